@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// What the document needs of its main window. Texts are Windows-1252.
+class CDocHost {
+public:
+    enum Buttons { ok, okCancel };
+    enum Answer { answerOk, answerCancel };
+
+    virtual ~CDocHost() = default;
+    // Puts text into the UFN box.
+    virtual void SetUFNText(const std::string& text) = 0;
+    virtual void Beep() = 0;
+    // A message box with the caption "Quor".
+    virtual Answer MessageBox(const std::string& text, Buttons buttons) = 0;
+    // Refills the UFN box with the configured initial UFN and focuses it.
+    virtual void ShowInitialUFN() = 0;
+};

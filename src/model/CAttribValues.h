@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/CObject.h"
+
+#include <string>
+#include <vector>
+
+// One attribute type with its values (T.61, in the order received).
+class CAttribValues : public CObject {
+public:
+    static const char* ClassName() { return "CAttribValues"; }
+    const char* GetClassName() const override { return ClassName(); }
+    void Serialize(CArchive& ar) override;
+
+    int CompareValues(const CAttribValues& other) const;
+    bool RemoveValue(const std::string& text);
+
+    std::string m_strType;
+    std::vector<std::string> m_values;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/CRDN.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+
+// A distinguished name: owned RDNs, element 0 nearest the root, the last one
+// the entry's own RDN. Levels count from 1 at the root: level k is element k-1.
+class CDN {
+public:
+    CDN() = default;
+    CDN(const CDN& other);
+    CDN& operator=(const CDN& other);
+    CDN(CDN&&) noexcept = default;
+    CDN& operator=(CDN&&) noexcept = default;
+    ~CDN();
+
+    int GetSize() const { return static_cast<int>(m_rdns.size()); }
+    CRDN& operator[](int index) { return *m_rdns[index]; }
+    const CRDN& operator[](int index) const { return *m_rdns[index]; }
+    void Add(std::unique_ptr<CRDN> rdn) { m_rdns.push_back(std::move(rdn)); }
+    void InsertAt(int index, std::unique_ptr<CRDN> rdn);
+    void RemoveAt(int index);
+
+    // text in T.61
+    bool Parse(const std::string& text);
+    // text in the Windows code page
+    bool ParseDisplay(const std::string& text);
+    bool ReplaceLeading(int& count, const std::string& text);
+    std::string Format(int firstLevel) const;
+    std::string GetRDNValue(int level, int valueNumber) const;
+    std::string GetRDNDisplayValue(int level, int valueNumber) const;
+    std::int16_t IsGuessed(int level) const;
+    bool HasTypeInLevels(int levels, const std::string& type) const;
+    void RemoveAll();
+    // The object array of CRDN records, root side first.
+    void Serialize(CArchive& ar);
+
+    // The two name scanners: a double quote toggles an inside-quotes state,
+    // and a backslash takes the character after it into the value.
+    static int FindLastSeparator(const std::string& text);
+    static int FindUnquoted(char character, const std::string& text);
+
+private:
+    // Parses text and places its RDNs from position at on; returns how many.
+    int ParseInto(const std::string& text, int at, bool append);
+
+    std::vector<std::unique_ptr<CRDN>> m_rdns;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Where the program's own files (attrib.cfg, layout.cfg, default.cfg, the
+// editing files, help) are found: the directory QUOR_CONFIG_DIR names;
+// otherwise the executable's directory when the file is there, else the
+// installed data directory.
+class CConfigDir {
+public:
+    static std::string PathOf(const std::string& fileName);
+
+    // Looks key up in default.cfg: comment and empty lines skipped, keys
+    // compared ignoring case, the first matching line wins. False, with
+    // value unchanged, when the file or the key is missing.
+    static bool ReadDefaultConfig(const std::string& key, std::string& value);
+    // The same scan over a file's text, for the caller that already has it.
+    static bool ScanDefaultConfig(const std::string& text, const std::string& key, std::string& value);
+
+    static std::string ExecutableDir();
+};

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Installs what is missing, builds with the sanitizers and runs every test.
+set -e
+cd "$(dirname "$0")/.."
+sh tools/install-deps.sh
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON
+cmake --build build-test
+ctest --test-dir build-test --output-on-failure -j"$(nproc)"
