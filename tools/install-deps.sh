@@ -9,8 +9,15 @@ for p in $PACKAGES; do
 done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-# The slapd package's own service is never used; keep it from starting.
-$SUDO sh -c 'printf "#!/bin/sh\nexit 101\n" > /usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d'
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+# Quor runs its own slapd; keep the package's system service from starting
+# while it is installed, and leave the machine's policy as it was afterwards.
+policy=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    $SUDO sh -c "printf '#!/bin/sh\nexit 101\n' > $policy && chmod +x $policy"
+fi
+status=0
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing || status=$?
+[ -n "$policy" ] && $SUDO rm -f "$policy"
+exit $status
