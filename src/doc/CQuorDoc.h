@@ -1,0 +1,184 @@
+#pragma once
+
+#include "doc/CHint.h"
+#include "model/CEntry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CDocHost;
+class CDocObserver;
+
+// The single document: the entries found (kept in DN order, each with its
+// tree level, shown in a display order), the selected row, the message log,
+// the attribute table and the two view layouts, the sort settings, the
+// values selected in the entry view and the state of an edit in progress.
+// Views read the members and change the document only through operations;
+// every change reaches them through UpdateAllViews. Texts are Windows-1252,
+// names and attribute values inside the entries T.61.
+class CQuorDoc {
+public:
+    // The entry set is bounded by the 16-bit counts.
+    static constexpr int kMaxEntries = 32767;
+    static constexpr std::int16_t kFileVersion = 9401;
+
+    CQuorDoc();
+    ~CQuorDoc();
+    CQuorDoc(const CQuorDoc&) = delete;
+    CQuorDoc& operator=(const CQuorDoc&) = delete;
+
+    // The main window; null while there is none (tests, start-up).
+    void SetHost(CDocHost* pHost) { m_pHost = pHost; }
+    CDocHost* GetHost() const { return m_pHost; }
+
+    // Update notification.
+    void AddObserver(CDocObserver* pObserver);
+    void RemoveObserver(CDocObserver* pObserver);
+    void UpdateAllViews(int lHint, CHint* pHint);
+
+    // Modified flag, path and title of the open document.
+    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    bool IsModified() const { return m_bModified; }
+    // The file name of the open document, "Untitled" before the first
+    // save or load.
+    const std::string& GetTitle() const { return m_strTitle; }
+    const std::string& GetPathName() const { return m_strPathName; }
+    // Sets the path and takes its file name as the title ("" gives "Untitled").
+    void SetPathName(const std::string& path);
+
+    // Life cycle (File New is DeleteContents, clear the modified flag and
+    // the document's own initialisation).
+    bool OnNewDocument();
+    void DeleteContents();
+
+    // Message log.
+    void AddMessage(const std::string& text);
+    void ReplaceLastMessage(const std::string& text);
+    void ClearMessages();
+
+    // Attribute table and layouts, read from attrib.cfg and layout.cfg.
+    bool ReadAttribCfg();
+    bool ReadLayoutCfg();
+    void RebuildEntryLayout();
+    // name: in, the name to find; out, the directory attribute type.
+    bool LookupAttribute(std::string& name, std::string& syntax, std::string& label) const;
+
+    // Sorting.
+    void ApplySort(int mode, const std::string& choice1, const std::string& choice2);
+    void DeriveSortTypes();
+    void PlaceInOrder(int index, const CEntry* pEntry);
+
+    // Document file. Serialize writes or reads by the archive's direction;
+    // a read that fails leaves the document as it was and the archive
+    // failed. SaveDocument writes the whole file or nothing (the previous
+    // file stays); LoadDocument returns false when the file cannot be read
+    // as a document (the caller reports it). Both set the path and clear the
+    // modified flag on success.
+    void Serialize(CArchive& ar);
+    bool SaveDocument(const std::string& path);
+    bool LoadDocument(const std::string& path);
+
+    // Text export: the list rows, tab-separated, CR LF line ends. False when
+    // the file cannot be created (the caller shows "Can not open the file.").
+    bool WriteTextFile(const std::string& path) const;
+    // The name the save dialog suggests: the title with its extension
+    // replaced by "txt".
+    std::string GetTextFileName() const;
+
+    // Entry set. InsertEntry takes ownership; true when the entry was
+    // added, false when it replaced the stored entry with the same name, or
+    // when the set is full (then the entry is dropped and one line logged).
+    bool InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bSetModified);
+    bool IsFull() const { return m_nEntries >= kMaxEntries; }
+    void RemoveSelectedEntry(bool bUser);
+    void ClearDocument();
+    CEntry* GetSelectedEntry() const;
+    CEntry* GetEntry(int index) const { return m_entries[index].get(); }
+    void SelectRow(int row);
+    void MoveSelection(bool bNext);
+    bool FindByFirstChar(char ch);
+    int RowOfEntry(int index) const;
+    void ComputeLevel(int index);
+
+    // Texts and measures of the list rows (in characters).
+    std::string FormatListRow(const CEntry* pEntry) const;
+    std::string GetRowText(int row) const;
+    std::string GetRowDN(int row) const;
+    std::string GetRowDN(int row, bool bTypes) const;
+    int GetRowIndent(int row) const;
+    int GetRowWidth() const;
+    void RecalcRowWidth();
+
+    // Values selected in the entry view.
+    void ClearSelectedValues();
+    void AddSelectedValue(const std::string& name, const std::string& label, int n);
+    bool IsValueSelected(const std::string& name, int n) const;
+    bool HasSelectedValues() const { return !m_selNames.empty(); }
+    bool GetSingleSelectedValue(std::string& name, std::string& label) const;
+    std::string GetSelectedValuesText() const;
+
+    // Edit state: 0 none, 1 Modify, 2 Modify RDN, 3 New.
+    enum EditMode : std::int16_t { editNone = 0, editModify = 1, editModifyRDN = 2, editNew = 3 };
+    bool IsEditing() const { return m_nEditMode != editNone; }
+    bool IsModify() const { return m_nEditMode == editModify; }
+    bool IsModifyRDN() const { return m_nEditMode == editModifyRDN; }
+    bool IsNew() const { return m_nEditMode == editNew; }
+    void EndEdit() { m_nEditMode = editNone; }
+
+    std::int16_t m_nSelected = 0;
+    std::int16_t m_nEntries = 0;
+    std::int16_t m_nRowWidth = 0;
+    std::int16_t m_nMaxLevel = 0;
+    std::int16_t m_nLabelWidth = 0;
+    CHint m_hint;
+    std::vector<std::unique_ptr<CEntry>> m_entries;
+    std::vector<std::int16_t> m_levels;
+    std::vector<std::string> m_messages;
+    std::int16_t m_nSelectedMessage = -1;
+    std::int16_t m_nMessageWidth = 0;
+    std::vector<std::string> m_attrNames;
+    std::vector<std::string> m_attrLabels;
+    std::vector<std::string> m_attrSyntaxes;
+    std::vector<std::string> m_entryLayout;
+    std::vector<std::string> m_entryLabels;
+    std::vector<std::string> m_entrySyntaxes;
+    std::int16_t m_bShowAbsent = 0;
+    std::int16_t m_nSpare = 1;
+    std::vector<std::string> m_listColumns;
+    std::int16_t m_nIndentStep = 3;
+    std::int16_t m_bShowTypes = 0;
+    std::int16_t m_nSortMode = 0;
+    std::string m_strSortAttr1;
+    std::string m_strSortAttr2;
+    std::string m_strEntryType;
+    std::int16_t m_bFromTemplate = 0;
+    std::int16_t m_nFileVersion = kFileVersion;
+    std::int16_t m_nLastInsert = 0;
+    std::vector<std::int16_t> m_order;
+    std::string m_strSortType1;
+    std::string m_strSortType2;
+    std::vector<std::string> m_selNames;
+    std::vector<std::string> m_selLabels;
+    std::vector<std::int16_t> m_selIndices;
+    std::int16_t m_nEditMode = editNone;
+    std::string m_strLastEntryType;
+
+private:
+    void SetUFNText(const std::string& text);
+    void Beep();
+    void NoteMessageWidth(const std::string& text);
+    std::string SortKey(const CEntry& entry) const;
+    int CompareForSort(const CEntry& a, const CEntry& b) const;
+    void StoreContents(CArchive& ar);
+    void LoadContents(CArchive& ar);
+    void FinishLoad();
+
+    CDocHost* m_pHost = nullptr;
+    std::vector<CDocObserver*> m_observers;
+    bool m_bModified = false;
+    std::string m_strPathName;
+    std::string m_strTitle = "Untitled";
+};
