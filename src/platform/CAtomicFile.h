@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Replaces a file's content all at once: the bytes go to a new file beside
+// it, are flushed to disk and renamed over the old one, so a reader sees
+// either the old content or the new, never a half-written file.
+class CAtomicFile {
+public:
+    // False when any step fails; the temporary file is then removed and the
+    // old file left as it was.
+    static bool WriteFile(const std::string& path, const std::string& bytes);
+    // Reads a whole regular file; false when it cannot be read.
+    static bool ReadFile(const std::string& path, std::string& bytes);
+};
