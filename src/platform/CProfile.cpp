@@ -1,0 +1,246 @@
+#include "platform/CProfile.h"
+
+#include "platform/CAtomicFile.h"
+#include "platform/StringCompare.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& text)
+{
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string EnvValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The file as lines without their line ends; crlf tells whether it used
+// carriage return and line feed, so that new lines match the old ones.
+struct Lines {
+    std::vector<std::string> lines;
+    bool crlf = false;
+};
+
+Lines SplitLines(const std::string& text)
+{
+    Lines result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start && text[end - 1] == '\r') {
+            --end;
+            result.crlf = true;
+        }
+        result.lines.push_back(text.substr(start, end - start));
+        start = next;
+    }
+    return result;
+}
+
+// The name of a "[Section]" line, or false when the line is none.
+bool SectionOf(const std::string& line, std::string& name)
+{
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] != '[')
+        return false;
+    const std::size_t close = trimmed.find(']');
+    name = Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    return true;
+}
+
+// The key and value of a "key=value" line; comments and other lines have none.
+bool KeyOf(const std::string& line, std::string& key, std::string& value)
+{
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == ';')
+        return false;
+    const std::size_t equals = trimmed.find('=');
+    if (equals == std::string::npos)
+        return false;
+    key = Trim(trimmed.substr(0, equals));
+    value = Trim(trimmed.substr(equals + 1));
+    return true;
+}
+
+struct Position {
+    bool sectionFound = false;
+    // The section's header line, its last key line, and the key's own line.
+    std::size_t sectionLine = 0;
+    std::size_t lastKeyLine = 0;
+    bool keyFound = false;
+    std::size_t keyLine = 0;
+    std::string keyName;
+    std::string value;
+};
+
+// The first section of the name and, in it, the first line of the key.
+Position Find(const std::vector<std::string>& lines, const std::string& section,
+              const std::string& key)
+{
+    Position pos;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string name, value;
+        if (SectionOf(lines[i], name)) {
+            if (inSection)
+                break;
+            if (CompareNoCase(name, section) == 0) {
+                inSection = true;
+                pos.sectionFound = true;
+                pos.sectionLine = pos.lastKeyLine = i;
+            }
+        } else if (inSection && KeyOf(lines[i], name, value)) {
+            pos.lastKeyLine = i;
+            if (!pos.keyFound && CompareNoCase(name, key) == 0) {
+                pos.keyFound = true;
+                pos.keyLine = i;
+                pos.keyName = name;
+                pos.value = value;
+            }
+        }
+    }
+    return pos;
+}
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+bool MakeDirectories(const std::string& dir)
+{
+    if (dir.empty())
+        return true;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const std::size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash)))
+        return false;
+    return ::mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+CProfile::CProfile()
+    : m_strPath(DefaultPath())
+{
+}
+
+CProfile::CProfile(std::string path)
+    : m_strPath(std::move(path))
+{
+}
+
+std::string CProfile::DefaultPath()
+{
+    const std::string named = EnvValue("QUOR_INI");
+    if (!named.empty())
+        return named;
+    std::string base = EnvValue("XDG_CONFIG_HOME");
+    // Relative values are to be ignored.
+    if (base.empty() || base[0] != '/') {
+        std::string home = EnvValue("HOME");
+        if (home.empty()) {
+            if (const passwd* pw = ::getpwuid(::getuid()))
+                home = pw->pw_dir ? pw->pw_dir : "";
+        }
+        base = home + "/.config";
+    }
+    return base + "/quor/QUOR.INI";
+}
+
+std::string CProfile::GetProfileString(const std::string& section, const std::string& key,
+                                       const std::string& defaultValue) const
+{
+    std::string text;
+    if (!CAtomicFile::ReadFile(m_strPath, text))
+        return defaultValue;
+    const Position pos = Find(SplitLines(text).lines, section, key);
+    return pos.keyFound ? pos.value : defaultValue;
+}
+
+int CProfile::GetProfileInt(const std::string& section, const std::string& key,
+                            int defaultValue) const
+{
+    const std::string text = GetProfileString(section, key, "");
+    // A missing key and an empty value both give the default.
+    if (text.empty())
+        return defaultValue;
+    std::size_t i = 0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-')
+        negative = text[i++] == '-';
+    long long number = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        number = number * 10 + (text[i] - '0');
+        if (number > static_cast<long long>(INT_MAX) + 1)
+            number = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        number = -number;
+    if (number > INT_MAX)
+        number = INT_MAX;
+    return static_cast<int>(number);
+}
+
+bool CProfile::WriteProfileString(const std::string& section, const std::string& key,
+                                  const std::string& value)
+{
+    // A line break would end the line early and start a line of its own.
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)
+        || section.find(']') != std::string::npos || key.find('=') != std::string::npos
+        || Trim(key).empty() || Trim(key) != key || key[0] == '[' || key[0] == ';')
+        return false;
+    std::string text;
+    struct stat st {};
+    if (::stat(m_strPath.c_str(), &st) == 0 && !CAtomicFile::ReadFile(m_strPath, text))
+        return false;
+    Lines file = SplitLines(text);
+    std::vector<std::string>& lines = file.lines;
+    const Position pos = Find(lines, section, key);
+    if (pos.keyFound) {
+        lines[pos.keyLine] = pos.keyName + "=" + value;
+    } else if (pos.sectionFound) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos.lastKeyLine + 1), key + "=" + value);
+    } else {
+        if (!lines.empty() && !Trim(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + section + "]");
+        lines.push_back(key + "=" + value);
+    }
+    const std::string eol = file.crlf ? "\r\n" : "\n";
+    std::string out;
+    for (const auto& line : lines)
+        out += line + eol;
+    const std::size_t slash = m_strPath.rfind('/');
+    if (slash != std::string::npos && !MakeDirectories(m_strPath.substr(0, slash)))
+        return false;
+    return CAtomicFile::WriteFile(m_strPath, out);
+}
+
+bool CProfile::WriteProfileInt(const std::string& section, const std::string& key, int value)
+{
+    return WriteProfileString(section, key, std::to_string(value));
+}
