@@ -1,0 +1,103 @@
+#include "platform/CConfigDir.h"
+
+#include "platform/CAtomicFile.h"
+#include "platform/StringCompare.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool IsFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Reading as text: each carriage return and line feed pair is one line end.
+std::string TextLineEnds(const std::string& bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        text += bytes[i];
+    }
+    return text;
+}
+
+} // namespace
+
+std::string CConfigDir::ExecutableDir()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return "";
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            const std::string path(buffer.data(), static_cast<std::size_t>(n));
+            const std::size_t slash = path.rfind('/');
+            if (slash == std::string::npos)
+                return "";
+            return slash == 0 ? "/" : path.substr(0, slash);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string CConfigDir::PathOf(const std::string& fileName)
+{
+    const char* configDir = std::getenv("QUOR_CONFIG_DIR");
+    if (configDir && *configDir)
+        return std::string(configDir) + "/" + fileName;
+    const std::string exeDir = ExecutableDir();
+    if (!exeDir.empty()) {
+        const std::string besideProgram = exeDir + "/" + fileName;
+        if (IsFile(besideProgram))
+            return besideProgram;
+    }
+    return std::string(QUOR_DATA_DIR) + "/" + fileName;
+}
+
+bool CConfigDir::ReadDefaultConfig(const std::string& key, std::string& value)
+{
+    std::string bytes;
+    if (!CAtomicFile::ReadFile(PathOf("default.cfg"), bytes))
+        return false;
+    return ScanDefaultConfig(TextLineEnds(bytes), key, value);
+}
+
+bool CConfigDir::ScanDefaultConfig(const std::string& text, const std::string& key, std::string& value)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::size_t keyEnd = 0;
+        while (keyEnd < line.size() && line[keyEnd] != '=' && !IsBlank(line[keyEnd]))
+            ++keyEnd;
+        if (CompareNoCase(line.substr(0, keyEnd), key) != 0)
+            continue;
+        if (keyEnd < line.size() && line[keyEnd] == '=') {
+            std::size_t valueStart = keyEnd + 1;
+            while (valueStart < line.size() && IsBlank(line[valueStart]))
+                ++valueStart;
+            value = line.substr(valueStart);
+        } else {
+            value.clear();
+        }
+        return true;
+    }
+    return false;
+}
