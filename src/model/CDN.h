@@ -2,6 +2,7 @@
 
 #include "model/CRDN.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +47,9 @@ public:
     static int FindUnquoted(char character, const std::string& text);
 
 private:
-    // Parses text and places its RDNs from position at on; returns how many.
-    int ParseInto(const std::string& text, int at, bool append);
+    // Parses text and inserts its RDNs, root side first, from position at on;
+    // returns how many.
+    int ParseInto(const std::string& text, int at);
 
     std::vector<std::unique_ptr<CRDN>> m_rdns;
 };

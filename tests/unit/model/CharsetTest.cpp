@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -145,6 +146,11 @@ struct ConversionCase {
     std::string t61;
     std::string back; // T61ToAnsi of t61
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class CharsetCaseTest : public ::testing::TestWithParam<ConversionCase> {};
 

@@ -1,0 +1,213 @@
+#include "model/CDN.h"
+
+#include "model/Charset.h"
+#include "platform/CArchive.h"
+
+#include <algorithm>
+
+namespace {
+
+// True when the character at pos is escaped: an odd run of backslashes
+// stands right before it.
+bool IsEscaped(const std::string& text, int pos)
+{
+    int backslashes = 0;
+    while (pos - backslashes - 1 >= 0 && text[pos - backslashes - 1] == '\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+} // namespace
+
+CDN::CDN(const CDN& other)
+{
+    *this = other;
+}
+
+CDN& CDN::operator=(const CDN& other)
+{
+    if (this == &other)
+        return *this;
+    RemoveAll();
+    m_rdns.reserve(other.m_rdns.size());
+    for (const auto& rdn : other.m_rdns)
+        m_rdns.push_back(std::make_unique<CRDN>(*rdn));
+    return *this;
+}
+
+CDN::~CDN()
+{
+    RemoveAll();
+}
+
+void CDN::InsertAt(int index, std::unique_ptr<CRDN> rdn)
+{
+    m_rdns.insert(m_rdns.begin() + index, std::move(rdn));
+}
+
+void CDN::RemoveAt(int index)
+{
+    m_rdns.erase(m_rdns.begin() + index);
+}
+
+int CDN::FindLastSeparator(const std::string& text)
+{
+    bool bInQuotes = false;
+    for (int pos = static_cast<int>(text.size()) - 1; pos >= 0; --pos) {
+        const char ch = text[pos];
+        if ((ch != '"' && ch != ',') || IsEscaped(text, pos))
+            continue;
+        if (ch == '"')
+            bInQuotes = !bInQuotes;
+        else if (!bInQuotes)
+            return pos;
+    }
+    return -1;
+}
+
+int CDN::FindUnquoted(char character, const std::string& text)
+{
+    bool bInQuotes = false;
+    const int length = static_cast<int>(text.size());
+    for (int pos = 0; pos < length; ++pos) {
+        const char ch = text[pos];
+        if (ch == '\\') {
+            ++pos;
+            continue;
+        }
+        if (ch == '"')
+            bInQuotes = !bInQuotes;
+        else if (ch == character && !bInQuotes)
+            return pos;
+    }
+    return -1;
+}
+
+int CDN::ParseInto(const std::string& text, int at)
+{
+    std::string s = text;
+    int n = 0;
+    int i = static_cast<int>(s.size()) - 1;
+    while (i >= 0) {
+        const int c = FindLastSeparator(s);
+        int d = c + 1;
+        while (d <= i && s[d] == ' ')
+            ++d;
+        // An escaped blank at the end belongs to the value.
+        while (d <= i && s[i] == ' ' && !IsEscaped(s, i))
+            --i;
+        if (d <= i) {
+            auto rdn = std::make_unique<CRDN>();
+            while (true) {
+                const int u = FindUnquoted('=', s.substr(d, i - d + 1));
+                if (u < 0) {
+                    rdn->m_bGuessed = 1;
+                    const char* type = n == 0 ? "c" : n == 1 ? "o" : d != 0 ? "ou" : "cn";
+                    rdn->m_types.emplace_back(type);
+                    rdn->m_values.push_back(s.substr(d, i - d + 1));
+                    break;
+                }
+                rdn->m_bGuessed = 0;
+                rdn->m_types.push_back(s.substr(d, u));
+                d += u + 1;
+                while (d <= i && s[d] == ' ')
+                    ++d;
+                const int v = FindUnquoted('+', s.substr(d, i - d + 1));
+                if (v < 0) {
+                    rdn->m_values.push_back(s.substr(d, i - d + 1));
+                    break;
+                }
+                rdn->m_values.push_back(s.substr(d, v));
+                d += v + 1;
+            }
+            InsertAt(at + n, std::move(rdn));
+            ++n;
+        }
+        i = c - 1;
+        if (i >= 0)
+            s.resize(c);
+    }
+    return n;
+}
+
+bool CDN::Parse(const std::string& text)
+{
+    RemoveAll();
+    ParseInto(text, 0);
+    return true;
+}
+
+bool CDN::ParseDisplay(const std::string& text)
+{
+    return Parse(AnsiToT61(text));
+}
+
+bool CDN::ReplaceLeading(int& count, const std::string& text)
+{
+    const int removed = std::min(count, GetSize());
+    m_rdns.erase(m_rdns.begin(), m_rdns.begin() + std::max(removed, 0));
+    count = ParseInto(text, 0);
+    return true;
+}
+
+std::string CDN::Format(int firstLevel) const
+{
+    std::string text;
+    for (int e = GetSize() - 1; e >= firstLevel - 1 && e >= 0; --e) {
+        const CRDN& rdn = *m_rdns[e];
+        for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
+            if (j > 0)
+                text += "+ ";
+            text += rdn.m_types[j];
+            text += '=';
+            text += rdn.m_values[j];
+        }
+        if (e > firstLevel - 1)
+            text += ',';
+    }
+    return text;
+}
+
+std::string CDN::GetRDNValue(int level, int valueNumber) const
+{
+    const std::string& value = m_rdns[level - 1]->m_values[valueNumber - 1];
+    if (value.empty() || value[0] != '"')
+        return value;
+    // Both ends go, whatever the last character is.
+    return value.size() < 2 ? std::string() : value.substr(1, value.size() - 2);
+}
+
+std::string CDN::GetRDNDisplayValue(int level, int valueNumber) const
+{
+    return T61ToAnsi(GetRDNValue(level, valueNumber));
+}
+
+std::int16_t CDN::IsGuessed(int level) const
+{
+    return m_rdns[level - 1]->m_bGuessed;
+}
+
+bool CDN::HasTypeInLevels(int levels, const std::string& type) const
+{
+    const int count = std::min(levels, GetSize());
+    for (int e = 0; e < count; ++e) {
+        for (const std::string& t : m_rdns[e]->m_types) {
+            if (t == type)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CDN::RemoveAll()
+{
+    m_rdns.clear();
+}
+
+void CDN::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar.WriteObjectArray(m_rdns);
+    else
+        ar.ReadObjectArray(m_rdns);
+}

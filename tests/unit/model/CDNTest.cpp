@@ -1,0 +1,277 @@
+#include "model/CDN.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ExpectedRDN {
+    std::vector<std::string> types;
+    std::vector<std::string> values;
+    int guessed;
+};
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::vector<ExpectedRDN> rdns; // root side first
+    std::string formatted;         // Format (1)
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
+class CDNParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CDNParseTest, ParsesAndFormats)
+{
+    const ParseCase& c = GetParam();
+    CDN dn;
+    EXPECT_TRUE(dn.Parse(c.text));
+    ASSERT_EQ(dn.GetSize(), static_cast<int>(c.rdns.size()));
+    for (int e = 0; e < dn.GetSize(); ++e) {
+        SCOPED_TRACE("element " + std::to_string(e));
+        EXPECT_EQ(dn[e].m_types, c.rdns[e].types);
+        EXPECT_EQ(dn[e].m_values, c.rdns[e].values);
+        EXPECT_EQ(dn[e].m_bGuessed, c.rdns[e].guessed);
+    }
+    EXPECT_EQ(dn.Format(1), c.formatted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CDNParseTest,
+    ::testing::Values(
+        ParseCase{"UfnGuessesEveryLevel",
+                  "keldorn,tekra,vsk,se",
+                  {{{"c"}, {"se"}, 1}, {{"o"}, {"vsk"}, 1}, {{"ou"}, {"tekra"}, 1}, {{"cn"}, {"keldorn"}, 1}},
+                  "cn=keldorn,ou=tekra,o=vsk,c=se"},
+        ParseCase{"SecondFromTheRightIsOrganisation",
+                  "keldorn, se",
+                  {{{"c"}, {"se"}, 1}, {{"o"}, {"keldorn"}, 1}},
+                  "o=keldorn,c=se"},
+        ParseCase{"SingleComponentIsCountry", "se", {{{"c"}, {"se"}, 1}}, "c=se"},
+        ParseCase{"LeadingBlankMakesTheLeafAUnit",
+                  " keldorn,tekra,vsk,se",
+                  {{{"c"}, {"se"}, 1}, {{"o"}, {"vsk"}, 1}, {{"ou"}, {"tekra"}, 1}, {{"ou"}, {"keldorn"}, 1}},
+                  "ou=keldorn,ou=tekra,o=vsk,c=se"},
+        ParseCase{"TypedComponents",
+                  "cn=Keldorn, o=Tekra, c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"o"}, {"Tekra"}, 0}, {{"cn"}, {"Keldorn"}, 0}},
+                  "cn=Keldorn,o=Tekra,c=SE"},
+        ParseCase{"GuessedLeafBelowTypedParents",
+                  "keldorn,o=Tekra,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"o"}, {"Tekra"}, 0}, {{"cn"}, {"keldorn"}, 1}},
+                  "cn=keldorn,o=Tekra,c=SE"},
+        ParseCase{"BlanksGoAtTheEndsAndAfterEquals",
+                  "  cn =  Keldorn  ,o=Tekra ",
+                  {{{"o"}, {"Tekra"}, 0}, {{"cn "}, {"Keldorn"}, 0}},
+                  "cn =Keldorn,o=Tekra"},
+        ParseCase{"QuotedCommaStaysInTheValue",
+                  "cn=\"Smith, John\",o=Acme,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"o"}, {"Acme"}, 0}, {{"cn"}, {"\"Smith, John\""}, 0}},
+                  "cn=\"Smith, John\",o=Acme,c=SE"},
+        ParseCase{"QuotedEqualsAndPlusStayInTheValue",
+                  "\"a=b+c\",c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"o"}, {"\"a=b+c\""}, 1}},
+                  "o=\"a=b+c\",c=SE"},
+        ParseCase{"MultiValuedRdn",
+                  "cn=A+sn=B,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"cn", "sn"}, {"A", "B"}, 0}},
+                  "cn=A+ sn=B,c=SE"},
+        ParseCase{"BlanksAroundPlusAreKept",
+                  "cn=A + sn=B,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"cn", " sn"}, {"A ", "B"}, 0}},
+                  "cn=A +  sn=B,c=SE"},
+        // A pair without "=" after a "+" is guessed like a whole component.
+        ParseCase{"UntypedPairAfterPlus",
+                  "cn=A+B,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"cn", "o"}, {"A", "B"}, 1}},
+                  "cn=A+ o=B,c=SE"},
+        ParseCase{"EmptyComponentsDoNotCount", "a,,b", {{{"c"}, {"b"}, 1}, {{"o"}, {"a"}, 1}}, "o=a,c=b"},
+        ParseCase{"TrailingCommaAndBlankComponent",
+                  "a, ,b,",
+                  {{{"c"}, {"b"}, 1}, {{"o"}, {"a"}, 1}},
+                  "o=a,c=b"},
+        ParseCase{"EmptyText", "", {}, ""},
+        ParseCase{"OnlySeparators", " , ,", {}, ""},
+        ParseCase{"EmptyValueAfterEquals", "cn=,c=SE", {{{"c"}, {"SE"}, 0}, {{"cn"}, {""}, 0}}, "cn=,c=SE"},
+        // Without backslashes an unbalanced quote is scanned as it always was:
+        // from the end for the separator, from the start for "=".
+        ParseCase{"UnbalancedQuote",
+                  "x\"y,z",
+                  {{{"c"}, {"z"}, 1}, {{"o"}, {"x\"y"}, 1}},
+                  "o=x\"y,c=z"},
+        ParseCase{"EscapedComma",
+                  "cn=Smith\\, John,o=Acme,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"o"}, {"Acme"}, 0}, {{"cn"}, {"Smith\\, John"}, 0}},
+                  "cn=Smith\\, John,o=Acme,c=SE"},
+        ParseCase{"EscapedPlus",
+                  "cn=A\\+B,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"cn"}, {"A\\+B"}, 0}},
+                  "cn=A\\+B,c=SE"},
+        ParseCase{"EscapedEqualsInAGuessedValue", "a\\=b,c=SE", {{{"c"}, {"SE"}, 0}, {{"o"}, {"a\\=b"}, 1}},
+                  "o=a\\=b,c=SE"},
+        ParseCase{"EscapedQuoteDoesNotOpenQuotes",
+                  "o=Say \\\"Hi\\, Ltd,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"o"}, {"Say \\\"Hi\\, Ltd"}, 0}},
+                  "o=Say \\\"Hi\\, Ltd,c=SE"},
+        ParseCase{"EscapedBackslashBeforeSeparator",
+                  "cn=back\\\\,o=Acme",
+                  {{{"o"}, {"Acme"}, 0}, {{"cn"}, {"back\\\\"}, 0}},
+                  "cn=back\\\\,o=Acme"},
+        ParseCase{"EscapedTrailingBlank",
+                  "cn=Smith\\ ,c=SE",
+                  {{{"c"}, {"SE"}, 0}, {{"cn"}, {"Smith\\ "}, 0}},
+                  "cn=Smith\\ ,c=SE"},
+        ParseCase{"EscapesInAMultiValuedRdn",
+                  "cn=Smith\\, J+uid=j\\+s,ou=A\\,B,o=Acme,c=SE",
+                  {{{"c"}, {"SE"}, 0},
+                   {{"o"}, {"Acme"}, 0},
+                   {{"ou"}, {"A\\,B"}, 0},
+                   {{"cn", "uid"}, {"Smith\\, J", "j\\+s"}, 0}},
+                  "cn=Smith\\, J+ uid=j\\+s,ou=A\\,B,o=Acme,c=SE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ScanCase {
+    std::string text;
+    int lastSeparator;
+    int firstPlus;
+};
+
+TEST(CDNScannerTest, FindsSeparatorsOutsideQuotesAndEscapes)
+{
+    const ScanCase cases[] = {
+        {"a,b+c,d", 5, 3},
+        {"a+b", -1, 1},
+        {"\"a,b+c\"", -1, -1},
+        {"x,\"a,b\"", 1, -1},
+        {"a\\,b\\+c", -1, -1},
+        {"a\\\\,b\\\\+c", 3, 7},
+        {"\"a\\\",b\"+c", -1, 7},
+        {"", -1, -1},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CDN::FindLastSeparator(c.text), c.lastSeparator);
+        EXPECT_EQ(CDN::FindUnquoted('+', c.text), c.firstPlus);
+    }
+    EXPECT_EQ(CDN::FindUnquoted(',', "a,b+c,d"), 1);
+}
+
+CDN Parsed(const std::string& text)
+{
+    CDN dn;
+    dn.Parse(text);
+    return dn;
+}
+
+TEST(CDNTest, FormatStartsAtTheGivenLevel)
+{
+    const CDN dn = Parsed("cn=keldorn,ou=tekra,o=vsk,c=se");
+    EXPECT_EQ(dn.Format(2), "cn=keldorn,ou=tekra,o=vsk");
+    EXPECT_EQ(dn.Format(4), "cn=keldorn");
+    EXPECT_EQ(dn.Format(5), "");
+}
+
+TEST(CDNTest, ParseReplacesTheOldName)
+{
+    CDN dn = Parsed("a,b,c");
+    dn.Parse("se");
+    ASSERT_EQ(dn.GetSize(), 1);
+    EXPECT_EQ(dn.Format(1), "c=se");
+}
+
+TEST(CDNTest, ParseDisplayConvertsToT61First)
+{
+    CDN dn;
+    EXPECT_TRUE(dn.ParseDisplay("M\xFCller,se"));
+    ASSERT_EQ(dn.GetSize(), 2);
+    EXPECT_EQ(dn[1].m_values[0], "M\xC8uller");
+    EXPECT_EQ(dn.GetRDNDisplayValue(2, 1), "M\xFCller");
+}
+
+TEST(CDNTest, GetRDNValueDropsSurroundingQuotes)
+{
+    const CDN dn = Parsed("cn=\"Smith, John\"+sn=a\"b\",c=SE");
+    EXPECT_EQ(dn.GetRDNValue(2, 1), "Smith, John");
+    EXPECT_EQ(dn.GetRDNValue(2, 2), "a\"b\"");
+    EXPECT_EQ(dn.GetRDNValue(1, 1), "SE");
+    // Both ends go, whatever the last one is.
+    EXPECT_EQ(Parsed("cn=\"abc,c=SE").GetRDNValue(2, 1), "ab");
+    EXPECT_EQ(Parsed("cn=\"").GetRDNValue(1, 1), "");
+}
+
+TEST(CDNTest, GetRDNDisplayValueConvertsTheUnquotedValue)
+{
+    const CDN dn = Parsed("cn=\"M\xC8uller, J\xCA" "a\",c=SE");
+    EXPECT_EQ(dn.GetRDNDisplayValue(2, 1), "M\xFCller, J\xE5");
+}
+
+TEST(CDNTest, IsGuessedAndHasTypeInLevels)
+{
+    const CDN dn = Parsed("cn=A+sn=B,ou=Unit,vsk,c=SE");
+    EXPECT_EQ(dn.IsGuessed(1), 0);
+    EXPECT_EQ(dn.IsGuessed(2), 1);
+    EXPECT_TRUE(dn.HasTypeInLevels(2, "o"));
+    EXPECT_FALSE(dn.HasTypeInLevels(2, "ou"));
+    EXPECT_TRUE(dn.HasTypeInLevels(3, "ou"));
+    EXPECT_FALSE(dn.HasTypeInLevels(3, "OU"));
+    EXPECT_TRUE(dn.HasTypeInLevels(4, "sn"));
+    EXPECT_TRUE(dn.HasTypeInLevels(9, "sn"));
+    EXPECT_FALSE(dn.HasTypeInLevels(0, "c"));
+}
+
+TEST(CDNTest, ReplaceLeadingExchangesTheRootSide)
+{
+    CDN dn = Parsed("cn=d,ou=c,o=b,c=a");
+    int count = 2;
+    EXPECT_TRUE(dn.ReplaceLeading(count, "x,y"));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(dn.Format(1), "cn=d,ou=c,o=x,c=y");
+    EXPECT_EQ(dn.IsGuessed(1), 1);
+    EXPECT_EQ(dn.IsGuessed(3), 0);
+
+    count = 2;
+    dn.ReplaceLeading(count, "ou=p,o=q,c=r");
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(dn.Format(1), "cn=d,ou=c,ou=p,o=q,c=r");
+
+    count = 0;
+    dn.ReplaceLeading(count, "");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(dn.GetSize(), 5);
+}
+
+TEST(CDNTest, CopyIsDeep)
+{
+    CDN original = Parsed("cn=A,o=B,c=SE");
+    CDN copy(original);
+    CDN assigned;
+    assigned = original;
+    original[0].m_values[0] = "NO";
+    original.RemoveAt(2);
+    EXPECT_EQ(copy.Format(1), "cn=A,o=B,c=SE");
+    EXPECT_EQ(assigned.Format(1), "cn=A,o=B,c=SE");
+    EXPECT_EQ(original.Format(1), "o=B,c=NO");
+}
+
+TEST(CDNTest, InsertRemoveAndRemoveAll)
+{
+    CDN dn = Parsed("o=B,c=SE");
+    auto rdn = std::make_unique<CRDN>();
+    rdn->m_types = {"l"};
+    rdn->m_values = {"Town"};
+    dn.InsertAt(1, std::move(rdn));
+    EXPECT_EQ(dn.Format(1), "o=B,l=Town,c=SE");
+    dn.RemoveAt(0);
+    EXPECT_EQ(dn.Format(1), "o=B,l=Town");
+    dn.RemoveAll();
+    EXPECT_EQ(dn.GetSize(), 0);
+}
+
+} // namespace
