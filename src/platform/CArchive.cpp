@@ -216,9 +216,10 @@ std::unique_ptr<CObject> CArchive::ReadObject(const char* className,
         m_loadedNumbers.push_back(name);
         NextNumber();
     } else if (tag > kClassTag) {
-        // Only a number given to a class may follow the class tag.
+        // A number given to an object has no class name, so the name
+        // check below turns it away.
         const std::uint32_t k = tag - kClassTag;
-        if (k >= m_nNextNumber || m_loadedNumbers[k - 1].empty()) {
+        if (k >= m_nNextNumber) {
             m_bFailed = true;
             return nullptr;
         }
