@@ -1,0 +1,428 @@
+#include "DocFixture.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// A small tree in DN order, with its levels: c=NO and c=SE at the root, a
+// unit missing above cn=Xu, and an organisation whose country is absent.
+const std::vector<std::pair<std::string, int>> kTree = {
+    {"c=DK", 0},
+    {"cn=Yes,o=Foo,c=FI", 0},
+    {"c=SE", 0},
+    {"o=Tekra,c=SE", 1},
+    {"ou=A,o=Tekra,c=SE", 2},
+    {"cn=Anna,ou=A,o=Tekra,c=SE", 3},
+    {"cn=Bo,ou=A,o=Tekra,c=SE", 3},
+    {"ou=B,o=Tekra,c=SE", 2},
+    {"cn=Cid,ou=B,o=Tekra,c=SE", 3},
+    {"cn=Xu,ou=Z,o=Tekra,c=SE", 2},
+    {"o=Vsk,c=SE", 1},
+};
+
+std::vector<std::string> TreeNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [dn, level] : kTree)
+        names.push_back(dn);
+    return names;
+}
+
+std::vector<int> TreeLevels()
+{
+    std::vector<int> levels;
+    for (const auto& [dn, level] : kTree)
+        levels.push_back(level);
+    return levels;
+}
+
+} // namespace
+
+class EntrySet : public DocFixture {};
+
+TEST_F(EntrySet, FirstEntryGoesToRowZeroAndIsSelected)
+{
+    EXPECT_TRUE(m_doc->InsertEntry(MakeEntry("cn=A,o=B,c=SE"), true, true));
+    EXPECT_EQ(m_doc->m_nEntries, 1);
+    EXPECT_EQ(m_doc->m_nSelected, 0);
+    EXPECT_EQ(m_doc->m_order, std::vector<std::int16_t>{0});
+    EXPECT_EQ(m_doc->m_levels, std::vector<std::int16_t>{0});
+    EXPECT_EQ(m_host.m_ufnTexts, std::vector<std::string>{"A, B, SE"});
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(EntrySet, WithoutNotifyNothingIsToldAndNothingMarked)
+{
+    m_doc->InsertEntry(MakeEntry("c=SE"), false, false);
+    EXPECT_TRUE(m_observer.m_calls.empty());
+    EXPECT_TRUE(m_host.m_ufnTexts.empty());
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+// Every insertion order gives the same DN order and the same levels.
+TEST_F(EntrySet, AnyInsertionOrderGivesDnOrderAndLevels)
+{
+    std::vector<std::vector<std::string>> orders;
+    orders.push_back(TreeNames());
+    orders.push_back(TreeNames());
+    std::reverse(orders.back().begin(), orders.back().end());
+    std::mt19937 random(7);
+    for (int k = 0; k < 6; ++k) {
+        orders.push_back(TreeNames());
+        std::shuffle(orders.back().begin(), orders.back().end(), random);
+    }
+    for (const auto& order : orders) {
+        m_doc->ClearDocument();
+        Insert(order);
+        EXPECT_EQ(EntryDNs(), TreeNames()) << "inserted as " << ::testing::PrintToString(order);
+        EXPECT_EQ(Levels(), TreeLevels()) << "inserted as " << ::testing::PrintToString(order);
+        EXPECT_EQ(m_doc->m_nMaxLevel, 3);
+        EXPECT_EQ(m_doc->m_order.size(), kTree.size());
+        EXPECT_EQ(m_doc->m_levels.size(), kTree.size());
+    }
+}
+
+TEST_F(EntrySet, InsertedAncestorRaisesTheEntriesBelowIt)
+{
+    Insert({"cn=Anna,ou=A,o=Tekra,c=SE", "cn=Bo,ou=A,o=Tekra,c=SE", "ou=B,o=Tekra,c=SE"});
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 0, 0}));
+    Insert({"ou=A,o=Tekra,c=SE"});
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 1, 0}));
+    Insert({"o=Tekra,c=SE"});
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 2, 2, 1}));
+    EXPECT_EQ(m_doc->m_nMaxLevel, 2);
+}
+
+TEST_F(EntrySet, SingleComponentNameIsAlwaysLevelZero)
+{
+    Insert({"c=SE", "o=Tekra,c=SE", "c=SF"});
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 0}));
+}
+
+TEST_F(EntrySet, EqualNameReplacesInPlace)
+{
+    Insert({"c=SE", "o=Tekra,c=SE", "ou=A,o=Tekra,c=SE", "o=Vsk,c=SE"});
+    m_doc->SelectRow(3);
+    Forget();
+    const std::int16_t width = m_doc->m_nRowWidth;
+
+    EXPECT_FALSE(m_doc->InsertEntry(MakeEntry("o=Tekra,c=SE", {{"mail", {"x@tekra.se"}}}), true, true));
+
+    EXPECT_EQ(m_doc->m_nEntries, 4);
+    EXPECT_EQ(m_doc->m_nSelected, 1);
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 2, 1}));
+    EXPECT_NE(m_doc->GetSelectedEntry()->FindAttribute("mail"), nullptr);
+    EXPECT_EQ(m_observer.ListCalls(), (std::vector<RecordingObserver::Call>{{1, true, 0}}));
+    EXPECT_EQ(m_host.m_ufnTexts, std::vector<std::string>{"Tekra, SE"});
+    EXPECT_EQ(m_doc->m_nRowWidth, width);
+}
+
+TEST_F(EntrySet, ValuesDifferingInCaseAreDifferentNames)
+{
+    EXPECT_TRUE(m_doc->InsertEntry(MakeEntry("o=tekra,c=SE"), false, false));
+    EXPECT_TRUE(m_doc->InsertEntry(MakeEntry("o=Tekra,c=SE"), false, false));
+    EXPECT_EQ(m_doc->m_nEntries, 2);
+}
+
+TEST_F(EntrySet, QuotedAndUnquotedValueAreTheSameName)
+{
+    EXPECT_TRUE(m_doc->InsertEntry(MakeEntry("o=\"Tekra\",c=SE"), false, false));
+    EXPECT_FALSE(m_doc->InsertEntry(MakeEntry("o=Tekra,c=SE"), false, false));
+    EXPECT_EQ(m_doc->m_nEntries, 1);
+}
+
+TEST_F(EntrySet, RowWidthGrowsButReplacementNeverLowersIt)
+{
+    EXPECT_EQ(m_doc->m_nRowWidth, 10);
+    Insert({"cn=A Long Name Indeed,o=Tekra,c=SE"});
+    EXPECT_EQ(m_doc->m_nRowWidth, static_cast<int>(std::string("A Long Name Indeed, Tekra, SE").size()));
+    Insert({"cn=A Long Name Indeed,o=Tekra,c=SE"});
+    m_doc->m_listColumns = {"telephoneNumber"};
+    Insert({"cn=A Long Name Indeed,o=Tekra,c=SE"});
+    EXPECT_EQ(m_doc->m_nRowWidth, 29);
+    m_doc->RecalcRowWidth();
+    EXPECT_EQ(m_doc->m_nRowWidth, 3);
+}
+
+// Removal keeps the invariants in every sort mode and fixes the levels of
+// the subtree that follows the removed entry.
+TEST_F(EntrySet, RemovalLowersTheSubtreeInEveryMode)
+{
+    for (int mode = 0; mode <= 3; ++mode) {
+        m_doc->ClearDocument();
+        m_doc->ApplySort(mode, "surname,sn", "surname,sn");
+        Insert(TreeNames());
+        m_doc->SelectRow(m_doc->RowOfEntry(3)); // o=Tekra,c=SE
+        m_doc->RemoveSelectedEntry(true);
+
+        std::vector<std::string> expected = TreeNames();
+        expected.erase(expected.begin() + 3);
+        EXPECT_EQ(EntryDNs(), expected) << "mode " << mode;
+        EXPECT_EQ(Levels(), (std::vector<int>{0, 0, 0, 1, 2, 2, 1, 2, 1, 1})) << "mode " << mode;
+        EXPECT_EQ(m_doc->m_nMaxLevel, 3) << "mode " << mode;
+        std::vector<std::int16_t> sorted = m_doc->m_order;
+        std::sort(sorted.begin(), sorted.end());
+        for (int k = 0; k < m_doc->m_nEntries; ++k)
+            EXPECT_EQ(sorted[k], k) << "mode " << mode;
+    }
+}
+
+TEST_F(EntrySet, RemovingTheLastRowSelectsTheRowAbove)
+{
+    Insert({"c=DK", "c=NO", "c=SE"});
+    m_doc->SelectRow(2);
+    Forget();
+    m_doc->RemoveSelectedEntry(true);
+    EXPECT_EQ(m_doc->m_nSelected, 1);
+    EXPECT_EQ(m_observer.ListCalls(), (std::vector<RecordingObserver::Call>{{1, true, 1}}));
+    EXPECT_EQ(m_host.m_ufnTexts, std::vector<std::string>{"NO"});
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(EntrySet, RemovingInTheMiddleKeepsTheRow)
+{
+    Insert({"c=DK", "c=NO", "c=SE"});
+    m_doc->SelectRow(1);
+    m_doc->SetModifiedFlag(false);
+    Forget();
+    m_doc->RemoveSelectedEntry(false);
+    EXPECT_EQ(m_doc->m_nSelected, 1);
+    EXPECT_EQ(m_doc->GetRowDN(1), "SE");
+    EXPECT_TRUE(m_host.m_ufnTexts.empty());
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+TEST_F(EntrySet, RemovingTheOnlyEntryNotifiesWithoutHint)
+{
+    Insert({"c=SE"});
+    Forget();
+    m_doc->RemoveSelectedEntry(true);
+    EXPECT_EQ(m_doc->m_nEntries, 0);
+    EXPECT_TRUE(m_doc->m_order.empty());
+    EXPECT_EQ(m_observer.ListCalls(), (std::vector<RecordingObserver::Call>{{0, false, -1}}));
+    EXPECT_TRUE(m_host.m_ufnTexts.empty());
+    EXPECT_EQ(m_doc->GetSelectedEntry(), nullptr);
+}
+
+TEST_F(EntrySet, ClearDocumentKeepsLogLayoutsAndSortSettings)
+{
+    m_doc->ApplySort(2, "commonName,cn", "mail");
+    Insert(TreeNames());
+    m_doc->AddMessage("kept");
+    Forget();
+    m_doc->ClearDocument();
+    EXPECT_EQ(m_doc->m_nEntries, 0);
+    EXPECT_TRUE(m_doc->m_entries.empty());
+    EXPECT_EQ(m_doc->m_nMaxLevel, 0);
+    EXPECT_EQ(m_doc->m_messages.back(), "kept");
+    EXPECT_EQ(m_doc->m_nSortMode, 2);
+    EXPECT_EQ(m_doc->m_strSortType2, "mail");
+    EXPECT_EQ(m_doc->m_entryLayout.size(), 3u);
+    EXPECT_EQ(m_observer.ListCalls(), (std::vector<RecordingObserver::Call>{{0, true, 1}}));
+    EXPECT_EQ(m_host.m_ufnTexts, std::vector<std::string>{""});
+}
+
+TEST_F(EntrySet, MoveSelectionStopsAtBothEnds)
+{
+    Insert({"c=DK", "c=NO", "c=SE"});
+    m_doc->SelectRow(0);
+    m_doc->AddSelectedValue("mail", "E-mail", 0);
+    Forget();
+
+    m_doc->MoveSelection(false);
+    EXPECT_EQ(m_doc->m_nSelected, 0);
+    EXPECT_TRUE(m_observer.m_calls.empty());
+
+    m_doc->MoveSelection(true);
+    m_doc->MoveSelection(true);
+    EXPECT_EQ(m_doc->m_nSelected, 2);
+    m_doc->MoveSelection(true);
+    EXPECT_EQ(m_doc->m_nSelected, 2);
+    EXPECT_EQ(m_observer.ListCalls(), (std::vector<RecordingObserver::Call>{{1, true, 0}, {2, true, 0}}));
+    EXPECT_FALSE(m_doc->HasSelectedValues());
+}
+
+TEST_F(EntrySet, DocumentFullDropsTheEntryAndSaysSo)
+{
+    for (int k = 0; k < CQuorDoc::kMaxEntries; ++k)
+        m_doc->InsertEntry(MakeEntry("cn=" + std::to_string(100000 + k) + ",c=SE"), false, false);
+    ASSERT_EQ(m_doc->m_nEntries, CQuorDoc::kMaxEntries);
+    EXPECT_TRUE(m_doc->IsFull());
+    m_doc->SelectRow(5);
+    Forget();
+
+    EXPECT_FALSE(m_doc->InsertEntry(MakeEntry("cn=0,c=SE"), true, true));
+    EXPECT_EQ(m_doc->m_nEntries, CQuorDoc::kMaxEntries);
+    EXPECT_EQ(m_doc->m_entries.size(), static_cast<std::size_t>(CQuorDoc::kMaxEntries));
+    EXPECT_EQ(m_doc->m_order.size(), static_cast<std::size_t>(CQuorDoc::kMaxEntries));
+    EXPECT_EQ(m_doc->m_nSelected, 5);
+    EXPECT_EQ(m_doc->m_messages.back(), "The document is full; no more entries can be added.");
+    EXPECT_TRUE(m_observer.ListCalls().empty());
+    EXPECT_FALSE(m_doc->IsModified());
+
+    EXPECT_FALSE(m_doc->InsertEntry(MakeEntry("cn=100007,c=SE", {{"mail", {"m"}}}), true, true));
+    EXPECT_EQ(m_doc->m_nSelected, 7);
+    EXPECT_NE(m_doc->GetSelectedEntry()->FindAttribute("mail"), nullptr);
+    EXPECT_EQ(m_doc->m_messages.size(), 2u);
+}
+
+// ---------------------------------------------------------- type-ahead
+
+struct TypeAheadCase {
+    const char* name;
+    int mode;
+    int selected;
+    char typed;
+    int expectedRow; // -1: a beep and the selection stays
+};
+
+class TypeAhead : public DocFixture, public ::testing::WithParamInterface<TypeAheadCase> {};
+
+TEST_P(TypeAhead, SelectsTheNextRowWhoseKeyStartsWithTheCharacter)
+{
+    const TypeAheadCase& c = GetParam();
+    m_doc->InsertEntry(MakeEntry("c=SE", {}, 5), false, false);
+    m_doc->InsertEntry(MakeEntry("cn=\"Ada\",c=SE", {{"sn", {"Zeta"}}}, 4), false, false);
+    m_doc->InsertEntry(MakeEntry("cn=Bert,c=SE", {{"sn", {"bravo"}}}, 3), false, false);
+    m_doc->InsertEntry(MakeEntry("cn=Sam,c=SE", {{"sn", {"Alpha"}}}, 2), false, false);
+    m_doc->InsertEntry(MakeEntry("o=Sten,c=SE", {}, 1), false, false);
+    m_doc->ApplySort(c.mode, "surname,sn", "surname,sn");
+    m_doc->SelectRow(c.selected);
+    Forget();
+
+    EXPECT_TRUE(m_doc->FindByFirstChar(c.typed));
+    if (c.expectedRow < 0) {
+        EXPECT_EQ(m_host.m_nBeeps, 1);
+        EXPECT_EQ(m_doc->m_nSelected, c.selected);
+        EXPECT_TRUE(m_observer.ListCalls().empty());
+    } else {
+        EXPECT_EQ(m_host.m_nBeeps, 0);
+        EXPECT_EQ(m_doc->m_nSelected, c.expectedRow);
+        EXPECT_EQ(m_observer.ListCalls(), (std::vector<RecordingObserver::Call>{{c.expectedRow, true, 0}}));
+    }
+}
+
+// Rows in mode 0: SE; "Ada", SE; Bert, SE; Sam, SE; Sten, SE.
+// Mode 1: SE, the cn entries by sn (Sam Alpha, Bert bravo, "Ada" Zeta), Sten.
+// Mode 2 by sn: Sam, Bert, "Ada", then those without sn in reverse DN
+// order: Sten, SE. Mode 3 by time: Sten, Sam, Bert, "Ada", SE.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TypeAhead,
+    ::testing::Values(TypeAheadCase{"dn_next_match_after_selection", 0, 3, 's', 4},
+                      TypeAheadCase{"dn_wraps_past_the_end", 0, 4, 'S', 0},
+                      TypeAheadCase{"dn_quote_is_skipped", 0, 0, 'a', 1},
+                      TypeAheadCase{"dn_quote_kept_when_typed", 0, 0, '"', 1},
+                      TypeAheadCase{"dn_only_selected_row_matches", 0, 2, 'b', -1},
+                      TypeAheadCase{"dn_no_match", 0, 0, 'q', -1},
+                      TypeAheadCase{"org_cn_entry_by_surname", 1, 0, 'z', 3},
+                      TypeAheadCase{"org_other_entry_by_name", 1, 0, 's', 4},
+                      TypeAheadCase{"org_value_case_insensitive", 1, 0, 'B', 2},
+                      TypeAheadCase{"attr_by_value", 2, 0, 'B', 1},
+                      TypeAheadCase{"attr_entry_without_value_never_matches", 2, 0, 's', -1},
+                      TypeAheadCase{"retrieved_by_name", 3, 0, 'b', 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntrySet, TypeAheadOnEmptySetBeepsAndFails)
+{
+    EXPECT_FALSE(m_doc->FindByFirstChar('a'));
+    EXPECT_EQ(m_host.m_nBeeps, 1);
+}
+
+// ---------------------------------------------------------- row texts
+
+struct RowTextCase {
+    const char* name;
+    std::vector<std::string> columns;
+    bool bShowTypes;
+    std::string rowText;
+    std::string rowDN;
+};
+
+class RowText : public DocFixture, public ::testing::WithParamInterface<RowTextCase> {};
+
+TEST_P(RowText, JoinsTheColumns)
+{
+    const RowTextCase& c = GetParam();
+    m_doc->m_listColumns = c.columns;
+    m_doc->m_bShowTypes = c.bShowTypes;
+    m_doc->InsertEntry(MakeEntry("cn=Ann+sn=Lee,o=Tekra,c=SE",
+                                 {{"telephoneNumber", {"+46 1", "+46 2"}}, {"Mail", {"a@t.se"}}}),
+                       false, false);
+    EXPECT_EQ(m_doc->GetRowText(0), c.rowText);
+    EXPECT_EQ(m_doc->FormatListRow(m_doc->GetEntry(0)), c.rowText);
+    EXPECT_EQ(m_doc->GetRowDN(0), c.rowDN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, RowText,
+    ::testing::Values(
+        RowTextCase{"dn", {"Distinguished name"}, false, "Ann+ Lee, Tekra, SE", "Ann+ Lee, Tekra, SE"},
+        RowTextCase{"dn_types", {"Distinguished name"}, true, "cn=Ann+ sn=Lee, o=Tekra, c=SE",
+                    "cn=Ann+ sn=Lee, o=Tekra, c=SE"},
+        RowTextCase{"attribute_values", {"Distinguished name", "telephoneNumber"}, false,
+                    "Ann+ Lee, Tekra, SE, +46 1 + +46 2", "Ann+ Lee, Tekra, SE"},
+        RowTextCase{"column_with_long_name", {"telephone,telephoneNumber"}, true,
+                    "telephoneNumber=+46 1 + telephoneNumber=+46 2", "cn=Ann+ sn=Lee, o=Tekra, c=SE"},
+        RowTextCase{"type_matched_exactly", {"mail", "Distinguished name"}, false, "---, Ann+ Lee, Tekra, SE",
+                    "Ann+ Lee, Tekra, SE"},
+        RowTextCase{"no_columns", {}, false, "", "Ann+ Lee, Tekra, SE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntrySet, RowDNWithTypesArgumentOverridesTheSetting)
+{
+    Insert({"cn=A,o=B,c=SE"});
+    EXPECT_EQ(m_doc->GetRowDN(0, true), "cn=A, o=B, c=SE");
+    m_doc->m_bShowTypes = 1;
+    EXPECT_EQ(m_doc->GetRowDN(0, false), "A, B, SE");
+}
+
+TEST_F(EntrySet, IndentAndWidthFollowTheSortMode)
+{
+    Insert({"c=SE", "o=Tekra,c=SE", "ou=A,o=Tekra,c=SE"});
+    m_doc->RecalcRowWidth();
+    const int width = m_doc->m_nRowWidth;
+    EXPECT_EQ(width, static_cast<int>(std::string("A, Tekra, SE").size()));
+    const std::vector<int> expectedIndent = {0, 3, 6};
+    for (int mode = 0; mode <= 3; ++mode) {
+        m_doc->ApplySort(mode, "surname,sn", "surname,sn");
+        const bool indented = mode <= 1;
+        for (int row = 0; row < 3; ++row) {
+            const int index = m_doc->m_order[row];
+            EXPECT_EQ(m_doc->GetRowIndent(row), indented ? expectedIndent[index] : 0) << "mode " << mode;
+        }
+        EXPECT_EQ(m_doc->GetRowWidth(), indented ? 2 * 3 + width : width) << "mode " << mode;
+    }
+}
+
+// ------------------------------------------------------ selected values
+
+TEST_F(EntrySet, SelectedValues)
+{
+    m_doc->InsertEntry(MakeEntry("cn=A,c=SE", {{"mail", {"a@x", "b@x"}}, {"telephoneNumber", {"1"}}}), true,
+                       false);
+    EXPECT_FALSE(m_doc->HasSelectedValues());
+    std::string name = "unchanged";
+    std::string label = "unchanged";
+    EXPECT_FALSE(m_doc->GetSingleSelectedValue(name, label));
+
+    m_doc->AddSelectedValue("mail", "E-mail", 1);
+    m_doc->AddSelectedValue("mail", "E-mail", 1);
+    EXPECT_TRUE(m_doc->HasSelectedValues());
+    EXPECT_TRUE(m_doc->GetSingleSelectedValue(name, label));
+    EXPECT_EQ(name, "mail");
+    EXPECT_EQ(label, "E-mail");
+    EXPECT_TRUE(m_doc->IsValueSelected("mail", 1));
+    EXPECT_FALSE(m_doc->IsValueSelected("mail", 0));
+    EXPECT_FALSE(m_doc->IsValueSelected("Mail", 1));
+
+    m_doc->AddSelectedValue("telephoneNumber", "Telephone", 0);
+    m_doc->AddSelectedValue("mail", "E-mail", 0);
+    m_doc->AddSelectedValue("mail", "E-mail", 5);
+    m_doc->AddSelectedValue("fax", "Fax", 0);
+    EXPECT_FALSE(m_doc->GetSingleSelectedValue(name, label));
+    EXPECT_EQ(m_doc->GetSelectedValuesText(), "b@x\r\n1\r\na@x\r\n\r\n");
+
+    m_doc->SelectRow(0);
+    EXPECT_FALSE(m_doc->HasSelectedValues());
+}
