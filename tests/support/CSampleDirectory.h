@@ -58,10 +58,13 @@ public:
 
     // Remember the current end of the server's log: LogSinceMark and
     // ReceivedFilters then see only what the server logged after this point.
+    // Starting and Restart set the mark after the script's own probe.
     void MarkLog();
     std::string LogSinceMark() const;
     // The filters of the search requests the server received since the mark,
-    // in order, as slapd logs them (for example "(objectClass=*)").
+    // in order, as slapd logs them: types by their schema names, values
+    // normalized ("(&(objectclass=Country)(c=SE))" comes back as
+    // "(&(objectClass=country)(c=se))"). CScriptedResponder sees the exact form.
     std::vector<std::string> ReceivedFilters() const;
     // The search bases of the same requests, in the same order.
     std::vector<std::string> ReceivedBases() const;

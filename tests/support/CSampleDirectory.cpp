@@ -1,0 +1,316 @@
+#include "CSampleDirectory.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::string SourceDir()
+{
+    const char* env = std::getenv("QUOR_SOURCE_DIR");
+    return env && *env ? env : QUOR_SOURCE_DIR;
+}
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string ConfValue(const std::string& path, const std::string& key)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || Trim(line).rfind('#', 0) == 0)
+            continue;
+        if (Trim(line.substr(0, eq)) == key)
+            return Trim(line.substr(eq + 1));
+    }
+    return std::string();
+}
+
+std::string ReadFile(const std::string& path, std::size_t from)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::string();
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(in.tellg());
+    if (from >= size)
+        return std::string();
+    in.seekg(static_cast<std::streamoff>(from));
+    std::string text(size - from, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
+std::size_t FileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::size_t>(size);
+}
+
+// A zombie counts as gone: nobody may reap the server once its starter exited.
+bool ProcessAlive(int pid)
+{
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("State:", 0) == 0)
+            return line.find('Z') == std::string::npos;
+    }
+    return true;
+}
+
+bool WaitUntilGone(int pid)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (!ProcessAlive(pid))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Runs tools/sampledir.sh with the given arguments and extra environment
+// entries; returns its exit status (-1 when it could not run) and its output.
+int RunScript(const std::vector<std::string>& args, const std::vector<std::string>& env,
+              std::string& output)
+{
+    output.clear();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+
+    std::vector<std::string> argStrings{"/bin/sh", SourceDir() + "/tools/sampledir.sh"};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argStrings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStrings(env);
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        bool replaced = false;
+        for (const auto& own : env)
+            replaced = replaced || text.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0;
+        if (!replaced)
+            envStrings.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : envStrings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The quoted value after key=" on a stats line; the filter runs to the last quote.
+std::string QuotedField(const std::string& line, const std::string& key, bool toLastQuote)
+{
+    const auto start = line.find(key + "=\"");
+    if (start == std::string::npos)
+        return std::string();
+    const auto from = start + key.size() + 2;
+    const auto end = toLastQuote ? line.rfind('"') : line.find('"', from);
+    if (end == std::string::npos || end < from)
+        return std::string();
+    return line.substr(from, end - from);
+}
+
+std::vector<std::string> SearchFields(const std::string& log, const std::string& key, bool toLastQuote)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(" SRCH base=\"") == std::string::npos || line.find(" filter=\"") == std::string::npos)
+            continue;
+        fields.push_back(QuotedField(line, key, toLastQuote));
+    }
+    return fields;
+}
+
+}  // namespace
+
+CSampleDirectory::CSampleDirectory(const std::string& ldifPath)
+    : m_strLdif(ldifPath), m_strHost("127.0.0.1")
+{
+    const std::string conf = SourceDir() + "/sample/sample.conf";
+    m_strBindDN = ConfValue(conf, "binddn");
+    m_strPassword = ConfValue(conf, "password");
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quor-sampledir-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        m_strError = "cannot create a temporary directory";
+        return;
+    }
+    m_strDir = pattern;
+    Start();
+}
+
+CSampleDirectory::~CSampleDirectory()
+{
+    if (m_strDir.empty())
+        return;
+    Stop();
+    std::error_code error;
+    std::filesystem::remove_all(m_strDir, error);
+}
+
+CSampleDirectory& CSampleDirectory::Shared()
+{
+    static CSampleDirectory shared;
+    return shared;
+}
+
+bool CSampleDirectory::Start()
+{
+    std::vector<std::string> args{"start", m_strDir};
+    if (m_nPort > 0)
+        args.push_back(std::to_string(m_nPort));
+    std::vector<std::string> env{"SAMPLEDIR_WATCH_PID=" + std::to_string(getpid())};
+    if (!m_strLdif.empty())
+        env.push_back("SAMPLEDIR_LDIF=" + m_strLdif);
+    std::string output;
+    const int status = RunScript(args, env, output);
+    if (status != 0 || !ReadPidAndPort()) {
+        m_strError = "sampledir.sh start failed (" + std::to_string(status) + "): " + output;
+        m_nPid = 0;
+        return false;
+    }
+    m_strError.clear();
+    MarkLog();
+    return true;
+}
+
+bool CSampleDirectory::Stop()
+{
+    std::string output;
+    const bool stopped = RunScript({"stop", m_strDir}, {}, output) == 0;
+    if (stopped)
+        m_nPid = 0;
+    else
+        m_strError = "sampledir.sh stop failed: " + output;
+    return stopped;
+}
+
+bool CSampleDirectory::ReadPidAndPort()
+{
+    const int pid = std::atoi(Trim(ReadFile(m_strDir + "/slapd.pid", 0)).c_str());
+    const int port = std::atoi(Trim(ReadFile(m_strDir + "/port", 0)).c_str());
+    if (pid <= 0 || port <= 0)
+        return false;
+    m_nPid = pid;
+    m_nPort = port;
+    return true;
+}
+
+std::string CSampleDirectory::LogPath() const
+{
+    return m_strDir + "/slapd.log";
+}
+
+bool CSampleDirectory::IsRunning() const
+{
+    return ProcessAlive(m_nPid);
+}
+
+std::string CSampleDirectory::Url() const
+{
+    return "ldap://" + m_strHost + ":" + std::to_string(m_nPort) + "/";
+}
+
+bool CSampleDirectory::Pause()
+{
+    return IsRunning() && kill(m_nPid, SIGSTOP) == 0;
+}
+
+bool CSampleDirectory::Resume()
+{
+    return IsRunning() && kill(m_nPid, SIGCONT) == 0;
+}
+
+bool CSampleDirectory::Kill()
+{
+    if (!IsRunning() || kill(m_nPid, SIGKILL) != 0)
+        return false;
+    return WaitUntilGone(m_nPid);
+}
+
+bool CSampleDirectory::Restart()
+{
+    if (m_strDir.empty() || m_nPort <= 0)
+        return false;
+    if (IsRunning() && !Stop())
+        return false;
+    return Start();
+}
+
+void CSampleDirectory::MarkLog()
+{
+    m_nLogMark = FileSize(LogPath());
+}
+
+std::string CSampleDirectory::LogSinceMark() const
+{
+    return ReadFile(LogPath(), m_nLogMark);
+}
+
+std::vector<std::string> CSampleDirectory::ReceivedFilters() const
+{
+    return SearchFields(LogSinceMark(), "filter", true);
+}
+
+std::vector<std::string> CSampleDirectory::ReceivedBases() const
+{
+    return SearchFields(LogSinceMark(), "base", false);
+}
