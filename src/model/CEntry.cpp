@@ -1,0 +1,229 @@
+#include "model/CEntry.h"
+
+#include "model/Charset.h"
+#include "platform/CArchive.h"
+#include "platform/StringCompare.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+int Sign(int difference)
+{
+    return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+}
+
+} // namespace
+
+CEntry::CEntry() : m_time(static_cast<std::int32_t>(std::time(nullptr))) {}
+
+CEntry::CEntry(const CEntry& other) : CObject(other), m_time(other.m_time)
+{
+    *this = other;
+}
+
+CEntry& CEntry::operator=(const CEntry& other)
+{
+    if (this == &other)
+        return *this;
+    m_time = other.m_time;
+    m_dn = other.m_dn;
+    m_attributes.clear();
+    m_attributes.reserve(other.m_attributes.size());
+    for (const auto& attribute : other.m_attributes)
+        m_attributes.push_back(std::make_unique<CAttribValues>(*attribute));
+    m_bCommonName = other.m_bCommonName;
+    return *this;
+}
+
+CEntry::~CEntry()
+{
+    m_dn.RemoveAll();
+}
+
+void CEntry::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteLong(m_time);
+        m_dn.Serialize(ar);
+        ar.WriteObjectArray(m_attributes);
+        ar.WriteWord(static_cast<std::uint16_t>(m_bCommonName));
+    } else {
+        m_time = ar.ReadLong();
+        m_dn.Serialize(ar);
+        ar.ReadObjectArray(m_attributes);
+        m_bCommonName = ar.ReadShort();
+    }
+}
+
+CAttribValues* CEntry::FindAttribute(const std::string& type)
+{
+    for (const auto& attribute : m_attributes) {
+        if (CompareNoCase(attribute->m_strType, type) == 0)
+            return attribute.get();
+    }
+    return nullptr;
+}
+
+const CAttribValues* CEntry::FindAttribute(const std::string& type) const
+{
+    return const_cast<CEntry*>(this)->FindAttribute(type);
+}
+
+int CEntry::GetValues(const std::string& type, std::vector<std::string>& values) const
+{
+    values.clear();
+    const CAttribValues* attribute = FindAttribute(type);
+    if (attribute == nullptr)
+        return 0;
+    for (const std::string& value : attribute->m_values)
+        values.push_back(T61ToAnsi(value));
+    return static_cast<int>(values.size());
+}
+
+std::string CEntry::GetValue(const std::string& type, int n) const
+{
+    const CAttribValues* attribute = FindAttribute(type);
+    if (attribute == nullptr || n < 0 || n >= static_cast<int>(attribute->m_values.size()))
+        return std::string();
+    return T61ToAnsi(attribute->m_values[n]);
+}
+
+std::string CEntry::FormatDN(bool bTypes, const std::string& separator) const
+{
+    std::string text;
+    for (int e = m_dn.GetSize() - 1; e >= 0; --e) {
+        const CRDN& rdn = m_dn[e];
+        for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
+            if (j > 0)
+                text += "+ ";
+            if (bTypes) {
+                text += rdn.m_types[j];
+                text += '=';
+            }
+            text += rdn.m_values[j];
+        }
+        if (e > 0)
+            text += separator;
+    }
+    return T61ToAnsi(text);
+}
+
+std::string CEntry::FormatAttribute(const std::string& type, const std::string& separator, bool bTypes,
+                                    const std::string& missing) const
+{
+    // List columns name their attribute exactly.
+    const auto found = std::find_if(m_attributes.begin(), m_attributes.end(),
+                                    [&type](const auto& attribute) { return attribute->m_strType == type; });
+    if (found == m_attributes.end())
+        return missing;
+    std::string text;
+    const CAttribValues& attribute = **found;
+    for (std::size_t i = 0; i < attribute.m_values.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        if (bTypes) {
+            text += attribute.m_strType;
+            text += '=';
+        }
+        text += attribute.m_values[i];
+    }
+    return T61ToAnsi(text);
+}
+
+int CEntry::CompareRDN(int level, const CEntry& other) const
+{
+    const CRDN& a = m_dn[level - 1];
+    const CRDN& b = other.m_dn[level - 1];
+    const int count = static_cast<int>(std::min(a.m_values.size(), b.m_values.size()));
+    for (int j = 1; j <= count; ++j) {
+        int result = CompareCollate(a.m_types[j - 1], b.m_types[j - 1]);
+        if (result == 0)
+            result = CompareCollate(m_dn.GetRDNDisplayValue(level, j), other.m_dn.GetRDNDisplayValue(level, j));
+        if (result != 0)
+            return result;
+    }
+    return Sign(static_cast<int>(a.m_values.size()) - static_cast<int>(b.m_values.size()));
+}
+
+int CEntry::CountCommonLevels(const CEntry& other) const
+{
+    const int limit = std::min(m_dn.GetSize(), other.m_dn.GetSize() - 1);
+    int levels = 0;
+    while (levels < limit && CompareRDN(levels + 1, other) == 0)
+        ++levels;
+    return levels;
+}
+
+bool CEntry::IsBelow(const CEntry& other) const
+{
+    const int levels = other.m_dn.GetSize();
+    if (levels >= m_dn.GetSize())
+        return false;
+    for (int k = 1; k <= levels; ++k) {
+        if (CompareRDN(k, other) != 0)
+            return false;
+    }
+    return true;
+}
+
+int CEntry::CompareByDN(const CEntry& other) const
+{
+    const int levels = std::min(m_dn.GetSize(), other.m_dn.GetSize());
+    for (int k = 1; k <= levels; ++k) {
+        const int result = CompareRDN(k, other);
+        if (result != 0)
+            return result;
+    }
+    return Sign(m_dn.GetSize() - other.m_dn.GetSize());
+}
+
+int CEntry::CompareByOrganisation(const CEntry& other, const std::string& type) const
+{
+    const int size = m_dn.GetSize();
+    const int otherSize = other.m_dn.GetSize();
+    const int reduced = std::min(size - (m_bCommonName ? 1 : 0), otherSize - (other.m_bCommonName ? 1 : 0));
+    for (int k = 1; k <= reduced; ++k) {
+        const int result = CompareRDN(k, other);
+        if (result != 0)
+            return result;
+    }
+    if (size != otherSize)
+        return size < otherSize ? -1 : 1;
+    if (m_bCommonName && other.m_bCommonName) {
+        const CAttribValues* mine = FindAttribute(type);
+        const CAttribValues* theirs = other.FindAttribute(type);
+        if (mine != nullptr && theirs == nullptr)
+            return -1;
+        if (mine == nullptr && theirs != nullptr)
+            return 1;
+        if (mine != nullptr) {
+            const int result = mine->CompareValues(*theirs);
+            if (result != 0)
+                return result;
+        }
+        return size == 0 ? 0 : CompareRDN(size, other);
+    }
+    if (m_bCommonName)
+        return -1;
+    if (other.m_bCommonName)
+        return 1;
+    return 0;
+}
+
+int CEntry::CompareByAttribute(const CEntry& other, const std::string& type) const
+{
+    const CAttribValues* mine = FindAttribute(type);
+    const CAttribValues* theirs = other.FindAttribute(type);
+    if (theirs == nullptr)
+        return -1;
+    if (mine == nullptr)
+        return 1;
+    return mine->CompareValues(*theirs);
+}
+
+int CEntry::CompareByTime(const CEntry& other) const
+{
+    return m_time < other.m_time ? -1 : m_time > other.m_time ? 1 : 0;
+}

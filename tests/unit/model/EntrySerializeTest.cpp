@@ -1,0 +1,167 @@
+#include "model/CEntry.h"
+#include "platform/CArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Word(unsigned value)
+{
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+std::string Long(unsigned value)
+{
+    return Word(value & 0xFFFF) + Word(value >> 16);
+}
+
+std::string Str(const std::string& text)
+{
+    return static_cast<char>(text.size()) + text;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+        text += ' ';
+    }
+    return text;
+}
+
+std::unique_ptr<CEntry> Country(std::int32_t time)
+{
+    auto entry = std::make_unique<CEntry>();
+    entry->m_time = time;
+    entry->m_dn.Parse("c=SE");
+    auto attribute = std::make_unique<CAttribValues>();
+    attribute->m_strType = "objectClass";
+    attribute->m_values = {"country"};
+    entry->m_attributes.push_back(std::move(attribute));
+    return entry;
+}
+
+TEST(EntrySerializeTest, WritesTheDocumentFileBytes)
+{
+    std::vector<std::unique_ptr<CEntry>> entries;
+    entries.push_back(Country(0x5F3A2B1C));
+    entries.push_back(Country(0x01020304));
+    CArchive ar;
+    ar.WriteObjectArray(entries);
+    ASSERT_FALSE(ar.Failed());
+
+    const std::string first = Word(0xFFFF) + Word(1) + Word(6) + "CEntry" + Long(0x5F3A2B1C)
+        + Word(1) + Word(0xFFFF) + Word(1) + Word(4) + "CRDN" + Word(1) + Str("c") + Word(0) + Word(1) + Str("SE")
+        + Word(1) + Word(0xFFFF) + Word(1) + Word(13) + "CAttribValues" + Str("objectClass") + Word(1)
+        + Str("country") + Word(0);
+    // The classes are numbered 1, 3 and 5 by now.
+    const std::string second = Word(0x8001) + Long(0x01020304) + Word(1) + Word(0x8003) + Word(1) + Str("c")
+        + Word(0) + Word(1) + Str("SE") + Word(1) + Word(0x8005) + Str("objectClass") + Word(1) + Str("country")
+        + Word(0);
+    EXPECT_EQ(Hex(ar.GetBytes()), Hex(Word(2) + first + second));
+}
+
+std::unique_ptr<CEntry> Person()
+{
+    auto entry = std::make_unique<CEntry>();
+    entry->m_time = -2;
+    entry->m_dn.Parse("cn=Anna M\xC8uller+uid=am,ou=Sales\\, North,tekra,c=SE");
+    entry->m_bCommonName = 1;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> attributes = {
+        {"objectClass", {"top", "person", "inetOrgPerson"}},
+        {"sn", {"M\xC8uller"}},
+        {"description", {std::string(300, 'x') + "end"}},
+        {"telephoneNumber", {}},
+        {"mail", {"anna@tekra.se", ""}},
+    };
+    for (const auto& [type, values] : attributes) {
+        auto attribute = std::make_unique<CAttribValues>();
+        attribute->m_strType = type;
+        attribute->m_values = values;
+        entry->m_attributes.push_back(std::move(attribute));
+    }
+    return entry;
+}
+
+void ExpectSameEntry(const CEntry& read, const CEntry& written)
+{
+    EXPECT_EQ(read.m_time, written.m_time);
+    EXPECT_EQ(read.m_bCommonName, written.m_bCommonName);
+    ASSERT_EQ(read.m_dn.GetSize(), written.m_dn.GetSize());
+    for (int e = 0; e < read.m_dn.GetSize(); ++e) {
+        EXPECT_EQ(read.m_dn[e].m_types, written.m_dn[e].m_types);
+        EXPECT_EQ(read.m_dn[e].m_values, written.m_dn[e].m_values);
+        EXPECT_EQ(read.m_dn[e].m_bGuessed, written.m_dn[e].m_bGuessed);
+    }
+    ASSERT_EQ(read.m_attributes.size(), written.m_attributes.size());
+    for (std::size_t i = 0; i < read.m_attributes.size(); ++i) {
+        EXPECT_EQ(read.m_attributes[i]->m_strType, written.m_attributes[i]->m_strType);
+        EXPECT_EQ(read.m_attributes[i]->m_values, written.m_attributes[i]->m_values);
+    }
+}
+
+std::string StoreEntries()
+{
+    std::vector<std::unique_ptr<CEntry>> entries;
+    entries.push_back(Person());
+    entries.push_back(Country(7));
+    entries.push_back(Person());
+    CArchive ar;
+    ar.WriteObjectArray(entries);
+    EXPECT_FALSE(ar.Failed());
+    return ar.GetBytes();
+}
+
+TEST(EntrySerializeTest, RoundTripKeepsEverything)
+{
+    const std::string bytes = StoreEntries();
+    CArchive in(bytes);
+    std::vector<std::unique_ptr<CEntry>> read;
+    ASSERT_TRUE(in.ReadObjectArray(read));
+    EXPECT_TRUE(in.AtEnd());
+    ASSERT_EQ(read.size(), 3u);
+    ExpectSameEntry(*read[0], *Person());
+    ExpectSameEntry(*read[1], *Country(7));
+    ExpectSameEntry(*read[2], *Person());
+
+    const CEntry& person = *read[0];
+    ASSERT_EQ(person.m_dn.GetSize(), 4);
+    EXPECT_EQ(person.m_dn[1].m_bGuessed, 1);
+    EXPECT_EQ(person.m_dn[3].m_types, (std::vector<std::string>{"cn", "uid"}));
+    EXPECT_EQ(person.FormatDN(true, ", "), "cn=Anna M\xFCller+ uid=am, ou=Sales\\, North, o=tekra, c=SE");
+    EXPECT_EQ(person.GetValue("description", 0).size(), 303u);
+    EXPECT_EQ(person.CompareByDN(*Person()), 0);
+}
+
+TEST(EntrySerializeTest, ShortFileFailsWithoutEntries)
+{
+    const std::string bytes = StoreEntries();
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        CArchive in(bytes.substr(0, length));
+        std::vector<std::unique_ptr<CEntry>> read;
+        EXPECT_FALSE(in.ReadObjectArray(read)) << "length " << length;
+        EXPECT_TRUE(read.empty());
+    }
+}
+
+TEST(EntrySerializeTest, RdnWithUnpairedTypesAndValuesFails)
+{
+    CRDN rdn;
+    rdn.m_types = {"cn", "sn"};
+    rdn.m_values = {"A"};
+    CArchive out;
+    rdn.Serialize(out);
+    CArchive in(out.GetBytes());
+    CRDN read;
+    read.Serialize(in);
+    EXPECT_TRUE(in.Failed());
+}
+
+} // namespace
