@@ -1,0 +1,532 @@
+#include "CScriptedResponder.h"
+
+#include <ldap.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+constexpr int kPollMs = 50;
+
+std::string FromBerval(const berval& value)
+{
+    return value.bv_val ? std::string(value.bv_val, value.bv_len) : std::string();
+}
+
+// The bytes a string filter must escape, written as \hh.
+std::string EscapeFilterValue(const std::string& value)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string escaped;
+    for (unsigned char c : value) {
+        if (c == '*' || c == '(' || c == ')' || c == '\\' || c == '\0') {
+            escaped += '\\';
+            escaped += hex[c >> 4];
+            escaped += hex[c & 0xF];
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
+bool DecodeFilter(BerElement* ber, std::string& out);
+
+bool DecodeFilterList(BerElement* ber, const char* op, std::string& out)
+{
+    ber_len_t len = 0;
+    char* last = nullptr;
+    out = std::string("(") + op;
+    for (ber_tag_t tag = ber_first_element(ber, &len, &last); tag != LBER_DEFAULT;
+         tag = ber_next_element(ber, &len, last)) {
+        std::string part;
+        if (!DecodeFilter(ber, part))
+            return false;
+        out += part;
+    }
+    out += ")";
+    return true;
+}
+
+bool DecodeSubstrings(BerElement* ber, std::string& out)
+{
+    berval type{};
+    if (ber_scanf(ber, "{m", &type) == LBER_ERROR)
+        return false;
+    std::string initial, final;
+    std::vector<std::string> any;
+    ber_len_t len = 0;
+    char* last = nullptr;
+    for (ber_tag_t tag = ber_first_element(ber, &len, &last); tag != LBER_DEFAULT;
+         tag = ber_next_element(ber, &len, last)) {
+        berval part{};
+        if (ber_scanf(ber, "m", &part) == LBER_ERROR)
+            return false;
+        const std::string text = EscapeFilterValue(FromBerval(part));
+        if (tag == LDAP_SUBSTRING_INITIAL)
+            initial = text;
+        else if (tag == LDAP_SUBSTRING_FINAL)
+            final = text;
+        else
+            any.push_back(text);
+    }
+    out = "(" + FromBerval(type) + "=" + initial + "*";
+    for (const auto& part : any)
+        out += part + "*";
+    out += final + ")";
+    return true;
+}
+
+bool DecodeExtensible(BerElement* ber, std::string& out)
+{
+    ber_len_t len = 0;
+    if (ber_skip_tag(ber, &len) == LBER_DEFAULT)
+        return false;
+    std::string rule, type, value;
+    bool dnAttributes = false;
+    // The elements of the match follow one another inside its sequence.
+    ber_tag_t tag = ber_peek_tag(ber, &len);
+    while (tag == LDAP_FILTER_EXT_OID || tag == LDAP_FILTER_EXT_TYPE ||
+           tag == LDAP_FILTER_EXT_VALUE || tag == LDAP_FILTER_EXT_DNATTRS) {
+        if (tag == LDAP_FILTER_EXT_DNATTRS) {
+            ber_int_t flag = 0;
+            if (ber_scanf(ber, "b", &flag) == LBER_ERROR)
+                return false;
+            dnAttributes = flag != 0;
+        } else {
+            berval text{};
+            if (ber_scanf(ber, "m", &text) == LBER_ERROR)
+                return false;
+            (tag == LDAP_FILTER_EXT_OID ? rule : tag == LDAP_FILTER_EXT_TYPE ? type : value) =
+                FromBerval(text);
+        }
+        if (tag == LDAP_FILTER_EXT_DNATTRS)
+            break;
+        tag = ber_peek_tag(ber, &len);
+    }
+    out = "(" + type + (dnAttributes ? ":dn" : "") + (rule.empty() ? "" : ":" + rule) +
+          ":=" + EscapeFilterValue(value) + ")";
+    return true;
+}
+
+bool DecodeFilter(BerElement* ber, std::string& out)
+{
+    ber_len_t len = 0;
+    const ber_tag_t tag = ber_peek_tag(ber, &len);
+    const char* op = nullptr;
+    switch (tag) {
+    case LDAP_FILTER_AND:
+        return DecodeFilterList(ber, "&", out);
+    case LDAP_FILTER_OR:
+        return DecodeFilterList(ber, "|", out);
+    case LDAP_FILTER_NOT: {
+        std::string inner;
+        if (ber_skip_tag(ber, &len) == LBER_DEFAULT || !DecodeFilter(ber, inner))
+            return false;
+        out = "(!" + inner + ")";
+        return true;
+    }
+    case LDAP_FILTER_PRESENT: {
+        berval type{};
+        if (ber_scanf(ber, "m", &type) == LBER_ERROR)
+            return false;
+        out = "(" + FromBerval(type) + "=*)";
+        return true;
+    }
+    case LDAP_FILTER_SUBSTRINGS:
+        return DecodeSubstrings(ber, out);
+    case LDAP_FILTER_EXT:
+        return DecodeExtensible(ber, out);
+    case LDAP_FILTER_EQUALITY:
+        op = "=";
+        break;
+    case LDAP_FILTER_GE:
+        op = ">=";
+        break;
+    case LDAP_FILTER_LE:
+        op = "<=";
+        break;
+    case LDAP_FILTER_APPROX:
+        op = "~=";
+        break;
+    default:
+        return false;
+    }
+    berval type{}, value{};
+    if (ber_scanf(ber, "{mm}", &type, &value) == LBER_ERROR)
+        return false;
+    out = "(" + FromBerval(type) + op + EscapeFilterValue(FromBerval(value)) + ")";
+    return true;
+}
+
+bool Send(Sockbuf* sb, BerElement* ber)
+{
+    return ber_flush2(sb, ber, LBER_FLUSH_FREE_ALWAYS) == 0;
+}
+
+bool SendResult(Sockbuf* sb, ber_int_t msgId, ber_tag_t tag, const CScriptedResponder::SAnswer& answer)
+{
+    BerElement* ber = ber_alloc_t(LBER_USE_DER);
+    if (!ber)
+        return false;
+    if (ber_printf(ber, "{it{ess}}", msgId, tag, static_cast<ber_int_t>(answer.nCode),
+                   answer.strMatched.c_str(), answer.strText.c_str()) == -1) {
+        ber_free(ber, 1);
+        return false;
+    }
+    return Send(sb, ber);
+}
+
+bool SendEntry(Sockbuf* sb, ber_int_t msgId, const CScriptedResponder::SEntry& entry)
+{
+    BerElement* ber = ber_alloc_t(LBER_USE_DER);
+    if (!ber)
+        return false;
+    bool ok = ber_printf(ber, "{it{s{", msgId, LDAP_RES_SEARCH_ENTRY, entry.strDN.c_str()) != -1;
+    for (const auto& attribute : entry.attributes) {
+        ok = ok && ber_printf(ber, "{s[", attribute.strType.c_str()) != -1;
+        for (const auto& value : attribute.values)
+            ok = ok && ber_printf(ber, "o", value.data(), static_cast<ber_len_t>(value.size())) != -1;
+        ok = ok && ber_printf(ber, "]}") != -1;
+    }
+    ok = ok && ber_printf(ber, "}}}") != -1;
+    if (!ok) {
+        ber_free(ber, 1);
+        return false;
+    }
+    return Send(sb, ber);
+}
+
+ber_tag_t ResponseTag(CScriptedResponder::ERequestKind kind)
+{
+    switch (kind) {
+    case CScriptedResponder::Bind:
+        return LDAP_RES_BIND;
+    case CScriptedResponder::Search:
+        return LDAP_RES_SEARCH_RESULT;
+    case CScriptedResponder::Modify:
+        return LDAP_RES_MODIFY;
+    case CScriptedResponder::Add:
+        return LDAP_RES_ADD;
+    case CScriptedResponder::Delete:
+        return LDAP_RES_DELETE;
+    case CScriptedResponder::ModifyRDN:
+        return LDAP_RES_MODRDN;
+    default:
+        return LBER_DEFAULT;
+    }
+}
+
+bool DecodeSearch(BerElement* ber, CScriptedResponder::SRequest& request)
+{
+    berval base{};
+    ber_int_t scope = 0, deref = 0, sizeLimit = 0, timeLimit = 0, attrsOnly = 0;
+    if (ber_scanf(ber, "{meeiib", &base, &scope, &deref, &sizeLimit, &timeLimit, &attrsOnly) ==
+        LBER_ERROR)
+        return false;
+    request.strDN = FromBerval(base);
+    request.nScope = scope;
+    request.nDeref = deref;
+    request.nSizeLimit = sizeLimit;
+    request.nTimeLimit = timeLimit;
+    request.bAttrsOnly = attrsOnly != 0;
+    if (!DecodeFilter(ber, request.strFilter))
+        return false;
+    ber_len_t len = 0;
+    char* last = nullptr;
+    for (ber_tag_t tag = ber_first_element(ber, &len, &last); tag != LBER_DEFAULT;
+         tag = ber_next_element(ber, &len, last)) {
+        berval type{};
+        if (ber_scanf(ber, "m", &type) == LBER_ERROR)
+            return false;
+        request.attributes.push_back(FromBerval(type));
+    }
+    return true;
+}
+
+bool DecodeRequest(BerElement* ber, CScriptedResponder::SRequest& request)
+{
+    // ber_get_next has already taken the message's own sequence header.
+    ber_int_t msgId = 0;
+    if (ber_scanf(ber, "i", &msgId) == LBER_ERROR)
+        return false;
+    request.nMsgId = msgId;
+    ber_len_t len = 0;
+    const ber_tag_t tag = ber_peek_tag(ber, &len);
+    berval dn{}, other{};
+    ber_int_t number = 0;
+    switch (tag) {
+    case LDAP_REQ_BIND:
+        request.kind = CScriptedResponder::Bind;
+        if (ber_scanf(ber, "{imm", &number, &dn, &other) == LBER_ERROR)
+            return false;
+        request.nVersion = number;
+        request.strDN = FromBerval(dn);
+        request.strPassword = FromBerval(other);
+        return true;
+    case LDAP_REQ_SEARCH:
+        request.kind = CScriptedResponder::Search;
+        return DecodeSearch(ber, request);
+    case LDAP_REQ_ABANDON:
+        request.kind = CScriptedResponder::Abandon;
+        if (ber_scanf(ber, "i", &number) == LBER_ERROR)
+            return false;
+        request.nAbandonId = number;
+        return true;
+    case LDAP_REQ_UNBIND:
+        request.kind = CScriptedResponder::Unbind;
+        return true;
+    case LDAP_REQ_MODIFY:
+    case LDAP_REQ_ADD:
+        request.kind = tag == LDAP_REQ_MODIFY ? CScriptedResponder::Modify : CScriptedResponder::Add;
+        if (ber_scanf(ber, "{m", &dn) == LBER_ERROR)
+            return false;
+        request.strDN = FromBerval(dn);
+        return true;
+    case LDAP_REQ_DELETE:
+        request.kind = CScriptedResponder::Delete;
+        if (ber_scanf(ber, "m", &dn) == LBER_ERROR)
+            return false;
+        request.strDN = FromBerval(dn);
+        return true;
+    case LDAP_REQ_MODRDN:
+        request.kind = CScriptedResponder::ModifyRDN;
+        if (ber_scanf(ber, "{mm", &dn, &other) == LBER_ERROR)
+            return false;
+        request.strDN = FromBerval(dn);
+        request.strNewRDN = FromBerval(other);
+        return true;
+    default:
+        request.kind = CScriptedResponder::Other;
+        return true;
+    }
+}
+
+}  // namespace
+
+CScriptedResponder::CScriptedResponder()
+{
+    for (ERequestKind kind : {Bind, Search, Modify, Add, Delete, ModifyRDN})
+        m_defaults.emplace_back(kind, SAnswer());
+
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        close(fd);
+        return;
+    }
+    m_nListen = fd;
+    m_nPort = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Run(); });
+}
+
+CScriptedResponder::~CScriptedResponder()
+{
+    m_bStop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_nListen >= 0)
+        close(m_nListen);
+}
+
+std::string CScriptedResponder::Url() const
+{
+    return "ldap://" + Host() + ":" + std::to_string(m_nPort) + "/";
+}
+
+void CScriptedResponder::SetDefaultAnswer(ERequestKind kind, const SAnswer& answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_defaults) {
+        if (entry.first == kind) {
+            entry.second = answer;
+            return;
+        }
+    }
+    m_defaults.emplace_back(kind, answer);
+}
+
+void CScriptedResponder::QueueAnswer(ERequestKind kind, const SAnswer& answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_queues) {
+        if (entry.first == kind) {
+            entry.second.push_back(answer);
+            return;
+        }
+    }
+    m_queues.emplace_back(kind, std::deque<SAnswer>{answer});
+}
+
+CScriptedResponder::SAnswer CScriptedResponder::Result(int code, const std::string& matched,
+                                                       const std::string& text)
+{
+    SAnswer answer;
+    answer.nCode = code;
+    answer.strMatched = matched;
+    answer.strText = text;
+    return answer;
+}
+
+CScriptedResponder::SAnswer CScriptedResponder::Entries(std::vector<SEntry> entries, int code)
+{
+    SAnswer answer;
+    answer.entries = std::move(entries);
+    answer.nCode = code;
+    return answer;
+}
+
+CScriptedResponder::SAnswer CScriptedResponder::NeverAnswer()
+{
+    SAnswer answer;
+    answer.bNeverAnswer = true;
+    return answer;
+}
+
+CScriptedResponder::SAnswer CScriptedResponder::Disconnect()
+{
+    SAnswer answer;
+    answer.bDisconnect = true;
+    return answer;
+}
+
+std::vector<CScriptedResponder::SRequest> CScriptedResponder::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+bool CScriptedResponder::WaitForRequests(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_requests.size() >= count; });
+}
+
+int CScriptedResponder::Connections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nConnections;
+}
+
+void CScriptedResponder::DropConnection()
+{
+    m_bDrop = true;
+}
+
+void CScriptedResponder::Run()
+{
+    while (!m_bStop) {
+        pollfd ready{m_nListen, POLLIN, 0};
+        if (poll(&ready, 1, kPollMs) <= 0 || !(ready.revents & POLLIN))
+            continue;
+        const int fd = accept4(m_nListen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_nConnections;
+        }
+        m_bDrop = false;
+        Serve(fd);
+    }
+}
+
+void CScriptedResponder::Serve(int fd)
+{
+    Sockbuf* sb = ber_sockbuf_alloc();
+    if (!sb) {
+        close(fd);
+        return;
+    }
+    int sockFd = fd;
+    ber_sockbuf_add_io(sb, &ber_sockbuf_io_tcp, LBER_SBIOD_LEVEL_PROVIDER, &sockFd);
+    BerElement* ber = nullptr;
+    bool open = true;
+    while (open && !m_bStop && !m_bDrop) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, kPollMs) <= 0)
+            continue;
+        if (!ber && !(ber = ber_alloc_t(0)))
+            break;
+        ber_len_t len = 0;
+        errno = 0;
+        const ber_tag_t tag = ber_get_next(sb, &len, ber);
+        if (tag == LBER_DEFAULT) {
+            open = errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR;
+            continue;
+        }
+        open = tag == LDAP_TAG_MESSAGE && HandleMessage(sb, ber);
+        ber_free(ber, 1);
+        ber = nullptr;
+    }
+    if (ber)
+        ber_free(ber, 1);
+    // Closes the socket too.
+    ber_sockbuf_free(sb);
+}
+
+bool CScriptedResponder::HandleMessage(Sockbuf* sb, BerElement* ber)
+{
+    SRequest request;
+    if (!DecodeRequest(ber, request))
+        return false;
+    Record(request);
+    if (request.kind == Unbind)
+        return false;
+    const SAnswer answer = TakeAnswer(request.kind);
+    if (answer.bDisconnect)
+        return false;
+    const ber_tag_t tag = ResponseTag(request.kind);
+    if (answer.bNeverAnswer || tag == LBER_DEFAULT)
+        return true;
+    if (request.kind == Search) {
+        for (const auto& entry : answer.entries) {
+            if (!SendEntry(sb, request.nMsgId, entry))
+                return false;
+        }
+    }
+    return SendResult(sb, request.nMsgId, tag, answer);
+}
+
+CScriptedResponder::SAnswer CScriptedResponder::TakeAnswer(ERequestKind kind)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_queues) {
+        if (entry.first == kind && !entry.second.empty()) {
+            SAnswer answer = entry.second.front();
+            entry.second.pop_front();
+            return answer;
+        }
+    }
+    for (const auto& entry : m_defaults) {
+        if (entry.first == kind)
+            return entry.second;
+    }
+    return NeverAnswer();
+}
+
+void CScriptedResponder::Record(const SRequest& request)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(request);
+    }
+    m_changed.notify_all();
+}
