@@ -152,8 +152,9 @@ bool CDN::ReplaceLeading(int& count, const std::string& text)
 
 std::string CDN::Format(int firstLevel) const
 {
+    const int first = std::max(firstLevel, 1) - 1;
     std::string text;
-    for (int e = GetSize() - 1; e >= firstLevel - 1 && e >= 0; --e) {
+    for (int e = GetSize() - 1; e >= first; --e) {
         const CRDN& rdn = *m_rdns[e];
         for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
             if (j > 0)
@@ -162,7 +163,7 @@ std::string CDN::Format(int firstLevel) const
             text += '=';
             text += rdn.m_values[j];
         }
-        if (e > firstLevel - 1)
+        if (e > first)
             text += ',';
     }
     return text;

@@ -37,10 +37,7 @@ CEntry& CEntry::operator=(const CEntry& other)
     return *this;
 }
 
-CEntry::~CEntry()
-{
-    m_dn.RemoveAll();
-}
+CEntry::~CEntry() = default;
 
 void CEntry::Serialize(CArchive& ar)
 {
