@@ -1,0 +1,126 @@
+#include "views/CListView.h"
+
+#include "doc/CDocHost.h"
+#include "doc/CQuorDoc.h"
+#include "platform/Win1252.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+
+CListView::CListView(CQuorDoc* pDoc, QWidget* parent)
+    : CRowView(parent)
+    , m_pDoc(pDoc)
+{
+    m_emptyText = QStringLiteral("List view. No entries in the list.");
+    m_pDoc->AddObserver(this);
+    OnInitialUpdate();
+}
+
+CListView::~CListView()
+{
+    m_pDoc->RemoveObserver(this);
+}
+
+void CListView::OnUpdate(int lHint, CHint* pHint)
+{
+    if (pHint == nullptr) {
+        viewport()->update();
+        return;
+    }
+    const auto row = static_cast<std::int16_t>(lHint);
+    if (row < 0)
+        return;
+    RefreshRow(row, pHint->m_bRowsChanged != 0);
+}
+
+void CListView::RefreshRow(int row, bool toEnd)
+{
+    CRowView::RefreshRow(row, toEnd);
+    // An emptied list shows its empty text, wherever the old rows were.
+    if (GetRowCount() == 0)
+        viewport()->update();
+}
+
+void CListView::MeasureRows(const QFontMetrics& metrics, int& rowWidth, int& rowHeight, int& charWidth)
+{
+    charWidth = metrics.averageCharWidth();
+    rowHeight = metrics.height();
+    rowWidth = m_pDoc->GetRowWidth() * charWidth;
+}
+
+int CListView::GetSelectedRow() const
+{
+    return m_pDoc->m_nEntries > 0 ? m_pDoc->m_nSelected : -1;
+}
+
+int CListView::GetRowCount() const
+{
+    return m_pDoc->m_nEntries;
+}
+
+int CListView::GetWidestRowChars() const
+{
+    return m_pDoc->m_nRowWidth;
+}
+
+void CListView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)
+{
+    const int x = m_pDoc->GetRowIndent(row) * painter.fontMetrics().averageCharWidth();
+    TextOut(painter, x, y, QString::fromUtf8(Win1252ToUtf8(m_pDoc->GetRowText(row))));
+}
+
+void CListView::SelectAdjacentRow(bool next)
+{
+    if (m_pDoc->IsEditing())
+        return;
+    m_pDoc->MoveSelection(next);
+    if (m_pDoc->m_nEntries > 0)
+        ShowEntryInFindBox(GetSelectedRow());
+}
+
+void CListView::SelectRow(int row)
+{
+    if (m_pDoc->IsEditing())
+        return;
+    m_pDoc->SelectRow(row);
+    if (m_pDoc->m_nEntries > 0)
+        ShowEntryInFindBox(row);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CListView::ShowEntryInFindBox(int row)
+{
+    if (CDocHost* host = m_pDoc->GetHost())
+        host->SetUFNText(m_pDoc->GetRowDN(row));
+}
+
+void CListView::OnChar(char ch)
+{
+    if (m_pDoc->IsEditing())
+        return;
+    if (m_pDoc->FindByFirstChar(ch))
+        ShowEntryInFindBox(m_pDoc->m_nSelected);
+}
+
+void CListView::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown(event))
+        return;
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).isPrint()) {
+        const std::string bytes = Utf8ToWin1252(text.toStdString());
+        if (!bytes.empty()) {
+            OnChar(bytes[0]);
+            return;
+        }
+    }
+    CRowView::keyPressEvent(event);
+}
+
+void CListView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_pDoc->IsEditing())
+        setFocus(Qt::MouseFocusReason);
+    CRowView::mousePressEvent(event);
+}

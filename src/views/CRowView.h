@@ -1,0 +1,89 @@
+#pragma once
+
+#include "doc/CDocObserver.h"
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+class QFontMetrics;
+class QPainter;
+class QPrinter;
+
+// A scrolling pane of one-line text rows of equal height with one
+// highlighted row. It scrolls in whole rows so that a newly selected row is
+// fully visible, turns keys and clicks into selection requests and prints
+// its rows page by page. The derived class supplies the rows and decides
+// what a selection request does. Coordinates are pixels; logical
+// coordinates are those of the whole row area, device ones the viewport's.
+class CRowView : public QAbstractScrollArea, public CDocObserver {
+    Q_OBJECT
+public:
+    explicit CRowView(QWidget* parent = nullptr);
+
+    // Snapshots the row count and selection, then takes an update without
+    // a hint object: the request to redraw everything.
+    virtual void OnInitialUpdate();
+    // Prints the rows on printer, page by page (the printer's page range
+    // when one is set), without highlight. Returns the number of pages
+    // printed. Serves Print and the print preview's paint request.
+    int PrintPages(QPrinter* printer);
+
+    virtual void RefreshRow(int row, bool toEnd);
+    virtual int RowLimit() const;
+
+    int GetRowHeight() const { return m_rowHeight; }
+    int GetRowsPerPage() const { return m_rowsPerPage; }
+
+protected:
+    virtual void ComputeRowMetrics(const QFontMetrics& metrics);
+    virtual void ResetScrollSizes();
+    virtual QRect RowRect(int row) const;
+    virtual QRect RowSpanRect(int first, int last) const;
+    virtual int RowTop(int row) const;
+    // rect is logical with an exclusive bottom, as a repaint area is.
+    virtual void RowsInRect(const QRect& rect, int& first, int& last, bool includePartial) const;
+
+    virtual void MeasureRows(const QFontMetrics& metrics, int& rowWidth, int& rowHeight, int& charWidth) = 0;
+    virtual int GetSelectedRow() const = 0;
+    virtual int GetRowCount() const = 0;
+    virtual int GetWidestRowChars() const = 0;
+    // Draws one row with its top at y; the text's colour is already set.
+    virtual void DrawRow(QPainter& painter, int row, int y, bool selected) = 0;
+    virtual void SelectAdjacentRow(bool next) = 0;
+    virtual void SelectRow(int row) = 0;
+
+    // Draws the rows that meet clip (logical coordinates).
+    void OnDraw(QPainter& painter, const QRect& clip, bool printing);
+    // Sets the page count up for printing; returns the last page number.
+    int OnBeginPrinting(QPainter& painter, const QPrinter& printer);
+    void OnPrint(QPainter& painter, const QPrinter& printer, int page);
+    // The row-view keys; false for a key it leaves alone.
+    bool OnKeyDown(QKeyEvent* event);
+    // Draws text with its top left corner at (x, y).
+    static void TextOut(QPainter& painter, int x, int y, const QString& text);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    QString m_emptyText;
+    int m_rowWidth = 0;
+    int m_rowHeight = 1;
+    int m_charWidth = 1;
+    int m_lastSelectedRow = 0;
+    int m_lastRowCount = 0;
+    int m_rowsPerPage = 1;
+    int m_lastWidestRow = 0;
+
+private:
+    // The scroll bars' ranges and steps for a total size, page and line.
+    void SetScrollSizes(QSize total, QSize page, QSize line);
+    // The viewport's rectangle in logical coordinates.
+    QRect ClientLogical() const;
+    QPoint ScrollPosition() const;
+
+    QSize m_totalSize;
+};
