@@ -97,7 +97,8 @@ launch() {
             fi
             return 1
         fi
-        if answers "$port"; then
+        # Another server may hold the port until ours has failed to bind it.
+        if tail -c +"$((mark + 1))" "$dir/slapd.log" | grep -q "slapd starting" && answers "$port"; then
             echo "$pid" >"$dir/slapd.pid"
             echo "$port" >"$dir/port"
             return 0
