@@ -1,0 +1,97 @@
+#include "views/CMessageView.h"
+
+#include "doc/CQuorDoc.h"
+#include "platform/Win1252.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+CMessageView::CMessageView(CQuorDoc* pDoc, QWidget* parent)
+    : CRowView(parent)
+    , m_pDoc(pDoc)
+{
+    m_pDoc->AddObserver(this);
+    OnInitialUpdate();
+}
+
+CMessageView::~CMessageView()
+{
+    m_pDoc->RemoveObserver(this);
+}
+
+void CMessageView::OnUpdate(int lHint, CHint* pHint)
+{
+    if (pHint == nullptr) {
+        FullRefresh();
+        return;
+    }
+    if (static_cast<std::int16_t>(lHint) != -1)
+        return;
+    if (GetRowCount() > 0)
+        RefreshRow(GetRowCount() - 1, false);
+    else
+        FullRefresh();
+}
+
+void CMessageView::FullRefresh()
+{
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    ResetScrollSizes();
+    viewport()->update();
+}
+
+void CMessageView::MeasureRows(const QFontMetrics& metrics, int& rowWidth, int& rowHeight, int& charWidth)
+{
+    charWidth = metrics.averageCharWidth();
+    rowHeight = metrics.height();
+    rowWidth = m_pDoc->m_nMessageWidth * charWidth;
+}
+
+int CMessageView::GetSelectedRow() const
+{
+    return m_pDoc->m_nSelectedMessage;
+}
+
+int CMessageView::GetRowCount() const
+{
+    return static_cast<int>(m_pDoc->m_messages.size());
+}
+
+int CMessageView::GetWidestRowChars() const
+{
+    return m_pDoc->m_nMessageWidth;
+}
+
+void CMessageView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)
+{
+    TextOut(painter, 0, y, QString::fromUtf8(Win1252ToUtf8(m_pDoc->m_messages[row])));
+}
+
+void CMessageView::SelectAdjacentRow(bool next)
+{
+    const int limit = std::min(GetRowCount() - 1, RowLimit() - 2);
+    std::int16_t& selected = m_pDoc->m_nSelectedMessage;
+    if (next && selected < limit)
+        ++selected;
+    else if (!next && selected > 0)
+        --selected;
+    RefreshRow(selected, false);
+}
+
+void CMessageView::SelectRow(int row)
+{
+    std::int16_t& selected = m_pDoc->m_nSelectedMessage;
+    if (row >= 0 && row < std::min(GetRowCount(), RowLimit() - 1))
+        selected = static_cast<std::int16_t>(row);
+    RefreshRow(selected, false);
+}
+
+void CMessageView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    CRowView::mousePressEvent(event);
+}
