@@ -6,10 +6,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -91,25 +93,23 @@ bool DecodeExtensible(BerElement* ber, std::string& out)
         return false;
     std::string rule, type, value;
     bool dnAttributes = false;
-    // The elements of the match follow one another inside its sequence.
+    // The optional parts come in this order, the flag last.
     ber_tag_t tag = ber_peek_tag(ber, &len);
-    while (tag == LDAP_FILTER_EXT_OID || tag == LDAP_FILTER_EXT_TYPE ||
-           tag == LDAP_FILTER_EXT_VALUE || tag == LDAP_FILTER_EXT_DNATTRS) {
-        if (tag == LDAP_FILTER_EXT_DNATTRS) {
-            ber_int_t flag = 0;
-            if (ber_scanf(ber, "b", &flag) == LBER_ERROR)
-                return false;
-            dnAttributes = flag != 0;
-        } else {
-            berval text{};
-            if (ber_scanf(ber, "m", &text) == LBER_ERROR)
-                return false;
-            (tag == LDAP_FILTER_EXT_OID ? rule : tag == LDAP_FILTER_EXT_TYPE ? type : value) =
-                FromBerval(text);
-        }
-        if (tag == LDAP_FILTER_EXT_DNATTRS)
-            break;
+    for (auto [partTag, part] : {std::pair{LDAP_FILTER_EXT_OID, &rule}, std::pair{LDAP_FILTER_EXT_TYPE, &type},
+                                 std::pair{LDAP_FILTER_EXT_VALUE, &value}}) {
+        if (tag != partTag)
+            continue;
+        berval text{};
+        if (ber_scanf(ber, "m", &text) == LBER_ERROR)
+            return false;
+        *part = FromBerval(text);
         tag = ber_peek_tag(ber, &len);
+    }
+    if (tag == LDAP_FILTER_EXT_DNATTRS) {
+        ber_int_t flag = 0;
+        if (ber_scanf(ber, "b", &flag) == LBER_ERROR)
+            return false;
+        dnAttributes = flag != 0;
     }
     out = "(" + type + (dnAttributes ? ":dn" : "") + (rule.empty() ? "" : ":" + rule) +
           ":=" + EscapeFilterValue(value) + ")";
@@ -455,6 +455,11 @@ void CScriptedResponder::Serve(int fd)
         close(fd);
         return;
     }
+    // Bounded reads and writes keep a silent or stuck client from holding up Stop.
+    const timeval limit{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const timeval writeLimit{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &writeLimit, sizeof writeLimit);
     int sockFd = fd;
     ber_sockbuf_add_io(sb, &ber_sockbuf_io_tcp, LBER_SBIOD_LEVEL_PROVIDER, &sockFd);
     BerElement* ber = nullptr;
