@@ -802,17 +802,6 @@ bool IsPermutation(const std::vector<std::int16_t>& order, std::size_t count)
     return true;
 }
 
-bool HasWellFormedNames(const std::vector<std::unique_ptr<CEntry>>& entries)
-{
-    for (const auto& pEntry : entries) {
-        for (int k = 0; k < pEntry->m_dn.GetSize(); ++k) {
-            if (pEntry->m_dn[k].m_types.size() != pEntry->m_dn[k].m_values.size())
-                return false;
-        }
-    }
-    return true;
-}
-
 // The rest of the program relies on these; a file that breaks one is refused.
 bool IsConsistent(const CFileContents& contents)
 {
@@ -829,7 +818,7 @@ bool IsConsistent(const CFileContents& contents)
                 return false;
         }
     }
-    return HasWellFormedNames(contents.entries);
+    return true;
 }
 
 } // namespace

@@ -1,0 +1,521 @@
+#include "DocFixture.h"
+
+#include "platform/CArchive.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+// Builds expected file bytes.
+class Bytes {
+public:
+    Bytes& Word(std::uint16_t value)
+    {
+        m_bytes += static_cast<char>(value & 0xFF);
+        m_bytes += static_cast<char>(value >> 8);
+        return *this;
+    }
+    Bytes& Long(std::int32_t value)
+    {
+        const auto bits = static_cast<std::uint32_t>(value);
+        Word(static_cast<std::uint16_t>(bits & 0xFFFF));
+        return Word(static_cast<std::uint16_t>(bits >> 16));
+    }
+    Bytes& String(const std::string& value)
+    {
+        m_bytes += static_cast<char>(value.size());
+        m_bytes += value;
+        return *this;
+    }
+    Bytes& Raw(const std::string& value)
+    {
+        m_bytes += value;
+        return *this;
+    }
+    Bytes& ClassHeader(const std::string& name)
+    {
+        Word(0xFFFF).Word(1).Word(static_cast<std::uint16_t>(name.size()));
+        return Raw(name);
+    }
+    const std::string& Get() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Serialized(CQuorDoc& doc)
+{
+    CArchive ar;
+    doc.Serialize(ar);
+    EXPECT_FALSE(ar.Failed());
+    return ar.GetBytes();
+}
+
+// Items 3 to 14 of a new document in the fixture with the given order and levels.
+Bytes& AppendTail(Bytes& bytes, const std::vector<std::uint16_t>& order, const std::vector<std::uint16_t>& levels,
+                  std::uint16_t maxLevel)
+{
+    bytes.Word(static_cast<std::uint16_t>(order.size()));
+    for (auto index : order)
+        bytes.Word(index);
+    bytes.Word(static_cast<std::uint16_t>(levels.size()));
+    for (auto level : levels)
+        bytes.Word(level);
+    bytes.Word(maxLevel);
+    bytes.Word(1).String("Distinguished name");
+    bytes.Word(0).Word(3);
+    bytes.Word(3).String("commonName,cn").String("blank").String("telephoneNumber");
+    bytes.Word(1).Word(0).Word(0);
+    return bytes.String("surname,sn").String("surname,sn");
+}
+
+} // namespace
+
+class DocumentFile : public DocFixture {
+protected:
+    std::string Path(const std::string& name) const { return m_config.Path(name); }
+
+    // A document that exercises every part of the file.
+    void FillRichDocument(CQuorDoc& doc)
+    {
+        doc.InsertEntry(MakeEntry("c=SE", {{"objectClass", {"top", "country"}}}, 111), false, false);
+        doc.InsertEntry(MakeEntry("o=Tekra,c=SE", {{"objectClass", {"organization"}}}, 222), false, false);
+        doc.InsertEntry(MakeEntry("cn=Kim Lee+uid=kl,o=Tekra,c=SE",
+                                  {{"sn", {"Lee"}},
+                                   {"telephoneNumber", {"+46 8 1", "+46 8 2"}},
+                                   {"postalAddress", {"Box 1 $ 111 22 Stockholm"}},
+                                   {"description", {""}}},
+                                  333),
+                        false, false);
+        doc.InsertEntry(MakeEntry("cn=Ann,o=Tekra,c=SE", {{"sn", {"Berg"}}}, 444), false, false);
+        doc.InsertEntry(MakeEntry("cn=\"Bo, Jr\",ou=A,o=Tekra,c=SE", {}, 555), false, false);
+        doc.m_listColumns = {"Distinguished name", "telephoneNumber"};
+        doc.m_bShowTypes = 1;
+        doc.m_nIndentStep = 4;
+        doc.m_entryLayout = {"telephoneNumber", "blank", "mail"};
+        doc.m_nSpare = 7;
+        doc.m_bShowAbsent = 1;
+        doc.ApplySort(2, "commonName,cn", "surname,sn");
+    }
+};
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(DocumentFile, OneEntryIsWrittenByteForByte)
+{
+    m_doc->InsertEntry(MakeEntry("c=SE", {{"objectClass", {"country"}}}, 0x12345678), false, false);
+
+    Bytes expected;
+    expected.Word(9401).Word(1);
+    expected.ClassHeader("CEntry").Long(0x12345678);
+    expected.Word(1).ClassHeader("CRDN").Word(1).String("c").Word(0).Word(1).String("SE");
+    expected.Word(1).ClassHeader("CAttribValues").String("objectClass").Word(1).String("country");
+    expected.Word(0);
+    AppendTail(expected, {0}, {0}, 0);
+
+    EXPECT_EQ(Serialized(*m_doc), expected.Get());
+    EXPECT_EQ(expected.Get().substr(0, 4), std::string("\xB9\x24\x01\x00", 4));
+}
+
+TEST_F(DocumentFile, LaterObjectsReuseTheirClassNumbers)
+{
+    m_doc->InsertEntry(MakeEntry("c=SE", {{"objectClass", {"country"}}}, 1), false, false);
+    m_doc->InsertEntry(MakeEntry("o=T,c=SE", {{"o", {"T"}}}, 2), false, false);
+
+    Bytes expected;
+    expected.Word(9401).Word(2);
+    expected.ClassHeader("CEntry").Long(1);
+    expected.Word(1).ClassHeader("CRDN").Word(1).String("c").Word(0).Word(1).String("SE");
+    expected.Word(1).ClassHeader("CAttribValues").String("objectClass").Word(1).String("country").Word(0);
+    expected.Word(0x8001).Long(2);
+    expected.Word(2);
+    expected.Word(0x8003).Word(1).String("c").Word(0).Word(1).String("SE");
+    expected.Word(0x8003).Word(1).String("o").Word(0).Word(1).String("T");
+    expected.Word(1).Word(0x8005).String("o").Word(1).String("T").Word(0);
+    AppendTail(expected, {0, 1}, {0, 1}, 1);
+
+    EXPECT_EQ(Serialized(*m_doc), expected.Get());
+}
+
+TEST_F(DocumentFile, EmptyDocumentHoldsThreeZeroCounts)
+{
+    Bytes expected;
+    expected.Word(9401).Word(0);
+    AppendTail(expected, {}, {}, 0);
+    EXPECT_EQ(Serialized(*m_doc), expected.Get());
+
+    ASSERT_TRUE(m_doc->SaveDocument(Path("empty.qor")));
+    CQuorDoc loaded;
+    loaded.SetHost(&m_host);
+    ASSERT_TRUE(loaded.LoadDocument(Path("empty.qor")));
+    EXPECT_EQ(loaded.m_nEntries, 0);
+    EXPECT_EQ(loaded.m_messages,
+              std::vector<std::string>{"Message view. Messages from directory will be printed here."});
+    EXPECT_TRUE(m_host.m_ufnTexts.empty());
+}
+
+// ------------------------------------------------------------ round trips
+
+TEST_F(DocumentFile, RoundTripKeepsEverythingStored)
+{
+    FillRichDocument(*m_doc);
+    const std::string path = Path("rich.qor");
+    ASSERT_TRUE(m_doc->SaveDocument(path));
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(m_doc->GetTitle(), "rich.qor");
+
+    CQuorDoc loaded;
+    FakeDocHost host;
+    RecordingObserver observer;
+    loaded.SetHost(&host);
+    loaded.AddObserver(&observer);
+    loaded.SetModifiedFlag(true);
+    ASSERT_TRUE(loaded.LoadDocument(path));
+
+    ASSERT_EQ(loaded.m_nEntries, m_doc->m_nEntries);
+    for (int k = 0; k < loaded.m_nEntries; ++k) {
+        const CEntry& a = *m_doc->m_entries[k];
+        const CEntry& b = *loaded.m_entries[k];
+        EXPECT_EQ(b.FormatDN(true, ","), a.FormatDN(true, ","));
+        EXPECT_EQ(b.m_time, a.m_time);
+        EXPECT_EQ(b.m_bCommonName, a.m_bCommonName);
+        ASSERT_EQ(b.m_dn.GetSize(), a.m_dn.GetSize());
+        for (int r = 0; r < a.m_dn.GetSize(); ++r) {
+            EXPECT_EQ(b.m_dn[r].m_types, a.m_dn[r].m_types);
+            EXPECT_EQ(b.m_dn[r].m_values, a.m_dn[r].m_values);
+            EXPECT_EQ(b.m_dn[r].m_bGuessed, a.m_dn[r].m_bGuessed);
+        }
+        ASSERT_EQ(b.m_attributes.size(), a.m_attributes.size());
+        for (std::size_t i = 0; i < a.m_attributes.size(); ++i) {
+            EXPECT_EQ(b.m_attributes[i]->m_strType, a.m_attributes[i]->m_strType);
+            EXPECT_EQ(b.m_attributes[i]->m_values, a.m_attributes[i]->m_values);
+        }
+    }
+    EXPECT_EQ(loaded.m_order, m_doc->m_order);
+    EXPECT_EQ(loaded.m_levels, m_doc->m_levels);
+    EXPECT_EQ(loaded.m_nMaxLevel, m_doc->m_nMaxLevel);
+    EXPECT_EQ(loaded.m_listColumns, m_doc->m_listColumns);
+    EXPECT_EQ(loaded.m_bShowTypes, 1);
+    EXPECT_EQ(loaded.m_nIndentStep, 4);
+    EXPECT_EQ(loaded.m_entryLayout, m_doc->m_entryLayout);
+    EXPECT_EQ(loaded.m_entryLabels, (std::vector<std::string>{"Telephone", "BLANK", "E-mail"}));
+    EXPECT_EQ(loaded.m_nSpare, 7);
+    EXPECT_EQ(loaded.m_bShowAbsent, 1);
+    EXPECT_EQ(loaded.m_nSortMode, 2);
+    EXPECT_EQ(loaded.m_strSortAttr1, "commonName,cn");
+    EXPECT_EQ(loaded.m_strSortType1, "cn");
+    EXPECT_EQ(loaded.m_strSortType2, "sn");
+    m_doc->RecalcRowWidth();
+    EXPECT_EQ(loaded.m_nRowWidth, m_doc->m_nRowWidth);
+    EXPECT_EQ(loaded.m_nSelected, 0);
+    EXPECT_EQ(loaded.m_nSelectedMessage, -1);
+    EXPECT_EQ(loaded.m_messages,
+              std::vector<std::string>{"Message view. Messages from directory will be printed here."});
+    EXPECT_EQ(host.m_ufnTexts, std::vector<std::string>{loaded.GetRowText(0)});
+    EXPECT_EQ(loaded.GetRowText(0), "cn=Ann, o=Tekra, c=SE, ---");
+    EXPECT_EQ(observer.ListCalls(), (std::vector<RecordingObserver::Call>{{0, true, 1}}));
+    EXPECT_FALSE(loaded.IsModified());
+    EXPECT_EQ(loaded.GetPathName(), path);
+    // The same bytes come out again.
+    EXPECT_EQ(Serialized(loaded), ReadAll(path));
+}
+
+TEST_F(DocumentFile, LongValuesRoundTrip)
+{
+    const std::string huge(70000, 'v');
+    const std::string medium(300, 'm');
+    m_doc->InsertEntry(MakeEntry("cn=" + medium + ",c=SE", {{"description", {huge, medium}}}), false, false);
+    ASSERT_TRUE(m_doc->SaveDocument(Path("long.qor")));
+    CQuorDoc loaded;
+    ASSERT_TRUE(loaded.LoadDocument(Path("long.qor")));
+    ASSERT_EQ(loaded.m_nEntries, 1);
+    EXPECT_EQ(loaded.m_entries[0]->m_attributes[0]->m_values, (std::vector<std::string>{huge, medium}));
+    EXPECT_EQ(loaded.m_entries[0]->m_dn[1].m_values[0], medium);
+}
+
+TEST_F(DocumentFile, LoadedDocumentTakesFurtherEntriesInItsOrder)
+{
+    FillRichDocument(*m_doc);
+    ASSERT_TRUE(m_doc->SaveDocument(Path("rich.qor")));
+    CQuorDoc loaded;
+    ASSERT_TRUE(loaded.LoadDocument(Path("rich.qor")));
+    loaded.InsertEntry(MakeEntry("cn=Al,o=Tekra,c=SE", {{"sn", {"Able"}}}), true, true);
+    EXPECT_EQ(loaded.m_nSelected, 0);
+    EXPECT_EQ(loaded.GetRowDN(0, false), "Al, Tekra, SE");
+    EXPECT_EQ(loaded.m_levels[loaded.m_order[0]], 2);
+    EXPECT_TRUE(loaded.IsModified());
+}
+
+// ---------------------------------------------------------- load failures
+
+TEST_F(DocumentFile, WrongVersionEmptiesTheDocumentAndSaysSo)
+{
+    Bytes bytes;
+    bytes.Word(9400).Word(0);
+    AppendTail(bytes, {}, {}, 0);
+    WriteAll(Path("old.qor"), bytes.Get());
+    Insert({"c=SE"});
+    Forget();
+
+    EXPECT_TRUE(m_doc->LoadDocument(Path("old.qor")));
+    EXPECT_EQ(m_host.m_messageBoxes, std::vector<std::string>{"Can't read the document."});
+    EXPECT_EQ(m_doc->m_nEntries, 0);
+    EXPECT_TRUE(m_doc->m_entries.empty());
+    EXPECT_EQ(m_doc->m_messages,
+              std::vector<std::string>{"Message view. Messages from directory will be printed here."});
+    EXPECT_EQ(m_observer.ListCalls(), (std::vector<RecordingObserver::Call>{{0, true, 1}}));
+}
+
+// Every prefix of a good file fails the open and leaves the document as it was.
+TEST_F(DocumentFile, TruncatedFileFailsTheOpen)
+{
+    FillRichDocument(*m_doc);
+    const std::string bytes = Serialized(*m_doc);
+    CQuorDoc doc;
+    doc.SetHost(&m_host);
+    doc.OnNewDocument();
+    doc.InsertEntry(MakeEntry("c=FI"), false, true);
+    Forget();
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        WriteAll(Path("cut.qor"), bytes.substr(0, length));
+        ASSERT_FALSE(doc.LoadDocument(Path("cut.qor"))) << length;
+        ASSERT_EQ(doc.m_nEntries, 1) << length;
+        ASSERT_EQ(doc.GetRowDN(0), "FI") << length;
+    }
+    EXPECT_TRUE(m_host.m_messageBoxes.empty());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+}
+
+TEST_F(DocumentFile, MissingFileFailsTheOpen)
+{
+    EXPECT_FALSE(m_doc->LoadDocument(Path("none.qor")));
+}
+
+struct CorruptCase {
+    const char* name;
+    std::string from;
+    std::string to;
+};
+
+class CorruptFile : public DocumentFile, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(CorruptFile, FailsTheOpen)
+{
+    m_doc->InsertEntry(MakeEntry("c=SE", {{"objectClass", {"country"}}}), false, false);
+    m_doc->InsertEntry(MakeEntry("o=T,c=SE", {{"o", {"T"}}}), false, false);
+    std::string bytes = Serialized(*m_doc);
+    const std::size_t at = bytes.find(GetParam().from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, GetParam().from.size(), GetParam().to);
+    WriteAll(Path("bad.qor"), bytes);
+
+    CQuorDoc doc;
+    EXPECT_FALSE(doc.LoadDocument(Path("bad.qor")));
+    EXPECT_EQ(doc.m_nEntries, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CorruptFile,
+    ::testing::Values(CorruptCase{"unknown_class", "CRDN", "CRDX"},
+                      CorruptCase{"wrong_class_for_the_array", "CAttribValues", "CEntry\x01\x00\x01\x00\x01\x00X"},
+                      CorruptCase{"schema_not_one", std::string("\xFF\xFF\x01\x00\x04\x00", 6),
+                                  std::string("\xFF\xFF\x02\x00\x04\x00", 6)},
+                      CorruptCase{"class_number_never_given", std::string("\x03\x80", 2), std::string("\x09\x80", 2)},
+                      CorruptCase{"object_number_as_class", std::string("\x03\x80", 2), std::string("\x04\x80", 2)},
+                      CorruptCase{"reference_tag", std::string("\x03\x80", 2), std::string("\x02\x00", 2)},
+                      CorruptCase{"null_object", std::string("\x03\x80", 2), std::string("\x00\x00", 2)},
+                      CorruptCase{"rdn_with_more_types_than_values", std::string("\x01\x00\x01o\x00\x00\x01\x00", 8),
+                                  std::string("\x02\x00\x01o\x01x\x00\x00\x01\x00", 10)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct InconsistentCase {
+    const char* name;
+    std::function<void(CQuorDoc&)> spoil;
+};
+
+class InconsistentFile : public DocumentFile, public ::testing::WithParamInterface<InconsistentCase> {};
+
+// A file whose parts contradict each other is refused like one of another
+// version: the document stays empty.
+TEST_P(InconsistentFile, IsRefused)
+{
+    FillRichDocument(*m_doc);
+    GetParam().spoil(*m_doc);
+    ASSERT_TRUE(m_doc->SaveDocument(Path("bad.qor")));
+
+    CQuorDoc doc;
+    FakeDocHost host;
+    doc.SetHost(&host);
+    doc.InsertEntry(MakeEntry("c=FI"), false, false);
+    EXPECT_TRUE(doc.LoadDocument(Path("bad.qor")));
+    EXPECT_EQ(host.m_messageBoxes, std::vector<std::string>{"Can't read the document."});
+    EXPECT_EQ(doc.m_nEntries, 0);
+    EXPECT_TRUE(doc.m_entries.empty());
+    EXPECT_TRUE(doc.m_order.empty());
+    EXPECT_TRUE(doc.m_levels.empty());
+    EXPECT_EQ(doc.m_nSortMode, 0);
+    EXPECT_EQ(doc.m_messages,
+              std::vector<std::string>{"Message view. Messages from directory will be printed here."});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, InconsistentFile,
+    ::testing::Values(
+        InconsistentCase{"order_repeats_an_index", [](CQuorDoc& d) { d.m_order[1] = d.m_order[0]; }},
+        InconsistentCase{"order_index_out_of_range", [](CQuorDoc& d) { d.m_order[1] = 99; }},
+        InconsistentCase{"order_negative_index", [](CQuorDoc& d) { d.m_order[0] = -1; }},
+        InconsistentCase{"order_too_short", [](CQuorDoc& d) { d.m_order.pop_back(); }},
+        InconsistentCase{"order_too_long", [](CQuorDoc& d) { d.m_order.push_back(0); }},
+        InconsistentCase{"dn_mode_with_another_order",
+                         [](CQuorDoc& d) {
+                             d.m_nSortMode = 0;
+                             d.m_order = {1, 0, 2, 3, 4};
+                         }},
+        InconsistentCase{"levels_too_short", [](CQuorDoc& d) { d.m_levels.pop_back(); }},
+        InconsistentCase{"levels_too_long", [](CQuorDoc& d) { d.m_levels.push_back(0); }},
+        InconsistentCase{"level_does_not_match_names", [](CQuorDoc& d) { d.m_levels[1] = 0; }},
+        InconsistentCase{"negative_level", [](CQuorDoc& d) { d.m_levels[4] = -1; }},
+        InconsistentCase{"highest_level_below_a_level", [](CQuorDoc& d) { d.m_nMaxLevel = 1; }},
+        InconsistentCase{"sort_mode_too_high", [](CQuorDoc& d) { d.m_nSortMode = 4; }},
+        InconsistentCase{"sort_mode_negative", [](CQuorDoc& d) { d.m_nSortMode = -1; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentFile, FileWithMoreEntriesThanTheBoundIsRefused)
+{
+    const std::uint16_t count = 32768;
+    Bytes bytes;
+    bytes.Word(9401).Word(count);
+    bytes.ClassHeader("CEntry").Long(0).Word(0).Word(0).Word(0);
+    for (int k = 1; k < count; ++k)
+        bytes.Word(0x8001).Long(0).Word(0).Word(0).Word(0);
+    bytes.Word(count);
+    for (int k = 0; k < count; ++k)
+        bytes.Word(static_cast<std::uint16_t>(k));
+    bytes.Word(count);
+    for (int k = 0; k < count; ++k)
+        bytes.Word(0);
+    bytes.Word(0).Word(0).Word(0).Word(3).Word(0).Word(1).Word(0).Word(0).String("").String("");
+    WriteAll(Path("big.qor"), bytes.Get());
+
+    EXPECT_TRUE(m_doc->LoadDocument(Path("big.qor")));
+    EXPECT_EQ(m_host.m_messageBoxes, std::vector<std::string>{"Can't read the document."});
+    EXPECT_EQ(m_doc->m_nEntries, 0);
+    EXPECT_TRUE(m_doc->m_entries.empty());
+}
+
+// ----------------------------------------------------------------- saving
+
+TEST_F(DocumentFile, FailedSaveKeepsThePreviousFile)
+{
+    Insert({"c=SE"});
+    const std::string path = Path("kept.qor");
+    ASSERT_TRUE(m_doc->SaveDocument(path));
+    const std::string before = ReadAll(path);
+
+    // More class and object numbers than the file can hold.
+    for (int k = 0; k < 11000; ++k)
+        m_doc->InsertEntry(MakeEntry("cn=" + std::to_string(10000 + k) + ",c=SE"), false, true);
+    EXPECT_FALSE(m_doc->SaveDocument(path));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(m_doc->IsModified());
+
+    // A folder that cannot hold the file.
+    EXPECT_FALSE(m_doc->SaveDocument(path + "/inside.qor"));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(m_doc->GetPathName(), path);
+
+    std::size_t nFiles = 0;
+    for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(m_config.Dir()))
+        ++nFiles;
+    EXPECT_EQ(nFiles, 3u) << "only attrib.cfg, layout.cfg and the document";
+}
+
+TEST_F(DocumentFile, SaveReplacesTheFileAndClearsTheModifiedFlag)
+{
+    const std::string path = Path("doc.qor");
+    WriteAll(path, "old content");
+    Insert({"c=SE", "o=T,c=SE"});
+    ASSERT_TRUE(m_doc->IsModified());
+    ASSERT_TRUE(m_doc->SaveDocument(path));
+    EXPECT_EQ(ReadAll(path), Serialized(*m_doc));
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(m_doc->GetTitle(), "doc.qor");
+    EXPECT_EQ(m_doc->m_nEntries, 2);
+}
+
+// ------------------------------------------------------------ text export
+
+struct TextCase {
+    const char* name;
+    std::vector<std::string> columns;
+    bool bShowTypes;
+    std::string text;
+};
+
+class TextExport : public DocumentFile, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextExport, WritesOneLinePerRow)
+{
+    m_doc->m_listColumns = GetParam().columns;
+    m_doc->m_bShowTypes = GetParam().bShowTypes;
+    Insert({"cn=A,o=B,c=SE"});
+    m_doc->InsertEntry(MakeEntry("cn=C+sn=D,o=B,c=SE", {{"mail", {"c@b", "d@b"}}}), false, false);
+    ASSERT_TRUE(m_doc->WriteTextFile(Path("out.txt")));
+    EXPECT_EQ(ReadAll(Path("out.txt")), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, TextExport,
+    ::testing::Values(TextCase{"names", {"Distinguished name"}, false, "A\tB\tSE\r\nC+ D\tB\tSE\r\n"},
+                      TextCase{"names_with_types", {"Distinguished name"}, true,
+                               "cn=A\to=B\tc=SE\r\ncn=C+ sn=D\to=B\tc=SE\r\n"},
+                      TextCase{"attribute_columns", {"E-mail,mail", "Distinguished name"}, false,
+                               "---\tA\tB\tSE\r\nc@b + d@b\tC+ D\tB\tSE\r\n"},
+                      TextCase{"attribute_with_types", {"mail"}, true, "---\r\nmail=c@b + mail=d@b\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentFile, TextExportFollowsTheDisplayOrder)
+{
+    m_doc->InsertEntry(MakeEntry("cn=A,c=SE", {}, 20), false, false);
+    m_doc->InsertEntry(MakeEntry("cn=B,c=SE", {}, 10), false, false);
+    m_doc->ApplySort(3, "surname,sn", "surname,sn");
+    ASSERT_TRUE(m_doc->WriteTextFile(Path("out.txt")));
+    EXPECT_EQ(ReadAll(Path("out.txt")), "B\tSE\r\nA\tSE\r\n");
+}
+
+TEST_F(DocumentFile, TextExportToAnUncreatableFileFails)
+{
+    Insert({"c=SE"});
+    WriteAll(Path("plain"), "x");
+    EXPECT_FALSE(m_doc->WriteTextFile(Path("plain") + "/out.txt"));
+}
+
+TEST_F(DocumentFile, SuggestedTextFileName)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "Untitled"},
+        {"/home/u/people.qor", "people.txt"},
+        {"/home/u/a.b.qor", "a.b.txt"},
+        {"/home/u/plain", "plain"},
+        {"/home/u/ends.", "ends.txt"},
+    };
+    for (const auto& [path, name] : cases) {
+        m_doc->SetPathName(path);
+        EXPECT_EQ(m_doc->GetTextFileName(), name) << path;
+    }
+}
