@@ -1,0 +1,101 @@
+#include "app/CBindAsDlg.h"
+
+#include "app/CDataExchange.h"
+#include "app/CDialogUnits.h"
+#include "app/CMessageBox.h"
+#include "platform/Win1252.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+CBindAsDlg::CBindAsDlg(QWidget* parent)
+    : QDialog(parent)
+    , m_pUser(new QComboBox(this))
+    , m_pPassword(new QLineEdit(this))
+    , m_pSaveAsDefault(new QCheckBox(QStringLiteral("Save as default"), this))
+    , m_pAnonymous(new QPushButton(QStringLiteral("Anonymous"), this))
+{
+    setWindowTitle(QStringLiteral("Bind As"));
+    m_pUser->setEditable(true);
+    m_pUser->setInsertPolicy(QComboBox::NoInsert);
+    m_pPassword->setEchoMode(QLineEdit::Password);
+    CDialogUnits::Place(new QLabel(QStringLiteral("User"), this), 20, 15, 30, 8);
+    CDialogUnits::Place(m_pUser, 65, 15, 215, 13);
+    CDialogUnits::Place(new QLabel(QStringLiteral("Password"), this), 20, 45, 35, 8);
+    CDialogUnits::Place(m_pPassword, 65, 45, 135, 13);
+    CDialogUnits::Place(m_pSaveAsDefault, 20, 75, 80, 10);
+
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    m_pAnonymous->setAutoDefault(false);
+    CDialogUnits::Place(m_pAnonymous, 90, 105, 50, 14);
+    CDialogUnits::Place(cancel, 150, 105, 50, 14);
+    CDialogUnits::Place(okButton, 210, 105, 50, 14);
+    connect(m_pAnonymous, &QPushButton::clicked, this, &CBindAsDlg::OnAnonymous);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    CDialogUnits::SizeDialog(this, 297, 148);
+}
+
+int CBindAsDlg::DoModal()
+{
+    OnInitDialog();
+    const int result = exec();
+    m_pPassword->clear();
+    return result;
+}
+
+void CBindAsDlg::OnInitDialog()
+{
+    DoDataExchange(false);
+    m_bAnonymous = 0;
+    for (const std::string& user : m_users)
+        m_pUser->addItem(QString::fromStdString(Win1252ToUtf8(user)));
+    if (m_nPreselected >= 0 && m_nPreselected < m_pUser->count()) {
+        m_pUser->setCurrentIndex(m_nPreselected);
+        m_pPassword->setFocus();
+    } else {
+        m_pUser->setCurrentIndex(-1);
+        m_pUser->setEditText(QString::fromStdString(Win1252ToUtf8(m_strUser)));
+        m_pUser->setFocus();
+    }
+}
+
+void CBindAsDlg::DoDataExchange(bool bSave)
+{
+    if (bSave)
+        m_strUser = Utf8ToWin1252(m_pUser->currentText().toStdString());
+    else
+        m_pUser->setEditText(QString::fromStdString(Win1252ToUtf8(m_strUser)));
+    CDataExchange::Text(m_pPassword, bSave, m_strPassword);
+    CDataExchange::Check(m_pSaveAsDefault, bSave, m_bSaveAsDefault);
+}
+
+void CBindAsDlg::OnAnonymous()
+{
+    m_bAnonymous = 1;
+    DoDataExchange(true);
+    QDialog::accept();
+}
+
+void CBindAsDlg::accept()
+{
+    if (!m_bAnonymous) {
+        if (m_pUser->currentText().isEmpty()) {
+            CMessageBox::Show(this, QStringLiteral("No user."));
+            m_pUser->setFocus();
+            return;
+        }
+        if (m_pPassword->text().isEmpty()) {
+            CMessageBox::Show(this, QStringLiteral("No password."));
+            m_pPassword->setFocus();
+            return;
+        }
+    }
+    DoDataExchange(true);
+    QDialog::accept();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// Bind As: the user (typed or chosen from the offered names) and the
+// password of a named bind, or Anonymous. The password only passes through
+// the members; it is never stored.
+class CBindAsDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBindAsDlg(QWidget* parent = nullptr);
+
+    // Fills the controls, offers the choices, selects the preselected one and
+    // runs the dialog; QDialog::Accepted when OK or Anonymous left it.
+    int DoModal();
+
+    std::string m_strUser;
+    std::string m_strPassword;
+    std::int16_t m_bSaveAsDefault = 0;
+    std::int16_t m_bAnonymous = 0;
+    std::int16_t m_nPreselected = -1;
+    std::vector<std::string> m_users;
+
+    QComboBox* UserBox() const { return m_pUser; }
+    QLineEdit* PasswordBox() const { return m_pPassword; }
+    QCheckBox* SaveAsDefaultBox() const { return m_pSaveAsDefault; }
+    QPushButton* AnonymousButton() const { return m_pAnonymous; }
+
+public slots:
+    void accept() override;
+
+private:
+    void DoDataExchange(bool bSave);
+    void OnInitDialog();
+    void OnAnonymous();
+
+    QComboBox* m_pUser;
+    QLineEdit* m_pPassword;
+    QCheckBox* m_pSaveAsDefault;
+    QPushButton* m_pAnonymous;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+class QWidget;
+
+// Every message box of the program: the caption "Quor", the text, the
+// buttons and no icon. Texts may use "\r\n" line ends as the program writes
+// them; they are shown as line breaks.
+class CMessageBox {
+public:
+    enum Buttons { ok, okCancel, yesNoCancel };
+    enum Answer { answerOk, answerCancel, answerYes, answerNo };
+
+    // The object name of the box, so tests can tell it from other dialogs.
+    static constexpr const char* kObjectName = "QuorMessageBox";
+
+    static Answer Show(QWidget* parent, const QString& text, Buttons buttons = ok);
+    // The same for the program's Windows-1252 texts.
+    static Answer ShowText(QWidget* parent, const std::string& text, Buttons buttons = ok);
+};

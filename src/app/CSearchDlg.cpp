@@ -1,0 +1,74 @@
+#include "app/CSearchDlg.h"
+
+#include "app/CDataExchange.h"
+#include "app/CDialogUnits.h"
+#include "platform/Win1252.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+CSearchDlg::CSearchDlg(QWidget* parent)
+    : QDialog(parent)
+    , m_pInitUFN(new QComboBox(this))
+    , m_pSizeLimit(new QLineEdit(this))
+    , m_pTimeLimit(new QLineEdit(this))
+    , m_pApprox(new QCheckBox(QStringLiteral("Use approximate matching"), this))
+{
+    setWindowTitle(QStringLiteral("Configure search"));
+    m_pInitUFN->setEditable(false);
+    CDialogUnits::Place(new QLabel(QStringLiteral("Initial UFN:"), this), 10, 10, 38, 8);
+    CDialogUnits::Place(m_pInitUFN, 10, 25, 240, 13);
+    CDialogUnits::Place(new QLabel(QStringLiteral("Size limit"), this), 10, 60, 30, 8);
+    CDialogUnits::Place(m_pSizeLimit, 45, 55, 25, 13);
+    CDialogUnits::Place(new QLabel(QStringLiteral("entries."), this), 75, 60, 45, 8);
+    CDialogUnits::Place(new QLabel(QStringLiteral("Time limit"), this), 10, 85, 35, 8);
+    CDialogUnits::Place(m_pTimeLimit, 45, 80, 25, 13);
+    CDialogUnits::Place(new QLabel(QStringLiteral("seconds."), this), 75, 85, 30, 8);
+    CDialogUnits::Place(m_pApprox, 10, 110, 105, 10);
+
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    CDialogUnits::Place(cancel, 140, 145, 50, 14);
+    CDialogUnits::Place(okButton, 200, 145, 50, 14);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    CDialogUnits::SizeDialog(this, 261, 168);
+}
+
+int CSearchDlg::DoModal()
+{
+    OnInitDialog();
+    return exec();
+}
+
+void CSearchDlg::OnInitDialog()
+{
+    DoDataExchange(false);
+    m_pInitUFN->clear();
+    for (const std::string& choice : m_initUFNs)
+        m_pInitUFN->addItem(QString::fromStdString(Win1252ToUtf8(choice)));
+    if (m_pInitUFN->count() > 0)
+        m_pInitUFN->setCurrentIndex(0);
+}
+
+bool CSearchDlg::DoDataExchange(bool bSave)
+{
+    if (bSave && m_pInitUFN->currentIndex() >= 0)
+        m_strInitUFN = Utf8ToWin1252(m_pInitUFN->currentText().toStdString());
+    if (!CDataExchange::UnsignedInt(this, m_pSizeLimit, bSave, m_nSizeLimit))
+        return false;
+    if (!CDataExchange::UnsignedInt(this, m_pTimeLimit, bSave, m_nTimeLimit))
+        return false;
+    CDataExchange::Check(m_pApprox, bSave, m_bUseApprox);
+    return true;
+}
+
+void CSearchDlg::accept()
+{
+    if (DoDataExchange(true))
+        QDialog::accept();
+}

@@ -1,0 +1,60 @@
+#include "app/CServerDlg.h"
+
+#include "app/CDataExchange.h"
+#include "app/CDialogUnits.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+CServerDlg::CServerDlg(QWidget* parent)
+    : QDialog(parent)
+    , m_pServer(new QLineEdit(this))
+    , m_pPort(new QLineEdit(this))
+    , m_pKeep(new QCheckBox(QStringLiteral("Keep connection"), this))
+{
+    setWindowTitle(QStringLiteral("Configure Server"));
+    CDialogUnits::Place(new QLabel(QStringLiteral("Server"), this), 10, 25, 25, 7);
+    CDialogUnits::Place(m_pServer, 45, 23, 135, 13);
+    CDialogUnits::Place(new QLabel(QStringLiteral("Port"), this), 10, 50, 20, 10);
+    CDialogUnits::Place(m_pPort, 45, 47, 25, 13);
+    CDialogUnits::Place(new QLabel(QStringLiteral("(0 = use default ldap port)"), this), 80, 50, 100, 8);
+    CDialogUnits::Place(m_pKeep, 10, 75, 115, 10);
+
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    CDialogUnits::Place(cancel, 80, 140, 50, 14);
+    CDialogUnits::Place(okButton, 140, 140, 50, 14);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    CDialogUnits::SizeDialog(this, 217, 163);
+}
+
+int CServerDlg::DoModal()
+{
+    OnInitDialog();
+    return exec();
+}
+
+void CServerDlg::OnInitDialog()
+{
+    DoDataExchange(false);
+    m_pServer->setFocus();
+}
+
+bool CServerDlg::DoDataExchange(bool bSave)
+{
+    CDataExchange::Text(m_pServer, bSave, m_strServer);
+    if (!CDataExchange::UnsignedInt(this, m_pPort, bSave, m_nPort))
+        return false;
+    CDataExchange::Check(m_pKeep, bSave, m_bKeepConnection);
+    return true;
+}
+
+void CServerDlg::accept()
+{
+    if (DoDataExchange(true))
+        QDialog::accept();
+}

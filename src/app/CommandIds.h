@@ -1,0 +1,58 @@
+#pragma once
+
+// The program's command numbers. Each command is one QAction that carries its
+// number (QAction::data), so menus, shortcuts and the dialog bar's buttons
+// all run the same handler and share one enabled state.
+namespace CommandIds {
+
+// Directory and dialog bar
+constexpr int kFind = 103;
+constexpr int kBrowse = 126;
+constexpr int kCancel = 102;
+constexpr int kUpdate = 127;
+constexpr int kBindAs = 32779;
+
+// Configure
+constexpr int kConfigServer = 32772;
+constexpr int kConfigSearch = 32773;
+
+// Edit
+constexpr int kClearDocument = 32778;
+constexpr int kDeleteEntry = 32777;
+constexpr int kClearUFN = 32780;
+constexpr int kEditCopy = 57634;
+constexpr int kEditCut = 57635;
+constexpr int kEditPaste = 57637;
+constexpr int kEditUndo = 57643;
+
+// File
+constexpr int kFileNew = 57600;
+constexpr int kFileOpen = 57601;
+constexpr int kFileSave = 57603;
+constexpr int kFileSaveAs = 57604;
+constexpr int kFilePrintSetup = 57606;
+constexpr int kFilePrint = 57607;
+constexpr int kFilePrintPreview = 57608;
+constexpr int kFileMru1 = 57616;  // the four recent files: kFileMru1 + 0..3
+constexpr int kWriteTextfile = 32774;
+constexpr int kAppExit = 57665;
+
+// Help
+constexpr int kAppAbout = 57664;
+constexpr int kHelp = 57669;
+
+// Dialog bar and the first pane of the splitter
+constexpr int kDialogBar = 59392;
+constexpr int kFirstPane = 59648;
+
+// Dialog numbers
+constexpr int kAboutDialog = 100;
+constexpr int kMatchesDialog = 105;
+constexpr int kServerDialog = 108;
+constexpr int kSearchDialog = 109;
+constexpr int kBindAsDialog = 116;
+
+// The number of recent files kept in the File menu.
+constexpr int kRecentFiles = 4;
+
+}  // namespace CommandIds

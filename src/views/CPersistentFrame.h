@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <string>
+
+// A main window that keeps its placement in the settings file, section
+// "Window size": the normal rectangle ("Rect", "%04d %04d %04d %04d" as
+// left, top, right, bottom), whether it was minimized ("icon") or maximized
+// ("max"), and whether its dialog bar ("tool") and status bar ("status")
+// were shown. Saved when the window is closed for good, restored at its
+// first activation.
+class CPersistentFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CPersistentFrame(QWidget* parent = nullptr);
+
+    // Shows the window; the first call restores the saved placement.
+    void ActivateFrame();
+    // Saves the placement; called when the window is closed for good.
+    void OnDestroy();
+
+    // The four numbers of a "Rect" text, read at positions 0, 5, 10 and 15.
+    static QRect ParseRect(const std::string& text);
+    static std::string FormatRect(const QRect& rect);
+
+protected:
+    // The dialog bar, or null when the window has none.
+    virtual QWidget* GetDialogBar() const { return nullptr; }
+
+private:
+    QWidget* GetStatusBar() const;
+
+    const std::string m_profileHeading = "Window size";
+    const std::string m_strRectKey = "Rect";
+    const std::string m_strIconKey = "icon";
+    const std::string m_strMaxKey = "max";
+    const std::string m_strToolKey = "tool";
+    const std::string m_strStatusKey = "status";
+    bool m_bFirstTime = true;
+};

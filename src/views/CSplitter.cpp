@@ -1,0 +1,53 @@
+#include "views/CSplitter.h"
+
+#include <QApplication>
+
+namespace {
+
+// The framework's number of the first pane, kept as the splitter's name.
+constexpr int kFirstPaneId = 59648;
+
+}  // namespace
+
+CSplitter::CSplitter(QWidget* parent)
+    : QSplitter(Qt::Vertical, parent)
+{
+    setObjectName(QStringLiteral("pane%1").arg(kFirstPaneId));
+    setChildrenCollapsible(false);
+}
+
+void CSplitter::SetInitialHeights(int clientHeight)
+{
+    const double h0 = clientHeight - 30;
+    setSizes({qMax(0, static_cast<int>(h0 * 0.4)), qMax(0, static_cast<int>(h0 * 0.4)),
+              qMax(0, static_cast<int>(h0 * 0.2))});
+}
+
+void CSplitter::ResizePanes(int cy)
+{
+    const double h = cy - 54;
+    const int rowHeight = qMax(0, static_cast<int>(h * 0.38));
+    setSizes({rowHeight, rowHeight, qMax(0, static_cast<int>(h * 0.24))});
+}
+
+void CSplitter::PutView(int row, QWidget* view, QSize size)
+{
+    QWidget* old = widget(row);
+    QWidget* focus = QApplication::focusWidget();
+    bool bNoViewActive = true;
+    for (int i = 0; i < count(); ++i)
+        if (focus && (widget(i) == focus || widget(i)->isAncestorOf(focus)))
+            bNoViewActive = false;
+    const bool bOldActive = focus && (old == focus || old->isAncestorOf(focus));
+
+    const QList<int> heights = sizes();
+    view->resize(size);
+    replaceWidget(row, view);
+    // The old view may be the sender of the command that replaced it.
+    old->hide();
+    old->deleteLater();
+    setSizes(heights);
+    view->show();
+    if (bOldActive || bNoViewActive)
+        view->setFocus();
+}

@@ -1,0 +1,139 @@
+#include "gui/support/CModalAnswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+namespace {
+
+CModalAnswerer::Handler PressButton(QMessageBox::StandardButton which)
+{
+    return [which](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QAbstractButton* button = box ? box->button(which) : nullptr;
+        if (button)
+            button->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    };
+}
+
+}  // namespace
+
+CModalAnswerer::CModalAnswerer()
+{
+    connect(&m_timer, &QTimer::timeout, this, &CModalAnswerer::Poll);
+    m_timer.start(20);
+}
+
+CModalAnswerer::~CModalAnswerer() = default;
+
+void CModalAnswerer::Expect(Handler handler)
+{
+    m_handlers.push_back(std::move(handler));
+}
+
+CModalAnswerer::Handler CModalAnswerer::PressOk()
+{
+    return PressButton(QMessageBox::Ok);
+}
+
+CModalAnswerer::Handler CModalAnswerer::PressCancel()
+{
+    return PressButton(QMessageBox::Cancel);
+}
+
+CModalAnswerer::Handler CModalAnswerer::PressYes()
+{
+    return PressButton(QMessageBox::Yes);
+}
+
+CModalAnswerer::Handler CModalAnswerer::PressNo()
+{
+    return PressButton(QMessageBox::No);
+}
+
+CModalAnswerer::Handler CModalAnswerer::ChooseFile(const QString& path)
+{
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            if (auto* other = qobject_cast<QDialog*>(modal))
+                other->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+}
+
+CModalAnswerer::Handler CModalAnswerer::CancelDialog()
+{
+    return [](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    };
+}
+
+bool CModalAnswerer::WaitUntilAnswered(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_handlers.empty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return m_handlers.empty();
+}
+
+void CModalAnswerer::Clear()
+{
+    m_handlers.clear();
+    m_texts.clear();
+    m_unexpected.clear();
+}
+
+bool CModalAnswerer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_lastHandled && event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        m_lastHandled = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CModalAnswerer::Poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == m_lastHandled || !modal->isVisible())
+        return;
+    // Hidden again, the same window counts as new the next time it is shown.
+    if (m_lastHandled)
+        m_lastHandled->removeEventFilter(this);
+    m_lastHandled = modal;
+    modal->installEventFilter(this);
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box)
+        m_texts << box->text();
+    if (m_handlers.empty()) {
+        m_unexpected << (modal->windowTitle() + (box ? QStringLiteral(": ") + box->text() : QString()));
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        return;
+    }
+    Handler handler = std::move(m_handlers.front());
+    m_handlers.pop_front();
+    // Run outside the timer's own activation, so that a modal window the
+    // handler opens (a check's message box) is answered by the next poll.
+    QPointer<QWidget> target = modal;
+    QMetaObject::invokeMethod(
+        this,
+        [handler = std::move(handler), target]() {
+            if (target)
+                handler(target);
+        },
+        Qt::QueuedConnection);
+}

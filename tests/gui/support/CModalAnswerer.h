@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+class QWidget;
+
+// Answers the program's modal message boxes and dialogs in a GUI test. The
+// test queues one handler per modal window it expects, in order; whenever a
+// modal window that was not answered yet comes to the top, the next handler
+// gets it (also inside the modal loops of a running directory wait). The
+// text of every message box that appears is recorded. A modal window for
+// which no handler is queued is recorded as unexpected and closed, so a
+// test fails instead of hanging.
+class CModalAnswerer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(QWidget* modal)>;
+
+    CModalAnswerer();
+    ~CModalAnswerer() override;
+
+    void Expect(Handler handler);
+    // Handlers for message boxes: press the button with this role.
+    static Handler PressOk();
+    static Handler PressCancel();
+    static Handler PressYes();
+    static Handler PressNo();
+    // Handlers for file dialogs: choose this path, or cancel.
+    static Handler ChooseFile(const QString& path);
+    static Handler CancelDialog();
+
+    // Message box texts in the order the boxes appeared.
+    const QStringList& Texts() const { return m_texts; }
+    // Titles (and texts, for message boxes) of modal windows nobody expected.
+    const QStringList& Unexpected() const { return m_unexpected; }
+    int Pending() const { return static_cast<int>(m_handlers.size()); }
+    // Processes events until every queued handler ran; false on time-out.
+    bool WaitUntilAnswered(int timeoutMs = 10000);
+    void Clear();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Poll();
+
+    QTimer m_timer;
+    std::deque<Handler> m_handlers;
+    QPointer<QWidget> m_lastHandled;
+    QStringList m_texts;
+    QStringList m_unexpected;
+};
