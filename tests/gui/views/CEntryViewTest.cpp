@@ -1,0 +1,345 @@
+#include "ViewTestSupport.h"
+
+#include "views/CEntryView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace viewtest;
+
+class CEntryViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void noEntryShowsItsText();
+    void drawsTheLayoutInLines_data();
+    void drawsTheLayoutInLines();
+    void blankRowsAfterTheNameAddNoLine();
+    void clicksSelectValues();
+    void copyPutsTheSelectedValuesOnTheClipboard();
+    void aNewSelectedEntryDropsTheSelection();
+    void scrollWidthFollowsTheLongerOfValuesAndName();
+    void printsEveryPageOfALongEntry();
+    void doubleClickAsksToLaunch();
+    void screenshot();
+
+private:
+    void InsertAnn();
+    // Paints the pane, so that its value spots are those on screen.
+    void Paint();
+    const CEntryView::CValueSpot* Spot(const std::string& type, int index, int piece = 0) const;
+    void Click(const CEntryView::CValueSpot* spot, Qt::KeyboardModifiers modifiers = {});
+    // "line kind text" for each drawn text: kind D (name), L (label), V (value).
+    QStringList DrawnLines();
+    int HighlightedPixels(const QRect& rect);
+
+    std::unique_ptr<CConfigFixture> m_config;
+    std::unique_ptr<CQuorDoc> m_doc;
+    std::unique_ptr<CEntryView> m_view;
+};
+
+void CEntryViewTest::initTestCase()
+{
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+}
+
+void CEntryViewTest::init()
+{
+    m_config = std::make_unique<CConfigFixture>();
+    m_doc = std::make_unique<CQuorDoc>();
+    QVERIFY(m_doc->OnNewDocument());
+    m_view = std::make_unique<CEntryView>(m_doc.get());
+    m_view->resize(500, 400);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void CEntryViewTest::cleanup()
+{
+    m_view.reset();
+    m_doc.reset();
+    m_config.reset();
+}
+
+void CEntryViewTest::InsertAnn()
+{
+    m_doc->InsertEntry(MakeEntry("cn=Ann Keldorn,o=Tekra,c=SE",
+                                 {{"cn", {"Ann Keldorn", "Ren\xC2" "e Keldorn"}},
+                                  {"mail", {"ann@tekra.se", "a.keldorn@tekra.se"}},
+                                  {"postalAddress", {"Box 12 $ Town $ Country", "Storgatan 1 $ 111 22 Stockholm"}},
+                                  {"description", {"not in the layout"}},
+                                  {"objectClass", {"top", "person"}}}),
+                       true, false);
+    Paint();
+}
+
+void CEntryViewTest::Paint()
+{
+    m_view->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+const CEntryView::CValueSpot* CEntryViewTest::Spot(const std::string& type, int index, int piece) const
+{
+    for (const auto& spot : m_view->GetValueSpots()) {
+        if (spot->m_strType == type && spot->m_nIndex == index && piece-- == 0)
+            return spot.get();
+    }
+    return nullptr;
+}
+
+void CEntryViewTest::Click(const CEntryView::CValueSpot* spot, Qt::KeyboardModifiers modifiers)
+{
+    QVERIFY(spot);
+    const QPoint scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, modifiers, spot->m_rect.center() - scroll);
+    Paint();
+}
+
+QStringList CEntryViewTest::DrawnLines()
+{
+    const QFontMetrics metrics(m_view->font());
+    const int h = metrics.height();
+    const int cw = metrics.averageCharWidth();
+    const int valueX = (m_doc->m_nLabelWidth + 4) * cw;
+    std::vector<CDrawnText> drawn;
+    DrawnTexts(m_view->viewport(), &drawn);
+    QStringList lines;
+    for (const CDrawnText& text : drawn) {
+        const int y = static_cast<int>(text.m_pos.y()) - metrics.ascent() - 10;
+        const int x = static_cast<int>(text.m_pos.x());
+        const int line = y / h;
+        const char* kind = x == valueX ? "V" : x != cw ? "?" : line == 0 ? "D" : "L";
+        lines << QStringLiteral("%1 %2 %3").arg(y % h == 0 ? line : -1).arg(QLatin1String(kind), text.m_text);
+    }
+    return lines;
+}
+
+int CEntryViewTest::HighlightedPixels(const QRect& rect)
+{
+    const QImage image = m_view->viewport()->grab().toImage();
+    const QColor highlight = m_view->palette().color(QPalette::Highlight);
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += image.pixelColor(x, y) == highlight ? 1 : 0;
+    return count;
+}
+
+void CEntryViewTest::noEntryShowsItsText()
+{
+    std::vector<CDrawnText> drawn;
+    QCOMPARE(DrawnTexts(m_view->viewport(), &drawn), QStringList{QStringLiteral("Entry view. No entry to show.")});
+    QCOMPARE(drawn[0].m_pos, QPointF(0, QFontMetrics(m_view->font()).ascent()));
+}
+
+void CEntryViewTest::drawsTheLayoutInLines_data()
+{
+    QTest::addColumn<bool>("showAbsent");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList name{"0 D Ann Keldorn, Tekra, SE", "2 L Name", "2 V Ann Keldorn", "3 V Ren\u00e9 Keldorn"};
+    QTest::newRow("absent attributes hidden")
+        << false
+        << name + QStringList{"5 L E-mail", "5 V ann@tekra.se", "6 V a.keldorn@tekra.se",
+                              "7 L Postal address", "7 V Box 12", "8 V Town", "9 V Country",
+                              "11 V Storgatan 1", "12 V 111 22 Stockholm",
+                              "14 L Object class", "14 V top", "15 V person"};
+    QTest::newRow("absent attributes shown")
+        << true
+        << name + QStringList{"5 L E-mail", "5 V ann@tekra.se", "6 V a.keldorn@tekra.se",
+                              "7 L Telephone",
+                              "8 L Postal address", "8 V Box 12", "9 V Town", "10 V Country",
+                              "12 V Storgatan 1", "13 V 111 22 Stockholm",
+                              "14 L Title",
+                              "16 L Object class", "16 V top", "17 V person"};
+}
+
+void CEntryViewTest::drawsTheLayoutInLines()
+{
+    QFETCH(bool, showAbsent);
+    QFETCH(QStringList, expected);
+    m_doc->m_bShowAbsent = showAbsent ? 1 : 0;
+    InsertAnn();
+    QCOMPARE(DrawnLines(), expected);
+}
+
+void CEntryViewTest::blankRowsAfterTheNameAddNoLine()
+{
+    m_doc->m_entryLayout = {"blank", "blank", "commonName,cn", "blank", "mail", "blank", "blank"};
+    m_doc->RebuildEntryLayout();
+    InsertAnn();
+    QCOMPARE(DrawnLines(), (QStringList{"0 D Ann Keldorn, Tekra, SE", "2 L Name", "2 V Ann Keldorn",
+                                        "3 V Ren\u00e9 Keldorn", "5 L E-mail", "5 V ann@tekra.se",
+                                        "6 V a.keldorn@tekra.se"}));
+}
+
+void CEntryViewTest::clicksSelectValues()
+{
+    InsertAnn();
+    QSignalSpy changes(m_view.get(), &CEntryView::selectedValuesChanged);
+    // Spots live until the next paint: keep their rectangles.
+    const QRect mail0 = Spot("mail", 0)->m_rect;
+    const QRect mail1 = Spot("mail", 1)->m_rect;
+    Click(Spot("mail", 1));
+    QVERIFY(m_doc->IsValueSelected("mail", 1));
+    QVERIFY(!m_doc->IsValueSelected("mail", 0));
+    QCOMPARE(m_view->GetClickedAttribute(), std::string("mail"));
+    QVERIFY(HighlightedPixels(mail1) > 0);
+    QCOMPARE(HighlightedPixels(mail0), 0);
+
+    Click(Spot("mail", 0), Qt::ShiftModifier);
+    Click(Spot("mail", 0), Qt::ShiftModifier);
+    QCOMPARE(m_doc->m_selNames.size(), std::size_t(2));
+    QVERIFY(HighlightedPixels(mail0) > 0);
+    QVERIFY(HighlightedPixels(mail1) > 0);
+
+    // Any line of an address selects the whole address, and only it.
+    const QRect firstAddress = Spot("postalAddress", 0, 0)->m_rect;
+    const QRect secondAddressTop = Spot("postalAddress", 1, 0)->m_rect;
+    Click(Spot("postalAddress", 1, 1));
+    QCOMPARE(m_doc->m_selNames, std::vector<std::string>{"postalAddress"});
+    QCOMPARE(m_doc->m_selIndices, std::vector<std::int16_t>{1});
+    QVERIFY(HighlightedPixels(secondAddressTop) > 0);
+    QCOMPARE(HighlightedPixels(firstAddress), 0);
+    QCOMPARE(HighlightedPixels(mail0), 0);
+
+    // Beside every value: the selection goes.
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, QPoint(m_view->viewport()->width() - 3, 3));
+    QVERIFY(!m_doc->HasSelectedValues());
+    QCOMPARE(m_view->GetClickedAttribute(), std::string());
+    QCOMPARE(changes.count(), 5);
+    // A second click beside the values changes nothing more.
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, QPoint(m_view->viewport()->width() - 3, 3));
+    QCOMPARE(changes.count(), 5);
+}
+
+void CEntryViewTest::copyPutsTheSelectedValuesOnTheClipboard()
+{
+    InsertAnn();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    QVERIFY(!m_view->CanCopy());
+    m_view->Copy();
+    QCOMPARE(clipboard->text(), QStringLiteral("before"));
+
+    Click(Spot("mail", 1));
+    Click(Spot("cn", 1), Qt::ShiftModifier);
+    Click(Spot("postalAddress", 0, 2), Qt::ShiftModifier);
+    QVERIFY(m_view->CanCopy());
+    m_view->Copy();
+    QCOMPARE(clipboard->text(), QStringLiteral("a.keldorn@tekra.se\r\nRen\u00e9 Keldorn\r\nBox 12 $ Town $ Country"));
+}
+
+void CEntryViewTest::aNewSelectedEntryDropsTheSelection()
+{
+    InsertAnn();
+    m_doc->InsertEntry(MakeEntry("cn=Bob,o=Tekra,c=SE", {{"cn", {"Bob"}}}), true, false);
+    m_doc->SelectRow(0);
+    Paint();
+    Click(Spot("mail", 0));
+    QVERIFY(m_view->CanCopy());
+    m_doc->SelectRow(1);
+    Paint();
+    QVERIFY(!m_view->CanCopy());
+    // The clicked attribute stays until the next click.
+    QCOMPARE(m_view->GetClickedAttribute(), std::string("mail"));
+    QCOMPARE(DrawnLines(), (QStringList{"0 D Bob, Tekra, SE", "2 L Name", "2 V Bob"}));
+}
+
+void CEntryViewTest::scrollWidthFollowsTheLongerOfValuesAndName()
+{
+    const QFontMetrics metrics(m_view->font());
+    const int cw = metrics.averageCharWidth();
+    const int valueX = (m_doc->m_nLabelWidth + 4) * cw;
+    const std::string longValue(150, 'v');
+    const std::string longName(150, 'n');
+    m_doc->InsertEntry(MakeEntry("cn=" + longName + ",c=SE", {{"cn", {"short"}}}), true, false);
+    Paint();
+    QCOMPARE(m_view->horizontalScrollBar()->maximum(),
+             metrics.horizontalAdvance(QString::fromStdString(longName + ", SE")) + 2 * cw - m_view->viewport()->width());
+    m_doc->InsertEntry(MakeEntry("cn=short,c=SE", {{"cn", {longValue}}}), true, false);
+    Paint();
+    QCOMPARE(m_view->horizontalScrollBar()->maximum(),
+             metrics.horizontalAdvance(QString::fromStdString(longValue)) + valueX + cw - m_view->viewport()->width());
+}
+
+void CEntryViewTest::printsEveryPageOfALongEntry()
+{
+    m_doc->m_entryLayout.push_back("description");
+    m_doc->RebuildEntryLayout();
+    std::vector<std::string> lines;
+    for (int i = 0; i < 130; ++i)
+        lines.push_back("Line " + std::to_string(i));
+    m_doc->InsertEntry(MakeEntry("cn=Ann,c=SE", {{"cn", {"Ann"}}, {"description", lines}}), true, false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("entry.pdf"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    const int h = QFontMetrics(m_view->font(), &printer).height();
+    const int perPage = (printer.height() - 10) / h;
+    // Name, rule line, cn, the blank before objectClass is not reached, then the description lines.
+    const int total = 2 + 1 + 1 + 130;
+    const int pages = m_view->PrintPages(&printer);
+    QCOMPARE(pages, (total + perPage - 1) / perPage);
+    QVERIFY(pages >= 2);
+    QCOMPARE(PdfPageCount(path), pages);
+}
+
+void CEntryViewTest::doubleClickAsksToLaunch()
+{
+    InsertAnn();
+    QSignalSpy launches(m_view.get(), &CEntryView::launchApplicationRequested);
+    const QPoint point = Spot("mail", 0)->m_rect.center();
+    // The first click of a double click selects the value under it.
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(launches.count(), 1);
+    QCOMPARE(m_view->GetClickedAttribute(), std::string("mail"));
+}
+
+void CEntryViewTest::screenshot()
+{
+    const QByteArray out = qgetenv("QUOR_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        QSKIP("QUOR_SCREENSHOT_DIR not set");
+    // The shipped attribute table and layout.
+    m_view.reset();
+    m_doc.reset();
+    m_config.reset();
+    qputenv("QUOR_CONFIG_DIR", QByteArray(QUOR_SOURCE_DIR) + "/data");
+    m_doc = std::make_unique<CQuorDoc>();
+    QVERIFY(m_doc->OnNewDocument());
+    m_view = std::make_unique<CEntryView>(m_doc.get());
+    m_view->resize(520, 420);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_doc->InsertEntry(MakeEntry("cn=G\xC8oran \xC8Oberg,ou=Ekonomi,o=VSK,c=SE",
+                                 {{"objectClass", {"top", "person", "organizationalPerson", "inetOrgPerson"}},
+                                  {"cn", {"G\xC8oran \xC8Oberg"}},
+                                  {"sn", {"\xC8Oberg"}},
+                                  {"title", {"Controller"}},
+                                  {"telephoneNumber", {"+46 18 555 020 02", "+46 18 555 020 99"}},
+                                  {"mail", {"goran.oberg@ekonomi.vsk.se"}},
+                                  {"postalAddress", {"Kungsgatan 5 $ 753 21 Uppsala $ Sweden", "Box 7 $ 751 01 Uppsala"}},
+                                  {"l", {"Uppsala"}}}),
+                       true, false);
+    Paint();
+    Click(Spot("mail", 0));
+    Click(Spot("postalAddress", 1, 0), Qt::ShiftModifier);
+    QVERIFY(m_view->grab().save(QString::fromUtf8(out) + QStringLiteral("/entryview.png")));
+}
+
+QTEST_MAIN(CEntryViewTest)
+#include "CEntryViewTest.moc"
