@@ -40,7 +40,8 @@ answers() {
 }
 
 random_port() {
-    echo $(( $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 + 20000 ))
+    # Below the kernel's ephemeral range, so outgoing connections do not take it.
+    echo $(( $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 22000 + 10000 ))
 }
 
 write_config() {
@@ -81,32 +82,33 @@ EOF
 }
 
 # Starts slapd on the port; 0 when it answers, 2 when the port is taken, 1 otherwise.
+# Shell variables are global: this one uses its own names.
 launch() {
-    dir=$1
-    port=$2
-    : >>"$dir/slapd.log"
-    mark=$(wc -c <"$dir/slapd.log")
-    /usr/sbin/slapd -f "$dir/slapd.conf" -h "ldap://$host:$port/" -d stats \
-        >>"$dir/slapd.log" 2>&1 </dev/null &
-    pid=$!
+    ldir=$1
+    lport=$2
+    : >>"$ldir/slapd.log"
+    mark=$(wc -c <"$ldir/slapd.log")
+    /usr/sbin/slapd -f "$ldir/slapd.conf" -h "ldap://$host:$lport/" -d stats \
+        >>"$ldir/slapd.log" 2>&1 </dev/null &
+    lpid=$!
     tries=0
     while [ $tries -lt 150 ]; do
-        if ! alive "$pid"; then
-            if tail -c +"$((mark + 1))" "$dir/slapd.log" | grep -q "Address already in use"; then
+        if ! alive "$lpid"; then
+            if tail -c +"$((mark + 1))" "$ldir/slapd.log" | grep -q "Address already in use"; then
                 return 2
             fi
             return 1
         fi
         # Another server may hold the port until ours has failed to bind it.
-        if tail -c +"$((mark + 1))" "$dir/slapd.log" | grep -q "slapd starting" && answers "$port"; then
-            echo "$pid" >"$dir/slapd.pid"
-            echo "$port" >"$dir/port"
+        if tail -c +"$((mark + 1))" "$ldir/slapd.log" | grep -q "slapd starting" && answers "$lport"; then
+            echo "$lpid" >"$ldir/slapd.pid"
+            echo "$lport" >"$ldir/port"
             return 0
         fi
         sleep 0.1
         tries=$((tries + 1))
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    kill -KILL "$lpid" 2>/dev/null || true
     return 1
 }
 

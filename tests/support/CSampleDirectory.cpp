@@ -83,6 +83,37 @@ bool ProcessAlive(int pid)
     return true;
 }
 
+// True when every thread of the process is stopped (stopped == true) or
+// none is (stopped == false); a signal reaches the threads only over time.
+bool ThreadsStopped(int pid, bool stopped)
+{
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        // The state follows the parenthesised command name.
+        const auto close = text.rfind(')');
+        if (close == std::string::npos || close + 2 >= text.size())
+            continue;
+        const char state = text[close + 2];
+        if ((state == 'T' || state == 't') != stopped)
+            return false;
+    }
+    return !error;
+}
+
+bool WaitForThreads(int pid, bool stopped)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (ThreadsStopped(pid, stopped))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 bool WaitUntilGone(int pid)
 {
     for (int i = 0; i < 100; ++i) {
@@ -271,12 +302,12 @@ std::string CSampleDirectory::Url() const
 
 bool CSampleDirectory::Pause()
 {
-    return IsRunning() && kill(m_nPid, SIGSTOP) == 0;
+    return IsRunning() && kill(m_nPid, SIGSTOP) == 0 && WaitForThreads(m_nPid, true);
 }
 
 bool CSampleDirectory::Resume()
 {
-    return IsRunning() && kill(m_nPid, SIGCONT) == 0;
+    return IsRunning() && kill(m_nPid, SIGCONT) == 0 && WaitForThreads(m_nPid, false);
 }
 
 bool CSampleDirectory::Kill()
