@@ -1,0 +1,196 @@
+// The document's costs on large entry sets: insertion (random and DN
+// order), rebuilding the display order in each sort mode, saving and
+// loading, and the heap held per entry.
+
+#include "doc/CQuorDoc.h"
+#include "model/CEntry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLargeSet = 30000;
+constexpr int kPeopleFile = 2000;
+const char* const kFirstNames[] = {"Anna", "Bertil", "Cecilia", "David", "Eva", "Fredrik", "Greta", "Hans"};
+const char* const kSurnames[] = {"Andersson", "Berg", "Carlsson", "Dahl", "Ek", "Falk", "Gustafsson", "Holm"};
+
+void AddAttribute(CEntry& entry, const std::string& type, std::vector<std::string> values)
+{
+    auto attribute = std::make_unique<CAttribValues>();
+    attribute->m_strType = type;
+    attribute->m_values = std::move(values);
+    entry.m_attributes.push_back(std::move(attribute));
+}
+
+std::unique_ptr<CEntry> MakeContainer(const std::string& dn, const std::string& objectClass)
+{
+    auto entry = std::make_unique<CEntry>();
+    entry->m_dn.Parse(dn);
+    AddAttribute(*entry, "objectClass", {"top", objectClass});
+    return entry;
+}
+
+std::unique_ptr<CEntry> MakePerson(int n, const std::string& parent)
+{
+    const std::string given = kFirstNames[n % 8];
+    const std::string surname = std::string(kSurnames[(n / 8) % 8]) + std::to_string(n);
+    auto entry = std::make_unique<CEntry>();
+    entry->m_dn.Parse("cn=" + given + " " + surname + "," + parent);
+    entry->m_bCommonName = 1;
+    entry->m_time = 1700000000 + n;
+    AddAttribute(*entry, "objectClass", {"top", "person", "organizationalPerson", "inetOrgPerson"});
+    AddAttribute(*entry, "cn", {given + " " + surname});
+    AddAttribute(*entry, "sn", {surname});
+    AddAttribute(*entry, "givenName", {given});
+    AddAttribute(*entry, "title", {"Engineer"});
+    AddAttribute(*entry, "telephoneNumber", {"+46 8 555 " + std::to_string(10000 + n)});
+    AddAttribute(*entry, "mail", {given + "." + surname + "@example.se"});
+    AddAttribute(*entry, "postalAddress", {"Box " + std::to_string(n) + " $ 111 22 Stockholm"});
+    return entry;
+}
+
+// count entries of a directory tree: one country, ten organisations, ten
+// units in each, and people spread over the units.
+std::vector<std::unique_ptr<CEntry>> MakeTree(int count)
+{
+    std::vector<std::unique_ptr<CEntry>> entries;
+    std::vector<std::string> units;
+    entries.push_back(MakeContainer("c=SE", "country"));
+    for (int o = 0; o < 10; ++o) {
+        const std::string org = "o=Org" + std::to_string(o) + ",c=SE";
+        entries.push_back(MakeContainer(org, "organization"));
+        for (int u = 0; u < 10; ++u) {
+            units.push_back("ou=Unit" + std::to_string(u) + "," + org);
+            entries.push_back(MakeContainer(units.back(), "organizationalUnit"));
+        }
+    }
+    for (int n = 0; static_cast<int>(entries.size()) < count; ++n)
+        entries.push_back(MakePerson(n, units[n % units.size()]));
+    return entries;
+}
+
+std::vector<std::unique_ptr<CEntry>> Copies(const std::vector<std::unique_ptr<CEntry>>& entries)
+{
+    std::vector<std::unique_ptr<CEntry>> copies;
+    copies.reserve(entries.size());
+    for (const auto& entry : entries)
+        copies.push_back(std::make_unique<CEntry>(*entry));
+    return copies;
+}
+
+std::unique_ptr<CQuorDoc> MakeDocument(std::vector<std::unique_ptr<CEntry>> entries)
+{
+    auto doc = std::make_unique<CQuorDoc>();
+    doc->OnNewDocument();
+    for (auto& entry : entries)
+        doc->InsertEntry(std::move(entry), false, false);
+    return doc;
+}
+
+void InsertAll(benchmark::State& state, bool bShuffled)
+{
+    std::vector<std::unique_ptr<CEntry>> tree = MakeTree(kLargeSet);
+    std::sort(tree.begin(), tree.end(), [](const auto& a, const auto& b) { return a->CompareByDN(*b) < 0; });
+    if (bShuffled)
+        std::shuffle(tree.begin(), tree.end(), std::mt19937(42));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<CEntry>> entries = Copies(tree);
+        CQuorDoc doc;
+        doc.OnNewDocument();
+        state.ResumeTiming();
+        for (auto& entry : entries)
+            doc.InsertEntry(std::move(entry), false, false);
+        benchmark::DoNotOptimize(doc.m_nEntries);
+        state.PauseTiming();
+        doc.DeleteContents();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeSet);
+}
+
+void BM_InsertRandomOrder(benchmark::State& state)
+{
+    InsertAll(state, true);
+}
+BENCHMARK(BM_InsertRandomOrder)->Unit(benchmark::kMillisecond);
+
+void BM_InsertDnOrder(benchmark::State& state)
+{
+    InsertAll(state, false);
+}
+BENCHMARK(BM_InsertDnOrder)->Unit(benchmark::kMillisecond);
+
+void BM_ApplySort(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    auto doc = MakeDocument(MakeTree(kLargeSet));
+    for (auto _ : state) {
+        doc->ApplySort(mode, "surname,sn", "surname,sn");
+        benchmark::DoNotOptimize(doc->m_order.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeSet);
+}
+BENCHMARK(BM_ApplySort)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+std::string TempPath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void BM_SavePeople(benchmark::State& state)
+{
+    auto doc = MakeDocument(MakeTree(kPeopleFile));
+    const std::string path = TempPath("quor-bench-save.qor");
+    for (auto _ : state) {
+        if (!doc->SaveDocument(path))
+            state.SkipWithError("save failed");
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_SavePeople)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPeople(benchmark::State& state)
+{
+    const std::string path = TempPath("quor-bench-load.qor");
+    if (!MakeDocument(MakeTree(kPeopleFile))->SaveDocument(path)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    CQuorDoc doc;
+    for (auto _ : state) {
+        if (!doc.LoadDocument(path) || doc.m_nEntries != kPeopleFile)
+            state.SkipWithError("load failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_LoadPeople)->Unit(benchmark::kMillisecond);
+
+// Heap held by the document per entry (entries with eight attributes,
+// their levels and display order), counted by the allocator.
+void BM_MemoryPerEntry(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<CEntry>> entries;
+        const std::size_t before = mallinfo2().uordblks;
+        entries = MakeTree(kLargeSet);
+        auto doc = MakeDocument(std::move(entries));
+        const std::size_t after = mallinfo2().uordblks;
+        state.counters["bytes_per_entry"] = static_cast<double>(after - before) / kLargeSet;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MemoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
