@@ -427,7 +427,12 @@ int CScriptedResponder::Connections() const
 
 void CScriptedResponder::DropConnection()
 {
+    if (!m_bServing)
+        return;
     m_bDrop = true;
+    for (int i = 0; i < 100 && m_bDrop; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_bDrop = false;
 }
 
 void CScriptedResponder::Run()
@@ -443,8 +448,10 @@ void CScriptedResponder::Run()
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_nConnections;
         }
-        m_bDrop = false;
+        m_bServing = true;
         Serve(fd);
+        m_bServing = false;
+        m_bDrop = false;
     }
 }
 

@@ -97,7 +97,8 @@ public:
     bool WaitForRequests(std::size_t count, int timeoutMs) const;
     // Number of connections accepted so far.
     int Connections() const;
-    // Drop the current connection, as a server that goes away.
+    // Close the current connection, as a server that goes away; returns once
+    // it is closed (bounded). Nothing happens when no client is connected.
     void DropConnection();
 
 private:
@@ -112,6 +113,7 @@ private:
     int m_nPort = 0;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bDrop{false};
+    std::atomic<bool> m_bServing{false};
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<SRequest> m_requests;

@@ -254,6 +254,25 @@ TEST(ScriptedResponder, DroppedConnectionLooksLikeAServerThatWentAway)
     EXPECT_EQ(responder.Connections(), 2);
 }
 
+TEST(ScriptedResponder, DropsTheConnectionOnRequest)
+{
+    R responder;
+    LdapHandle ld = OpenAndBind(responder);
+    ASSERT_TRUE(ld);
+    responder.DropConnection();
+    const int id = ldap_search(ld.get(), "", LDAP_SCOPE_ONELEVEL, "objectClass=*", nullptr, 0);
+    LDAPMessage* raw = nullptr;
+    timeval wait{5, 0};
+    // The request either fails at once or its result never comes.
+    if (id != -1) {
+        EXPECT_EQ(ldap_result(ld.get(), id, LDAP_MSG_ALL, &wait, &raw), -1);
+    }
+    int error = 0;
+    ldap_get_option(ld.get(), LDAP_OPT_RESULT_CODE, &error);
+    EXPECT_EQ(error, LDAP_SERVER_DOWN);
+    EXPECT_EQ(responder.Requests().size(), 1u);
+}
+
 TEST(ScriptedResponder, StopsWhileAClientIsStillConnected)
 {
     auto responder = std::make_unique<R>();
