@@ -1,0 +1,109 @@
+#include "CSessionFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class BindTest : public CSessionFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir().IsRunning()) << Dir().ErrorText(); }
+
+    static CSampleDirectory& Dir() { return CSampleDirectory::Shared(); }
+
+    std::string Connecting() const { return "Connecting to the server: " + Dir().Host(); }
+};
+
+TEST_F(BindTest, AnonymousAndNamedBinds)
+{
+    ASSERT_TRUE(Open(Dir()));
+    EXPECT_TRUE(m_session.IsConnected());
+    EXPECT_THAT(m_doc.m_messages, ElementsAre(Connecting(), "Binding to the server."));
+    m_session.Unbind();
+    EXPECT_FALSE(m_session.IsConnected());
+
+    m_doc.ClearMessages();
+    ASSERT_TRUE(OpenAsAdmin(Dir()));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre(Connecting(), "Binding to the server as: " + Dir().BindDN()));
+}
+
+TEST_F(BindTest, WrongPasswordIsReportedAndLeavesTheSessionClosed)
+{
+    EXPECT_FALSE(m_session.OpenAndBind(Dir().Host(), Dir().Port(), true, Dir().BindDN(), "wrong", 0, 0, &m_doc));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre(Connecting(), "Binding to the server as: " + Dir().BindDN(), "Error: Invalid credentials"));
+    EXPECT_FALSE(m_session.IsConnected());
+
+    // The next command connects again.
+    m_doc.ClearMessages();
+    ASSERT_TRUE(OpenAsAdmin(Dir()));
+    EXPECT_EQ(m_doc.m_messages.front(), Connecting());
+}
+
+TEST_F(BindTest, KeptConnectionIsNotOpenedAgain)
+{
+    ASSERT_TRUE(Open(Dir()));
+    ASSERT_TRUE(m_session.SearchFor(false, "cn=Mary Jones,ou=Sales,o=Acme,c=GB"));
+    m_doc.ClearMessages();
+    ASSERT_TRUE(Open(Dir()));
+    ASSERT_TRUE(m_session.SearchFor(false, "cn=Mary Jones,ou=Sales,o=Acme,c=GB"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Searching for: cn=Mary Jones,ou=Sales,o=Acme,c=GB",
+                                              "Found: cn=Mary Jones,ou=Sales,o=Acme,c=GB", "Retrieving attributes.",
+                                              "Replaced."));
+}
+
+TEST_F(BindTest, HostWithoutServer)
+{
+    // A port that nobody listens on.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+
+    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), false, "", "", 0, 0, &m_doc));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Connecting to the server: 127.0.0.1", "Cannot open connection to host '127.0.0.1'"));
+    EXPECT_FALSE(m_session.IsConnected());
+}
+
+TEST_F(BindTest, HostThatNeverAcceptsEndsWithinTheConnectTimeOut)
+{
+    // A listener whose queue is full: further connects get no answer at all.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), false, "", "", 0, 0, &m_doc));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 30);
+    EXPECT_EQ(m_doc.m_messages.back(), "Cannot open connection to host '127.0.0.1'");
+    for (const int fd : fillers)
+        close(fd);
+    close(listener);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "CSessionFixture.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class BrowseTest : public CSessionFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir().IsRunning()) << Dir().ErrorText();
+        ASSERT_TRUE(Open(Dir()));
+        m_doc.ClearMessages();
+        m_listUpdates.clear();
+    }
+
+    static CSampleDirectory& Dir() { return CSampleDirectory::Shared(); }
+};
+
+TEST_F(BrowseTest, BelowTheRootListsTheCountries)
+{
+    EXPECT_EQ(m_session.BrowseUnderUFN(false, ""), 2);
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Browse under: root", "Added 2 entries."));
+    EXPECT_THAT(EntryDNs(), ElementsAre("c=GB", "c=SE"));
+    // The list hears of the new entries once, at the end, from the first new row.
+    EXPECT_THAT(m_listUpdates, ElementsAre(std::make_pair(0, 1)));
+    EXPECT_EQ(m_doc.m_nSelected, 0);
+}
+
+TEST_F(BrowseTest, BelowADNTwiceAddsThenReplaces)
+{
+    EXPECT_EQ(m_session.BrowseUnderDN("ou=Sales,o=Acme,c=GB"), 2);
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Browsing: ou=Sales,o=Acme,c=GB", "Added 2 entries."));
+    EXPECT_THAT(EntryDNs(), ElementsAre("cn=Mary Jones,ou=Sales,o=Acme,c=GB", "cn=Smith\\2C John,ou=Sales,o=Acme,c=GB"));
+    const CEntry& smith = *m_doc.m_entries[1];
+    EXPECT_EQ(smith.m_bCommonName, 1);
+    EXPECT_EQ(smith.m_dn.GetSize(), 4);
+    std::vector<std::string> cn;
+    smith.GetValues("cn", cn);
+    EXPECT_THAT(cn, ElementsAre("Smith, John", "John Smith"));
+
+    m_doc.ClearMessages();
+    EXPECT_EQ(m_session.BrowseUnderDN("ou=Sales,o=Acme,c=GB"), 2);
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Browsing: ou=Sales,o=Acme,c=GB", "Added 0 entries, replaced 2 entries."));
+    EXPECT_EQ(m_doc.m_nEntries, 2);
+}
+
+TEST_F(BrowseTest, BelowATypedNameResolvesItFirst)
+{
+    EXPECT_EQ(m_session.BrowseUnderUFN(false, "tekra,vsk,se"), 28);
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Browse under: tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE",
+                            "Found: ou=Tekra,o=VSK,c=SE", "Browsing: ou=Tekra,o=VSK,c=SE", "Added 28 entries."));
+    EXPECT_EQ(m_doc.m_nEntries, 28);
+}
+
+TEST_F(BrowseTest, BelowAnEntryWithoutChildren)
+{
+    EXPECT_EQ(m_session.BrowseUnderDN("ou=Arkiv,o=VSK,c=SE"), 0);
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Browsing: ou=Arkiv,o=VSK,c=SE", "No entries found."));
+    EXPECT_TRUE(m_listUpdates.empty());
+}
+
+TEST_F(BrowseTest, BelowAMissingNameReportsTheError)
+{
+    EXPECT_EQ(m_session.BrowseUnderDN("ou=Gone,o=VSK,c=SE"), 0);
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Browsing: ou=Gone,o=VSK,c=SE", "Error: No such object"));
+}
+
+TEST_F(BrowseTest, CancelKeepsTheEntriesAlreadyStored)
+{
+    m_host.m_onPoll = [this](int) {
+        if (m_doc.m_nEntries > 0)
+            m_session.Cancel();
+    };
+    EXPECT_EQ(m_session.BrowseUnderDN("ou=Tekra,o=VSK,c=SE"), 1);
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Browsing: ou=Tekra,o=VSK,c=SE", "Added 1 entries.", "Browse aborted."));
+    EXPECT_EQ(m_doc.m_nEntries, 1);
+    EXPECT_THAT(m_listUpdates, ElementsAre(std::make_pair(0, 1)));
+}
+
+} // namespace

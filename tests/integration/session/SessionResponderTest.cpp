@@ -1,0 +1,264 @@
+#include "support/CScriptedResponder.h"
+#include "CSessionFixture.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+using Responder = CScriptedResponder;
+
+Responder::SEntry Entry(const std::string& dn, std::vector<Responder::SAttribute> attributes = {})
+{
+    return Responder::SEntry{dn, std::move(attributes)};
+}
+
+// Server behaviours that slapd does not show, played by a scripted responder.
+class ResponderTest : public CSessionFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_responder.IsRunning());
+        ASSERT_TRUE(Open(m_responder.Host(), m_responder.Port()));
+        m_doc.ClearMessages();
+    }
+
+    void Queue(const Responder::SAnswer& answer) { m_responder.QueueAnswer(Responder::Search, answer); }
+
+    // The search requests after the bind, in order.
+    std::vector<Responder::SRequest> Searches() const
+    {
+        std::vector<Responder::SRequest> searches;
+        for (const auto& request : m_responder.Requests()) {
+            if (request.kind == Responder::Search)
+                searches.push_back(request);
+        }
+        return searches;
+    }
+
+    std::vector<std::string> Filters() const
+    {
+        std::vector<std::string> filters;
+        for (const auto& request : Searches())
+            filters.push_back(request.strFilter);
+        return filters;
+    }
+
+    Responder m_responder;
+};
+
+TEST_F(ResponderTest, TypicalFindResolvesEveryLevel)
+{
+    // The server matches nothing of the whole name.
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT));
+    Queue(Responder::Entries({Entry("c=SE")}));
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "c=SE"));
+    Queue(Responder::Entries({Entry("o=VSK,c=SE")}));
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
+    Queue(Responder::Entries({Entry("ou=Tekra,o=VSK,c=SE")}));
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=Tekra,o=VSK,c=SE"));
+    Queue(Responder::Entries({Entry("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE")}));
+    Queue(Responder::Entries({Entry("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
+                                    {{"objectClass", {"top", "person"}}, {"cn", {"Erik Keldorn", "Keldorn"}}})}));
+
+    ASSERT_TRUE(m_session.SearchFor(false, "keldorn,tekra,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: se under root",
+                            "Found: c=SE", "Searching (exact) for: vsk under c=SE", "Found: o=VSK,c=SE",
+                            "Searching (exact) for: tekra under o=VSK,c=SE", "Found: ou=Tekra,o=VSK,c=SE",
+                            "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
+                            "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
+    EXPECT_THAT(Filters(),
+                ElementsAre("(ObjectClass=*)", "(|(o=se)(co=se)(l=se)(c=se))", "(ObjectClass=*)",
+                            "(|(o=vsk)(l=vsk)(st=vsk)(cn=vsk))", "(ObjectClass=*)", "(|(ou=tekra)(l=tekra)(cn=tekra))",
+                            "(ObjectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(ObjectClass=*)"));
+    const auto searches = Searches();
+    ASSERT_EQ(searches.size(), 9u);
+    // Level searches one level below the resolved part, asking for objectclass only, never dereferencing.
+    EXPECT_EQ(searches[1].strDN, "");
+    EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_ONELEVEL);
+    EXPECT_THAT(searches[1].attributes, ElementsAre("objectclass"));
+    EXPECT_EQ(searches[1].nDeref, LDAP_DEREF_NEVER);
+    // Each lookup sends the name with the resolved part as the server wrote it.
+    EXPECT_EQ(searches[0].strDN, "cn=keldorn,ou=tekra,o=vsk,c=se");
+    EXPECT_EQ(searches[2].strDN, "cn=keldorn,ou=tekra,o=vsk,c=SE");
+    EXPECT_EQ(searches[6].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
+    EXPECT_EQ(searches[6].nScope, LDAP_SCOPE_BASE);
+    // The read asks for the attribute list.
+    EXPECT_EQ(searches[8].attributes.size(), AttributeTable().size());
+    ASSERT_EQ(m_doc.m_nEntries, 1);
+    std::vector<std::string> cn;
+    m_doc.m_entries[0]->GetValues("cn", cn);
+    EXPECT_THAT(cn, ElementsAre("Erik Keldorn", "Keldorn"));
+}
+
+TEST_F(ResponderTest, AliasOnThePathIsDereferenced)
+{
+    Queue(Responder::Result(LDAP_ALIAS_DEREF_PROBLEM, "ou=Teknik,o=VSK,c=SE"));
+    Queue(Responder::Entries({Entry("ou=Tekra,o=VSK,c=SE")}));
+    Queue(Responder::Entries({Entry("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE")}));
+    Queue(Responder::Entries({Entry("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", {{"cn", {"Erik Keldorn"}}})}));
+
+    ASSERT_TRUE(m_session.SearchFor(false, "keldorn,teknik,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Searching for: keldorn,teknik,vsk,se", "Dereferencing: ou=Teknik,o=VSK,c=SE",
+                            "Dereferenced to: ou=Tekra,o=VSK,c=SE", "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
+                            "Retrieving attributes.", "Added."));
+    const auto searches = Searches();
+    ASSERT_EQ(searches.size(), 4u);
+    EXPECT_EQ(searches[1].strDN, "ou=Teknik,o=VSK,c=SE");
+    EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_BASE);
+    EXPECT_EQ(searches[1].nDeref, LDAP_DEREF_FINDING);
+    // Looked up again with the alias replaced by its target, without dereferencing.
+    EXPECT_EQ(searches[2].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
+    EXPECT_EQ(searches[2].nDeref, LDAP_DEREF_NEVER);
+}
+
+TEST_F(ResponderTest, UnwillingSubtreeSearchCountsAsNoMatch)
+{
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
+    Queue(Responder::Result(LDAP_SUCCESS));
+    Queue(Responder::Result(LDAP_UNWILLING_TO_PERFORM, "", "subtree searches are not served"));
+    Queue(Responder::Result(LDAP_SUCCESS));
+
+    EXPECT_FALSE(m_session.SearchFor(true, "keldorn,tekra,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE",
+                            "Searching (approx) for: tekra under o=VSK,c=SE",
+                            "No match searching for: tekra in attribute(s): ou,l,cn."));
+    // The approximate pass searches one level only.
+    const auto searches = Searches();
+    ASSERT_EQ(searches.size(), 4u);
+    EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_SUBTREE);
+    EXPECT_EQ(searches[3].nScope, LDAP_SCOPE_ONELEVEL);
+    EXPECT_EQ(searches[3].strFilter, "(|(ou~=tekra)(l~=tekra)(cn~=tekra))");
+}
+
+TEST_F(ResponderTest, UnwillingOneLevelSearchEndsSilently)
+{
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
+    Queue(Responder::Result(LDAP_UNWILLING_TO_PERFORM));
+    EXPECT_FALSE(m_session.SearchFor(true, "keldorn,tekra,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Searching for: keldorn,tekra,vsk,se",
+                                              "Searching (exact) for: tekra under o=VSK,c=SE"));
+}
+
+struct SCountCase {
+    const char* name;
+    int entries;
+    bool bRead;  // ReadEntry, else Find of a typed DN
+    std::vector<std::string> log;
+};
+
+class ResultCountTest : public ResponderTest, public ::testing::WithParamInterface<SCountCase> {};
+
+TEST_P(ResultCountTest, UnexpectedNumbersOfEntries)
+{
+    const SCountCase& c = GetParam();
+    std::vector<Responder::SEntry> entries;
+    for (int i = 0; i < c.entries; ++i)
+        entries.push_back(Entry("cn=E" + std::to_string(i) + ",o=VSK,c=SE"));
+    if (c.bRead) {
+        Queue(Responder::Entries(entries));
+        EXPECT_FALSE(m_session.ReadEntry("cn=E,o=VSK,c=SE"));
+    } else {
+        Queue(Responder::Entries({Entry("cn=E,o=VSK,c=SE")}));
+        Queue(Responder::Entries(entries));
+        EXPECT_FALSE(m_session.SearchFor(false, "cn=E,o=VSK,c=SE"));
+    }
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.log));
+    EXPECT_EQ(m_doc.m_nEntries, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ResultCountTest,
+    ::testing::Values(SCountCase{"ReadNone", 0, true, {"No match while reading entry."}},
+                      SCountCase{"ReadTwo", 2, true, {"More than one while reading entry."}},
+                      SCountCase{"RetrieveNone", 0, false,
+                                 {"Searching for: cn=E,o=VSK,c=SE", "Found: cn=E,o=VSK,c=SE",
+                                  "Retrieving attributes.", "No match while getting attributes?"}},
+                      SCountCase{"RetrieveTwo", 2, false,
+                                 {"Searching for: cn=E,o=VSK,c=SE", "Found: cn=E,o=VSK,c=SE",
+                                  "Retrieving attributes.", "More than one match while getting attributes?"}}),
+    [](const ::testing::TestParamInfo<SCountCase>& info) { return info.param.name; });
+
+TEST_F(ResponderTest, BaseLookupWithSeveralEntries)
+{
+    Queue(Responder::Entries({Entry("cn=A,o=VSK,c=SE"), Entry("cn=B,o=VSK,c=SE")}));
+    EXPECT_FALSE(m_session.SearchFor(false, "cn=A,o=VSK,c=SE"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Searching for: cn=A,o=VSK,c=SE", "More than one match?"));
+}
+
+TEST_F(ResponderTest, ReadEntryKeepsValuesUpToAZeroByteAndTheCaseOfCN)
+{
+    Queue(Responder::Entries(
+        {Entry("CN=Upper,o=VSK,c=SE", {{"description", {std::string("before\0after", 12)}}, {"seeAlso", {}}})}));
+    ASSERT_TRUE(m_session.ReadEntry("CN=Upper,o=VSK,c=SE"));
+    ASSERT_EQ(m_doc.m_nEntries, 1);
+    const CEntry& entry = *m_doc.m_entries[0];
+    EXPECT_EQ(entry.m_bCommonName, 0);
+    ASSERT_EQ(entry.m_attributes.size(), 2u);
+    EXPECT_THAT(entry.m_attributes[0]->m_values, ElementsAre("before"));
+    EXPECT_TRUE(entry.m_attributes[1]->m_values.empty());
+}
+
+TEST_F(ResponderTest, AttributeListHoldsTheFirst250DirectoryNames)
+{
+    // The responder serves one connection at a time.
+    m_session.Unbind();
+    CLdapSession session(m_host);
+    std::vector<std::string> table;
+    for (int i = 0; i < 300; ++i)
+        table.push_back("long" + std::to_string(i) + ",a" + std::to_string(i));
+    table[1] = "plain";
+    ASSERT_TRUE(session.OpenAndBind(m_responder.Host(), m_responder.Port(), false, "", "", 0, 0, &m_doc));
+    ASSERT_TRUE(session.SetAttributeList(table));
+    // Built once: a later table is not picked up.
+    ASSERT_TRUE(session.SetAttributeList({"other"}));
+    session.BrowseUnderDN("o=VSK,c=SE");
+    const auto searches = Searches();
+    ASSERT_FALSE(searches.empty());
+    const auto& attributes = searches.back().attributes;
+    ASSERT_EQ(attributes.size(), 250u);
+    EXPECT_EQ(attributes[0], "a0");
+    EXPECT_EQ(attributes[1], "plain");
+    EXPECT_EQ(attributes[249], "a249");
+    session.Unbind();
+}
+
+TEST_F(ResponderTest, BindErrorsCarryTheServersText)
+{
+    m_session.Unbind();
+    m_doc.ClearMessages();
+    m_responder.QueueAnswer(Responder::Bind, Responder::Result(LDAP_INVALID_CREDENTIALS, "", "try again"));
+    EXPECT_FALSE(Open(m_responder.Host(), m_responder.Port(), true, "cn=X", "pw"));
+    EXPECT_EQ(m_doc.m_messages.back(), "Error: Invalid credentials, try again");
+
+    // A connection that drops instead of answering ends the bind as well.
+    m_doc.ClearMessages();
+    m_responder.QueueAnswer(Responder::Bind, Responder::Disconnect());
+    EXPECT_FALSE(Open(m_responder.Host(), m_responder.Port()));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Connecting to the server: 127.0.0.1", "Binding to the server.",
+                                              "Error: Can't contact LDAP server"));
+    EXPECT_FALSE(m_session.IsConnected());
+}
+
+TEST_F(ResponderTest, BrowseOfAServerThatNeverAnswers)
+{
+    m_responder.QueueAnswer(Responder::Search, Responder::NeverAnswer());
+    m_host.m_nPolls = 0;
+    m_host.m_onPoll = [this](int n) {
+        if (n == 25)
+            m_session.Cancel();
+    };
+    EXPECT_EQ(m_session.BrowseUnderDN("o=VSK,c=SE"), 0);
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Browsing: o=VSK,c=SE", "Waiting for results.", "No entries found.",
+                                              "Browse aborted."));
+    // The request was abandoned.
+    ASSERT_TRUE(m_responder.WaitForRequests(3, 2000));
+    EXPECT_EQ(m_responder.Requests().back().kind, Responder::Abandon);
+}
+
+} // namespace

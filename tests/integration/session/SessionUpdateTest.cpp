@@ -1,0 +1,165 @@
+#include "CSessionFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+std::unique_ptr<CAttribValues> Attribute(const std::string& type, std::vector<std::string> values)
+{
+    auto attribute = std::make_unique<CAttribValues>();
+    attribute->m_strType = type;
+    attribute->m_values = std::move(values);
+    return attribute;
+}
+
+// A container of attributes, as the edit form hands them over.
+std::unique_ptr<CEntry> List(std::vector<std::unique_ptr<CAttribValues>> attributes)
+{
+    auto list = std::make_unique<CEntry>();
+    list->m_attributes = std::move(attributes);
+    return list;
+}
+
+template <typename... T>
+std::vector<std::unique_ptr<CAttribValues>> Attributes(T... attributes)
+{
+    std::vector<std::unique_ptr<CAttribValues>> list;
+    (list.push_back(std::move(attributes)), ...);
+    return list;
+}
+
+// Writes go to a server of their own, so that other tests see the sample as shipped.
+class UpdateTest : public CSessionFixture {
+protected:
+    static void SetUpTestSuite() { s_pDir = new CSampleDirectory(); }
+    static void TearDownTestSuite()
+    {
+        delete s_pDir;
+        s_pDir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_pDir->IsRunning()) << s_pDir->ErrorText();
+        ASSERT_TRUE(OpenAsAdmin(*s_pDir));
+        m_doc.ClearMessages();
+    }
+
+    std::vector<std::string> ValuesOf(const std::string& dn, const std::string& type)
+    {
+        std::vector<std::string> values;
+        for (const auto& entry : m_doc.m_entries) {
+            if (entry->m_dn.Format(1) == dn)
+                entry->GetValues(type, values);
+        }
+        return values;
+    }
+
+    static CSampleDirectory* s_pDir;
+};
+
+CSampleDirectory* UpdateTest::s_pDir = nullptr;
+
+TEST_F(UpdateTest, ModifyReplacesAValueAndReadsItBack)
+{
+    const std::string dn = "cn=Mary Jones,ou=Sales,o=Acme,c=GB";
+    CEntry entry;
+    entry.m_dn.Parse(dn);
+    auto toDelete = List(Attributes(Attribute("telephoneNumber", {"+44 20 7946 0102"})));
+    auto toAdd = List(Attributes(Attribute("telephoneNumber", {"+44 20 7946 0199"})));
+    ASSERT_TRUE(m_session.ModifyEntry(&entry, toDelete.get(), toAdd.get()));
+    ASSERT_TRUE(m_session.ReadEntry(dn));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Modify: cn=Mary Jones, ou=Sales, o=Acme, c=GB", "Modify OK.", "Added."));
+    EXPECT_THAT(ValuesOf(dn, "telephoneNumber"), ElementsAre("+44 20 7946 0199"));
+    EXPECT_EQ(m_doc.m_entries[0]->m_bCommonName, 1);
+
+    m_doc.ClearMessages();
+    ASSERT_TRUE(m_session.ReadEntry(dn));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Replaced."));
+}
+
+TEST_F(UpdateTest, AddRenameAndDeleteWithReadBack)
+{
+    CEntry newEntry;
+    newEntry.m_dn.Parse("cn=Nora Lind,ou=Research,o=Acme,c=GB");
+    newEntry.m_attributes.push_back(Attribute("objectClass", {"top", "person"}));
+    auto first = List(Attributes(Attribute("cn", {"Nora Lind"}), Attribute("sn", {"Lind"})));
+    auto toAdd = List(Attributes(Attribute("telephoneNumber", {"+44 1223 496 0299"})));
+    ASSERT_TRUE(m_session.AddEntry(&newEntry, first.get(), toAdd.get()));
+    // objectClass is put in front of the attributes to add.
+    ASSERT_EQ(toAdd->m_attributes.size(), 2u);
+    EXPECT_EQ(toAdd->m_attributes[0]->m_strType, "objectClass");
+    EXPECT_THAT(toAdd->m_attributes[0]->m_values, ElementsAre("top", "person"));
+
+    ASSERT_TRUE(m_session.ReadEntry("cn=Nora Lind,ou=Research,o=Acme,c=GB"));
+    EXPECT_THAT(ValuesOf("cn=Nora Lind,ou=Research,o=Acme,c=GB", "telephoneNumber"), ElementsAre("+44 1223 496 0299"));
+    EXPECT_THAT(ValuesOf("cn=Nora Lind,ou=Research,o=Acme,c=GB", "objectClass"), ElementsAre("top", "person"));
+
+    ASSERT_TRUE(m_session.ModifyRDN("cn=Nora Lind,ou=Research,o=Acme,c=GB", "cn=Nora Lindqvist"));
+    ASSERT_TRUE(m_session.ReadEntry("cn=Nora Lindqvist,ou=Research,o=Acme,c=GB"));
+    // The old RDN value goes with the rename.
+    EXPECT_THAT(ValuesOf("cn=Nora Lindqvist,ou=Research,o=Acme,c=GB", "cn"), ElementsAre("Nora Lindqvist"));
+
+    ASSERT_TRUE(m_session.DeleteEntry("cn=Nora Lindqvist,ou=Research,o=Acme,c=GB"));
+    EXPECT_FALSE(m_session.ReadEntry("cn=Nora Lindqvist,ou=Research,o=Acme,c=GB"));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("New: cn=Nora Lind, ou=Research, o=Acme, c=GB", "New entry added to the catalog.", "Added.",
+                            "Modify RDN: cn=Nora Lind,ou=Research,o=Acme,c=GB",
+                            "Modify RDN OK. Changed to: cn=Nora Lindqvist", "Added.",
+                            "Delete: cn=Nora Lindqvist,ou=Research,o=Acme,c=GB", "Delete OK.",
+                            "Error: No such object"));
+}
+
+TEST_F(UpdateTest, RefusedUpdatesReportTheServersText)
+{
+    // An entry without object classes still gets the attribute, empty.
+    CEntry newEntry;
+    newEntry.m_dn.Parse("cn=Nobody,ou=Research,o=Acme,c=GB");
+    auto first = List(Attributes(Attribute("cn", {"Nobody"})));
+    auto toAdd = List({});
+    EXPECT_FALSE(m_session.AddEntry(&newEntry, first.get(), toAdd.get()));
+    ASSERT_EQ(toAdd->m_attributes.size(), 1u);
+    EXPECT_TRUE(toAdd->m_attributes[0]->m_values.empty());
+    ASSERT_EQ(m_doc.m_messages.size(), 2u);
+    EXPECT_EQ(m_doc.m_messages[1].rfind("Error: ", 0), 0u) << m_doc.m_messages[1];
+
+    // Anonymous users may not write.
+    m_session.Unbind();
+    ASSERT_TRUE(Open(*s_pDir));
+    m_doc.ClearMessages();
+    EXPECT_FALSE(m_session.DeleteEntry("cn=Mary Jones,ou=Sales,o=Acme,c=GB"));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Delete: cn=Mary Jones,ou=Sales,o=Acme,c=GB",
+                            "Error: Strong(er) authentication required, modifications require authentication"));
+    EXPECT_TRUE(m_session.IsConnected());
+}
+
+TEST_F(UpdateTest, BuildModListPutsDeletesBeforeAdds)
+{
+    auto toDelete = List(Attributes(Attribute("mail", {"a@x", "b@x"})));
+    auto toAdd = List(Attributes(Attribute("title", {"Boss"}), Attribute("mail", {"c@x"})));
+    LDAPMod** mods = CLdapSession::BuildModList(toDelete.get(), toAdd.get());
+    ASSERT_NE(mods, nullptr);
+    ASSERT_NE(mods[0], nullptr);
+    EXPECT_EQ(mods[0]->mod_op, LDAP_MOD_DELETE);
+    EXPECT_STREQ(mods[0]->mod_type, "mail");
+    EXPECT_STREQ(mods[0]->mod_values[0], "a@x");
+    EXPECT_STREQ(mods[0]->mod_values[1], "b@x");
+    EXPECT_EQ(mods[0]->mod_values[2], nullptr);
+    EXPECT_EQ(mods[1]->mod_op, LDAP_MOD_ADD);
+    EXPECT_STREQ(mods[1]->mod_type, "title");
+    EXPECT_EQ(mods[2]->mod_op, LDAP_MOD_ADD);
+    EXPECT_STREQ(mods[2]->mod_values[0], "c@x");
+    EXPECT_EQ(mods[3], nullptr);
+    ldap_mods_free(mods, 1);
+
+    auto empty = List({});
+    EXPECT_EQ(CLdapSession::BuildModList(empty.get(), empty.get()), nullptr);
+}
+
+} // namespace
