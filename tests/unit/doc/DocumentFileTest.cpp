@@ -260,6 +260,16 @@ TEST_F(DocumentFile, LoadedDocumentTakesFurtherEntriesInItsOrder)
     EXPECT_TRUE(loaded.IsModified());
 }
 
+TEST_F(DocumentFile, DisplayOrderIsTakenAsStoredWithoutSortingAgain)
+{
+    FillRichDocument(*m_doc);
+    std::swap(m_doc->m_order[0], m_doc->m_order[3]);
+    ASSERT_TRUE(m_doc->SaveDocument(Path("order.qor")));
+    CQuorDoc loaded;
+    ASSERT_TRUE(loaded.LoadDocument(Path("order.qor")));
+    EXPECT_EQ(loaded.m_order, m_doc->m_order);
+}
+
 // ---------------------------------------------------------- load failures
 
 TEST_F(DocumentFile, WrongVersionEmptiesTheDocumentAndSaysSo)
