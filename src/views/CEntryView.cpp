@@ -6,6 +6,7 @@
 #include "platform/Win1252.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -74,6 +75,9 @@ void CEntryView::SetScrollSizes(QSize total, QSize page, QSize line)
     vertical->setRange(0, std::max(0, total.height() - viewport()->height()));
     vertical->setPageStep(std::max(1, page.height()));
     vertical->setSingleStep(std::max(1, line.height()));
+    // The toolkit shows or hides the scroll bars in a posted call; take it
+    // now, so that the viewport has its final size before rows are placed.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) const

@@ -83,9 +83,11 @@ void CListView::SelectRow(int row)
 {
     if (m_pDoc->IsEditing())
         return;
-    m_pDoc->SelectRow(row);
-    if (m_pDoc->m_nEntries > 0)
+    // End on an empty list asks for row -1: there is nothing to select.
+    if (row >= 0 && row < m_pDoc->m_nEntries) {
+        m_pDoc->SelectRow(row);
         ShowEntryInFindBox(row);
+    }
     setFocus(Qt::MouseFocusReason);
 }
 

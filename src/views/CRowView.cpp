@@ -1,5 +1,6 @@
 #include "views/CRowView.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,6 +57,9 @@ void CRowView::SetScrollSizes(QSize total, QSize page, QSize line)
     vertical->setRange(0, std::max(0, total.height() - viewport()->height()));
     vertical->setPageStep(std::max(1, page.height()));
     vertical->setSingleStep(std::max(1, line.height()));
+    // The toolkit shows or hides the scroll bars in a posted call; take it
+    // now, so that the viewport has its final size before rows are placed.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 QPoint CRowView::ScrollPosition() const

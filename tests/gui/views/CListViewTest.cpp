@@ -104,6 +104,12 @@ void CListViewTest::emptyListShowsItsText()
     QCOMPARE(DrawnTexts(m_view->viewport(), &drawn), QStringList{QStringLiteral("List view. No entries in the list.")});
     QCOMPARE(drawn[0].m_pos.x(), 0.0);
     QCOMPARE(drawn[0].m_pos.y(), double(QFontMetrics(m_view->font()).ascent()));
+    // The ends of an empty list select nothing.
+    QTest::keyClick(m_view.get(), Qt::Key_End);
+    QTest::keyClick(m_view.get(), Qt::Key_Home);
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    QCOMPARE(m_host.m_ufnSets, 0);
+    QCOMPARE(int(m_doc->m_nSelected), 0);
     QCoreApplication::processEvents();
     QCOMPARE(m_view->verticalScrollBar()->maximum(), std::max(0, 50 - m_view->viewport()->height()));
 }

@@ -27,6 +27,7 @@ private slots:
     void showsTheLogFromTheTop();
     void followsTheLastMessage();
     void longerLastMessageWidensTheScrollRange();
+    void followsTheLastMessageWhenAScrollBarAppears();
     void clearingTheLogShowsAnEmptyPaneAtTheTop();
     void listChangesAreIgnored();
     void keysMoveTheHighlight_data();
@@ -111,6 +112,18 @@ void CMessageViewTest::longerLastMessageWidensTheScrollRange()
     const int cw = QFontMetrics(m_view->font()).averageCharWidth();
     QCOMPARE(m_view->horizontalScrollBar()->maximum(), 200 * cw - m_view->viewport()->width());
     QVERIFY(counter.m_paints > 0);
+}
+
+void CMessageViewTest::followsTheLastMessageWhenAScrollBarAppears()
+{
+    // The greeting, twenty messages and a long one.
+    AddMessages(20);
+    m_doc->AddMessage("Error: " + std::string(300, 'e'));
+    QScrollBar* bar = m_view->verticalScrollBar();
+    QVERIFY(m_view->horizontalScrollBar()->isVisible());
+    QCOMPARE(bar->value(), 22 * m_h - m_view->viewport()->height());
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), 22 * m_h - m_view->viewport()->height());
 }
 
 void CMessageViewTest::clearingTheLogShowsAnEmptyPaneAtTheTop()
