@@ -495,7 +495,11 @@ std::string CLdapSession::BuildFilter(const std::string& list, bool bExact, cons
         std::size_t comma = list.find(',', start);
         if (comma == std::string::npos)
             comma = list.size();
-        filter += "(" + list.substr(start, comma - start) + (bExact ? "=" : "~=") + v + ")";
+        filter += '(';
+        filter.append(list, start, comma - start);
+        filter += bExact ? "=" : "~=";
+        filter += v;
+        filter += ')';
         start = comma + 1;
     }
     return filter + ")";

@@ -1,0 +1,194 @@
+// Browse of one level of 10,000 entries through the session and the
+// document, against ldapsearch listing the same level from the same server.
+// The server is the sample directory's slapd (tools/sampledir.sh) loaded with
+// a generated unit. The counters report the wall-time ratio of the two and
+// the process's peak resident memory.
+
+#include "doc/CQuorDoc.h"
+#include "session/CLdapSession.h"
+#include "session/CSessionHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kEntries = 10000;
+const char* const kBase = "ou=Unit,o=Bench,c=SE";
+
+std::string SourceDir()
+{
+    const char* env = std::getenv("QUOR_SOURCE_DIR");
+    if (env && *env)
+        return env;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
+int Run(const std::vector<std::string>& args, const char* outputPath)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The generated unit in its own slapd for the whole run.
+class CBenchDirectory {
+public:
+    CBenchDirectory()
+    {
+        char pattern[] = "/tmp/quor-session-bench-XXXXXX";
+        m_dir = mkdtemp(pattern) ? pattern : "";
+        const std::string ldif = m_dir + "/unit.ldif";
+        WriteLdif(ldif);
+        setenv("SAMPLEDIR_LDIF", ldif.c_str(), 1);
+        const std::string output = m_dir + "/start.out";
+        if (Run({"sh", SourceDir() + "/tools/sampledir.sh", "start", m_dir + "/server"}, output.c_str()) != 0)
+            return;
+        std::ifstream in(output);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("port=", 0) == 0)
+                m_nPort = std::atoi(line.c_str() + 5);
+        }
+    }
+
+    ~CBenchDirectory()
+    {
+        Run({"sh", SourceDir() + "/tools/sampledir.sh", "stop", m_dir + "/server"}, "/dev/null");
+        std::error_code error;
+        std::filesystem::remove_all(m_dir, error);
+    }
+
+    int Port() const { return m_nPort; }
+    const std::string& Dir() const { return m_dir; }
+
+private:
+    static void WriteLdif(const std::string& path)
+    {
+        std::ofstream out(path);
+        out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
+               "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n"
+               "dn: ou=Unit,o=Bench,c=SE\nobjectClass: organizationalUnit\nou: Unit\n\n";
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string n = std::to_string(100000 + i).substr(1);
+            out << "dn: cn=Person " << n << "," << kBase << "\n"
+                << "objectClass: inetOrgPerson\n"
+                << "cn: Person " << n << "\n"
+                << "sn: Surname" << n << "\n"
+                << "givenName: Given" << n << "\n"
+                << "title: Engineer\n"
+                << "telephoneNumber: +46 8 555 " << n << "\n"
+                << "mail: person" << n << "@bench.example\n"
+                << "postalAddress: Storgatan " << i % 100 << " $ 111 22 Stockholm $ Sweden\n\n";
+        }
+    }
+
+    std::string m_dir;
+    int m_nPort = 0;
+};
+
+CBenchDirectory& Directory()
+{
+    static CBenchDirectory directory;
+    return directory;
+}
+
+class CNoWindow : public CSessionHost {
+public:
+    void PumpMessage() override {}
+    int ChooseMatch(const std::string&, const std::vector<std::string>&) override { return 0; }
+};
+
+double g_sessionSeconds = 0;
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_SessionBrowseLevel(benchmark::State& state)
+{
+    if (Directory().Port() == 0) {
+        state.SkipWithError("the directory did not start");
+        return;
+    }
+    CNoWindow window;
+    CLdapSession session(window);
+    CQuorDoc doc;
+    if (!session.OpenAndBind("127.0.0.1", Directory().Port(), false, "", "", 0, 0, &doc) ||
+        !session.SetAttributeList(doc.m_attrNames)) {
+        state.SkipWithError("cannot bind");
+        return;
+    }
+    int received = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.DeleteContents();
+        doc.ClearMessages();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        received = session.BrowseUnderDN(kBase);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    g_sessionSeconds = seconds / static_cast<double>(state.iterations());
+    if (received != kEntries)
+        state.SkipWithError("the browse did not receive every entry");
+    state.counters["entries"] = received;
+    state.counters["peak_rss_MB"] = PeakMegabytes();
+    session.Unbind();
+}
+BENCHMARK(BM_SessionBrowseLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_LdapsearchOneLevel(benchmark::State& state)
+{
+    if (Directory().Port() == 0) {
+        state.SkipWithError("the directory did not start");
+        return;
+    }
+    const std::string url = "ldap://127.0.0.1:" + std::to_string(Directory().Port()) + "/";
+    const std::string output = Directory().Dir() + "/ldapsearch.out";
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = Run({"ldapsearch", "-x", "-LLL", "-H", url, "-b", kBase, "-s", "one"}, output.c_str());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (rc != 0) {
+            state.SkipWithError("ldapsearch failed");
+            return;
+        }
+    }
+    const double ldapsearchSeconds = seconds / static_cast<double>(state.iterations());
+    if (g_sessionSeconds > 0)
+        state.counters["session_to_ldapsearch"] = g_sessionSeconds / ldapsearchSeconds;
+}
+BENCHMARK(BM_LdapsearchOneLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
