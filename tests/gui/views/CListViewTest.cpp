@@ -32,6 +32,7 @@ private slots:
     void typingSelectsTheNextMatchingEntry();
     void nothingReactsWhileAnEntryIsEdited();
     void messagesDoNotRepaintTheList();
+    void refreshRepaintsOnlyWhatChanged();
     void rowsFromTheLimitOnShowTooManyRows();
     void printsOnePagePerPageOfRows();
     void printsThePrintersPageRange();
@@ -281,6 +282,35 @@ void CListViewTest::messagesDoNotRepaintTheList()
     m_doc->SelectRow(1);
     QCoreApplication::processEvents();
     QVERIFY(counter.m_paints > 0);
+}
+
+void CListViewTest::refreshRepaintsOnlyWhatChanged()
+{
+    Fill(5);
+    const int h = m_view->GetRowHeight();
+    const int w = m_view->viewport()->width();
+    const auto band = [h, w](int first, int last) { return QRegion(0, first * h, w, (last - first + 1) * h); };
+    m_doc->SelectRow(1);
+    QCoreApplication::processEvents();
+
+    // A selection move: the new and the old selected row.
+    CPaintCounter moved(m_view->viewport());
+    m_doc->SelectRow(4);
+    QCoreApplication::processEvents();
+    QCOMPARE(moved.m_region, band(1, 1) + band(4, 4));
+
+    // An entry added in the middle with a row no wider: from its row to the end.
+    CPaintCounter added(m_view->viewport());
+    m_doc->InsertEntry(MakeEntry("cn=Person 0,o=Tekra,c=SE"), true, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(int(m_doc->m_nSelected), 2);
+    QCOMPARE(added.m_region, band(2, 7));
+
+    // A wider row: the whole pane.
+    CPaintCounter widened(m_view->viewport());
+    m_doc->InsertEntry(MakeEntry("cn=" + std::string(60, 'W') + ",o=Tekra,c=SE"), true, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(widened.m_region, QRegion(m_view->viewport()->rect()));
 }
 
 void CListViewTest::rowsFromTheLimitOnShowTooManyRows()

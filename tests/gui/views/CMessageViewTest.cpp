@@ -33,6 +33,7 @@ private slots:
     void keysMoveTheHighlight_data();
     void keysMoveTheHighlight();
     void clicksHighlightAMessage();
+    void pageAndSideKeysScrollOnlyWhatDoesNotFit();
     void rowsFromTheLimitOnShowTooManyRows();
     void printsThePagesOfTheLog();
     void screenshot();
@@ -194,6 +195,31 @@ void CMessageViewTest::clicksHighlightAMessage()
     QVERIFY(image.pixelColor(image.width() - 2, 1 * m_h + m_h / 2) != highlight);
     // Clearing the log drops the selection.
     m_doc->ClearMessages();
+    QCOMPARE(int(m_doc->m_nSelectedMessage), -1);
+}
+
+void CMessageViewTest::pageAndSideKeysScrollOnlyWhatDoesNotFit()
+{
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    QScrollBar* horizontal = m_view->horizontalScrollBar();
+    QTest::keyClick(m_view.get(), Qt::Key_Right);
+    QTest::keyClick(m_view.get(), Qt::Key_PageDown);
+    QCOMPARE(horizontal->value(), 0);
+    QCOMPARE(vertical->value(), 0);
+
+    m_doc->AddMessage(std::string(200, 'w'));
+    AddMessages(30);
+    const int cw = QFontMetrics(m_view->font()).averageCharWidth();
+    QTest::keyClick(m_view.get(), Qt::Key_Right);
+    QCOMPARE(horizontal->value(), 200 * cw / 20);
+    QTest::keyClick(m_view.get(), Qt::Key_Left);
+    QCOMPARE(horizontal->value(), 0);
+    const int bottom = vertical->value();
+    const int page = (m_view->viewport()->height() / m_h - 1) * m_h;
+    QTest::keyClick(m_view.get(), Qt::Key_PageUp);
+    QCOMPARE(vertical->value(), bottom - page);
+    QTest::keyClick(m_view.get(), Qt::Key_PageDown);
+    QCOMPARE(vertical->value(), bottom);
     QCOMPARE(int(m_doc->m_nSelectedMessage), -1);
 }
 

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QString>
 #include <QTemporaryDir>
@@ -183,17 +184,20 @@ inline int PdfPageCount(const QString& path)
     return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))));
 }
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives and what they repaint.
 class CPaintCounter : public QObject {
 public:
     explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++m_paints;
+            m_region += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
     int m_paints = 0;
+    QRegion m_region;
 };
 
 } // namespace viewtest
