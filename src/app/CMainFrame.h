@@ -1,0 +1,180 @@
+#pragma once
+
+#include "doc/CDocHost.h"
+#include "doc/CDocObserver.h"
+#include "session/CLdapSession.h"
+#include "session/CSessionHost.h"
+#include "views/CPersistentFrame.h"
+
+#include <QPrinter>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class CEntryView;
+class CListView;
+class CMessageView;
+class CQuorDoc;
+class CSplitter;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTextBrowser;
+class QToolBar;
+
+// The main window: the dialog bar (Find, Browse, Cancel, Update, Exit, Help
+// and the UFN box), the three panes, the settings in memory, the bind
+// identity, the run flags and the one connection to the directory. Every
+// command is one QAction; UpdateCommandUI evaluates every enabling rule, so
+// a disabled command can start from neither its menu item, its shortcut nor
+// its button while a directory operation runs.
+class CMainFrame : public CPersistentFrame, public CDocHost, public CSessionHost, public CDocObserver {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CQuorDoc& doc, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CQuorDoc& GetDocument() const { return m_doc; }
+    CLdapSession& GetSession() { return m_session; }
+    QAction* GetAction(int id) const;
+    QLineEdit* GetUFNBox() const { return m_pUFNBox; }
+    QPushButton* GetBarButton(int id) const;
+    QToolBar* GetDialogBarWidget() const { return m_pDlgBar; }
+    CSplitter* GetSplitter() const { return m_pSplitter; }
+    CListView* GetListView() const;
+    CMessageView* GetMessageView() const;
+    // The entry pane's view, or null while another view takes the pane.
+    CEntryView* GetEntryView() const;
+    const QStringList& GetRecentFiles() const { return m_recentFiles; }
+
+    // CDocHost
+    void SetUFNText(const std::string& text) override;
+    void Beep() override;
+    Answer MessageBox(const std::string& text, Buttons buttons) override;
+    void ShowInitialUFN() override;
+    // CSessionHost
+    void PumpMessage() override;
+    int ChooseMatch(const std::string& text, const std::vector<std::string>& displayTexts) override;
+    // CDocObserver: entry count and selection feed the enabling rules.
+    void OnUpdate(int lHint, CHint* pHint) override;
+
+    // The UFN box's text without trailing blanks and commas, at most 254 characters.
+    std::string GetUFNText() const;
+    void FocusUFNBox();
+    // Sets every command's enabled state from the run flags, the document and
+    // the UFN box; the dialog bar's buttons follow their commands.
+    void UpdateCommandUI();
+
+    // Opens a document file (the command line, Open and the recent files);
+    // asks to save a modified document first. False when nothing was opened.
+    bool OpenDocumentFile(const QString& path);
+    // Asks "Save changes to ...?" for a modified document; false when the
+    // user cancelled (or the save failed), so the document must stay.
+    bool SaveModified();
+
+    // Command handlers.
+    void OnFind();
+    void OnBrowse();
+    void OnCancel();
+    void OnBindAs();
+    void OnConfigServer();
+    void OnConfigSearch();
+    void OnClearDocument();
+    void OnDeleteEntry();
+    void OnClearUFN();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnEditUndo();
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    void OnOpenRecentFile(int index);
+    void OnWriteTextfile();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+    void OnHelp();
+    void OnAppAbout();
+
+    // The frame's state (see the settings file's "Configuration" section).
+    std::int16_t m_bKeepConnection = 1;
+    std::int16_t m_bBusy = 0;
+    std::int16_t m_bEditing = 0;
+    std::int16_t m_bUpdating = 0;
+    std::string m_strLastNewParent;
+    std::string m_strServer;
+    std::int16_t m_bBoundAsUser = 0;
+    std::string m_strBindUser;
+    std::string m_strDefaultUser;
+    // Held in memory only; never written to any file or log.
+    std::string m_strPassword;
+    std::uint16_t m_nPort = 0;
+    std::int16_t m_nSizeLimit = 0;
+    std::int16_t m_nTimeLimit = 0;
+    std::int16_t m_bUseApprox = 0;
+    std::string m_strInitUFN;
+
+protected:
+    QWidget* GetDialogBar() const override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Window creation: the dialog bar and menus, then the panes and settings.
+    void OnCreate();
+    void OnCreateClient();
+    void CreatePanes();
+    void ReadSettings();
+    void CreateActions();
+    void CreateMenus();
+    QAction* AddAction(int id, const QString& text, const QList<QKeySequence>& keys,
+                       void (CMainFrame::*handler)());
+    QPushButton* AddBarButton(int id, const QString& text);
+
+    // A directory command runs between these two: the run is counted so that
+    // closing the window waits for it.
+    void BeginDirectoryCommand();
+    void EndDirectoryCommand();
+    bool OpenAndBind();
+
+    // The pane that gets the view commands (Copy, Print).
+    QWidget* GetActiveView() const;
+    void OnFocusChanged(QWidget* now);
+    bool CopyGoesToEntryView() const;
+
+    void UpdateTitle();
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+    void AddToRecentFiles(const QString& path);
+    void RemoveFromRecentFiles(const QString& path);
+    void UpdateRecentFileMenu();
+    bool SaveDocumentAs(const QString& path);
+    void PrintActivePane(QPrinter* printer);
+
+    CQuorDoc& m_doc;
+    CLdapSession m_session;
+    CSplitter* m_pSplitter = nullptr;
+    QToolBar* m_pDlgBar = nullptr;
+    QLineEdit* m_pUFNBox = nullptr;
+    QLabel* m_pUFNLabel = nullptr;
+    QPushButton* m_pUpdateButton = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, QPushButton*> m_barButtons;
+    QList<QAction*> m_recentActions;
+    QAction* m_pRecentSeparator = nullptr;
+    QStringList m_recentFiles;
+    QWidget* m_pActiveView = nullptr;
+    QTextBrowser* m_pHelp = nullptr;
+    QPrinter m_printer;
+    // Directory commands running (a modal choice can nest inside one).
+    int m_nRunning = 0;
+    // The window was asked to close while a wait ran.
+    bool m_bCloseAfterWait = false;
+};
