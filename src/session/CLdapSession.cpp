@@ -19,6 +19,11 @@ constexpr int kPollMicroseconds = 100000;
 constexpr int kPollsPerDot = 20;
 constexpr int kNoTopRow = 9999;
 constexpr const char* kWaiting = "Waiting for results.";
+// The name-problem class of result codes runs from LDAP_NO_SUCH_OBJECT to 47.
+constexpr int kLastNameProblem = 47;
+// The code of a base lookup that returned several entries; like every
+// non-zero code it ends the resolution.
+constexpr int kMoreThanOneMatch = -1;
 
 timeval PollTimeout()
 {
@@ -61,10 +66,9 @@ std::string EscapeFilterValue(const std::string& value)
     return escaped;
 }
 
-// The name-problem class of result codes.
 bool IsNameProblem(int code)
 {
-    return code >= LDAP_NO_SUCH_OBJECT && code <= 47;
+    return code >= LDAP_NO_SUCH_OBJECT && code <= kLastNameProblem;
 }
 
 std::string TakeDN(LDAP* ld, LDAPMessage* entry)
@@ -631,7 +635,7 @@ void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, in
     const int entries = ldap_count_entries(m_ld, result);
     if (entries > 1) {
         AddMessage("More than one match?");
-        code = -1;
+        code = kMoreThanOneMatch;
     } else if (entries == 1) {
         base = TakeDN(m_ld, ldap_first_entry(m_ld, result));
         AddMessage("Found: " + T61ToAnsi(base));
