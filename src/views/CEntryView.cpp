@@ -67,6 +67,8 @@ void CEntryView::OnUpdate(int lHint, CHint* pHint)
 void CEntryView::SetScrollSizes(QSize total, QSize page, QSize line)
 {
     m_totalSize = total;
+    m_pageSize = page;
+    m_lineSize = line;
     QScrollBar* horizontal = horizontalScrollBar();
     QScrollBar* vertical = verticalScrollBar();
     horizontal->setRange(0, std::max(0, total.width() - viewport()->width()));
@@ -284,6 +286,12 @@ void CEntryView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     emit launchApplicationRequested();
+}
+
+void CEntryView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    SetScrollSizes(m_totalSize, m_pageSize, m_lineSize);
 }
 
 void CEntryView::scrollContentsBy(int dx, int dy)

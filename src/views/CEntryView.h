@@ -61,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -87,4 +88,6 @@ private:
     std::vector<std::unique_ptr<CValueSpot>> m_valueSpots;
     std::string m_clickedAttribute;
     QSize m_totalSize;
+    QSize m_pageSize;
+    QSize m_lineSize;
 };

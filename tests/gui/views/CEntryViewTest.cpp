@@ -270,8 +270,12 @@ void CEntryViewTest::scrollWidthFollowsTheLongerOfValuesAndName()
              metrics.horizontalAdvance(QString::fromStdString(longName + ", SE")) + 2 * cw - m_view->viewport()->width());
     m_doc->InsertEntry(MakeEntry("cn=short,c=SE", {{"cn", {longValue}}}), true, false);
     Paint();
-    QCOMPARE(m_view->horizontalScrollBar()->maximum(),
-             metrics.horizontalAdvance(QString::fromStdString(longValue)) + valueX + cw - m_view->viewport()->width());
+    const int width = metrics.horizontalAdvance(QString::fromStdString(longValue)) + valueX + cw;
+    QCOMPARE(m_view->horizontalScrollBar()->maximum(), width - m_view->viewport()->width());
+    // A narrower pane scrolls further.
+    m_view->resize(m_view->width() - 100, m_view->height());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_view->horizontalScrollBar()->maximum(), width - m_view->viewport()->width());
 }
 
 void CEntryViewTest::printsEveryPageOfALongEntry()
