@@ -131,9 +131,15 @@ int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
     const QColor text = printing ? QColor(Qt::black) : palette().color(QPalette::Text);
     painter.setPen(text);
     if (m_pDoc->m_nEntries == 0) {
-        if (!printing)
-            m_valueSpots.clear();
         TextOut(painter, 0, 0, QStringLiteral("Entry view. No entry to show."));
+        if (!printing) {
+            m_valueSpots.clear();
+            // Nothing left to scroll to: back to the sizes of a new pane.
+            const QSize total(100, 50);
+            if (total != m_totalSize)
+                QMetaObject::invokeMethod(this, [this, total] { SetScrollSizes(total, total / 10, total / 100); },
+                                          Qt::QueuedConnection);
+        }
         return 0;
     }
     const QFontMetrics metrics = painter.fontMetrics();

@@ -276,6 +276,12 @@ void CEntryViewTest::scrollWidthFollowsTheLongerOfValuesAndName()
     m_view->resize(m_view->width() - 100, m_view->height());
     QCoreApplication::processEvents();
     QCOMPARE(m_view->horizontalScrollBar()->maximum(), width - m_view->viewport()->width());
+    // With the last entry gone nothing is left to scroll to.
+    m_doc->RemoveSelectedEntry(false);
+    m_doc->RemoveSelectedEntry(false);
+    Paint();
+    QCOMPARE(m_view->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(m_view->GetValueSpots().size(), std::size_t(0));
 }
 
 void CEntryViewTest::printsEveryPageOfALongEntry()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
@@ -36,6 +37,7 @@ private slots:
     void rowsFromTheLimitOnShowTooManyRows();
     void printsOnePagePerPageOfRows();
     void printsThePrintersPageRange();
+    void previewShowsThePrintedPages();
     void screenshot();
 
 private:
@@ -374,6 +376,19 @@ void CListViewTest::printsThePrintersPageRange()
     m_doc->ClearDocument();
     printer.setPrintRange(QPrinter::AllPages);
     QCOMPARE(m_view->PrintPages(&printer), 1);
+}
+
+void CListViewTest::previewShowsThePrintedPages()
+{
+    Fill(198);
+    QPrinter printer;
+    QPrintPreviewWidget preview(&printer);
+    int printed = 0;
+    connect(&preview, &QPrintPreviewWidget::paintRequested, this,
+            [this, &printed](QPrinter* target) { printed = m_view->PrintPages(target); });
+    preview.updatePreview();
+    QVERIFY(printed >= 3);
+    QCOMPARE(preview.pageCount(), printed);
 }
 
 void CListViewTest::screenshot()
