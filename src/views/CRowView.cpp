@@ -19,7 +19,7 @@ CRowView::CRowView(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     // The derived class measures its rows; until then rows have the font's height.
-    m_rowHeight = std::max(1, QFontMetrics(font()).height());
+    m_rowHeight = std::max(1, fontMetrics().height());
 }
 
 void CRowView::OnInitialUpdate()
@@ -37,7 +37,7 @@ void CRowView::ComputeRowMetrics(const QFontMetrics& metrics)
 
 void CRowView::ResetScrollSizes()
 {
-    ComputeRowMetrics(QFontMetrics(font()));
+    ComputeRowMetrics(fontMetrics());
     const int shown = std::min(GetRowCount(), RowLimit());
     const int clientHeight = viewport()->height();
     const QSize total(m_rowWidth, m_rowHeight * shown);
@@ -159,7 +159,7 @@ void CRowView::RefreshRow(int row, bool toEnd)
         m_lastRowCount = count;
         m_lastWidestRow = widest;
     }
-    ComputeRowMetrics(QFontMetrics(font()));
+    ComputeRowMetrics(fontMetrics());
     int first = 0;
     int last = 0;
     RowsInRect(ClientLogical(), first, last, false);
@@ -218,7 +218,7 @@ int CRowView::PrintPages(QPrinter* printer)
         ++printed;
     }
     painter.end();
-    ComputeRowMetrics(QFontMetrics(font()));
+    ComputeRowMetrics(fontMetrics());
     return printed;
 }
 
@@ -286,7 +286,7 @@ void CRowView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    ComputeRowMetrics(QFontMetrics(font()));
+    ComputeRowMetrics(fontMetrics());
     const QPoint point = event->position().toPoint() + ScrollPosition();
     int first = 0;
     int last = 0;
