@@ -61,7 +61,9 @@ int CListView::GetRowCount() const
 
 int CListView::GetWidestRowChars() const
 {
-    return m_pDoc->m_nRowWidth;
+    // The list width with its indentation, so that a change of sort mode
+    // that indents or stops indenting also renews the scroll width.
+    return m_pDoc->GetRowWidth();
 }
 
 void CListView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)

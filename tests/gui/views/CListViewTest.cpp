@@ -25,6 +25,7 @@ private slots:
     void emptyListShowsItsText();
     void rowsAreIndentedByLevelInNameOrder();
     void rowsAreNotIndentedAsRetrieved();
+    void scrollWidthFollowsTheIndentation();
     void keysMoveTheSelection_data();
     void keysMoveTheSelection();
     void clickSelectsTheRowUnderIt();
@@ -147,6 +148,23 @@ void CListViewTest::rowsAreNotIndentedAsRetrieved()
         QCOMPARE(text.m_pos.x(), 0.0);
     // The scroll width is the longest row alone.
     QCOMPARE(m_doc->GetRowWidth(), int(m_doc->m_nRowWidth));
+}
+
+void CListViewTest::scrollWidthFollowsTheIndentation()
+{
+    m_view->resize(120, m_view->height());
+    Fill(3);
+    const int cw = QFontMetrics(m_view->font()).averageCharWidth();
+    QScrollBar* bar = m_view->horizontalScrollBar();
+    const int rowChars = m_doc->m_nRowWidth;
+    QCOMPARE(int(m_doc->m_nMaxLevel), 2);
+    QCOMPARE(bar->maximum(), (rowChars + 2 * 3) * cw - m_view->viewport()->width());
+    m_doc->ApplySort(3, "surname,sn", "surname,sn");
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), rowChars * cw - m_view->viewport()->width());
+    m_doc->ApplySort(0, "surname,sn", "surname,sn");
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), (rowChars + 2 * 3) * cw - m_view->viewport()->width());
 }
 
 void CListViewTest::keysMoveTheSelection_data()
