@@ -63,9 +63,10 @@ CMainFrame::CMainFrame(CQuorDoc& doc, QWidget* parent)
     OnCreate();
     OnCreateClient();
     m_doc.AddObserver(this);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandUI);
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
+                                [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+    m_clipboardConnection =
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandUI);
     LoadRecentFiles();
     UpdateTitle();
     UpdateCommandUI();
@@ -73,6 +74,9 @@ CMainFrame::CMainFrame(CQuorDoc& doc, QWidget* parent)
 
 CMainFrame::~CMainFrame()
 {
+    // The base classes' destruction moves the focus; this part is gone then.
+    disconnect(m_focusConnection);
+    disconnect(m_clipboardConnection);
     m_doc.RemoveObserver(this);
     if (m_doc.GetHost() == this)
         m_doc.SetHost(nullptr);

@@ -173,6 +173,8 @@ private:
     QWidget* m_pActiveView = nullptr;
     QTextBrowser* m_pHelp = nullptr;
     QPrinter m_printer;
+    QMetaObject::Connection m_focusConnection;
+    QMetaObject::Connection m_clipboardConnection;
     // Directory commands running (a modal choice can nest inside one).
     int m_nRunning = 0;
     // The window was asked to close while a wait ran.

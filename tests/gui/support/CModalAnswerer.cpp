@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -66,7 +68,13 @@ CModalAnswerer::Handler CModalAnswerer::ChooseFile(const QString& path)
                 other->reject();
             return;
         }
-        dialog->selectFile(path);
+        // A shown dialog ignores selectFile while its name box has the focus,
+        // so the name is typed into the box.
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (nameBox)
+            nameBox->setText(QFileInfo(path).absoluteFilePath());
+        else
+            dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
     };
 }

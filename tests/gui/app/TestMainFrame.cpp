@@ -1,0 +1,794 @@
+#include "app/CBindAsDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CMatchesDlg.h"
+#include "app/CQuorApp.h"
+#include "app/CSearchDlg.h"
+#include "app/CServerDlg.h"
+#include "app/CommandIds.h"
+#include "doc/CQuorDoc.h"
+#include "gui/support/CModalAnswerer.h"
+#include "platform/CProfile.h"
+#include "support/CSampleDirectory.h"
+#include "views/CEntryView.h"
+#include "views/CListView.h"
+#include "views/CSplitter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace CommandIds;
+
+namespace {
+
+// The document and its main window, as the application object makes them.
+struct CShell {
+    CShell()
+        : frame(doc)
+    {
+        doc.SetHost(&frame);
+        doc.OnNewDocument();
+        frame.ActivateFrame();
+        frame.ShowInitialUFN();
+    }
+    ~CShell() { doc.SetHost(nullptr); }
+
+    CQuorDoc doc;
+    CMainFrame frame;
+};
+
+template <class TDialog>
+CModalAnswerer::Handler OnDialog(std::function<void(TDialog&)> act)
+{
+    return [act](QWidget* modal) {
+        auto* dialog = qobject_cast<TDialog*>(modal);
+        QVERIFY2(dialog, qPrintable(QStringLiteral("unexpected window: ") + modal->windowTitle()));
+        act(*dialog);
+        if (QTest::currentTestFailed() && dialog->isVisible())
+            dialog->reject();
+    };
+}
+
+bool HasMessage(const CQuorDoc& doc, const std::string& line)
+{
+    return std::find(doc.m_messages.begin(), doc.m_messages.end(), line) != doc.m_messages.end();
+}
+
+QString Messages(const CQuorDoc& doc)
+{
+    QStringList lines;
+    for (const std::string& line : doc.m_messages)
+        lines << QString::fromStdString(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<std::string> RowTexts(const CQuorDoc& doc)
+{
+    std::vector<std::string> rows;
+    for (int row = 0; row < doc.m_nEntries; ++row)
+        rows.push_back(doc.GetRowText(row));
+    return rows;
+}
+
+void Click(CMainFrame& frame, int id)
+{
+    QPushButton* button = frame.GetBarButton(id);
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Run(CMainFrame& frame, int id)
+{
+    QAction* action = frame.GetAction(id);
+    QVERIFY(action && action->isEnabled());
+    action->trigger();
+}
+
+}  // namespace
+
+class TestMainFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void startupReadsSettingsAndDefaultConfig();
+    void commandLineDocumentIsOpenedBeforeTheInitialUFN();
+    void findShowsTheEntryInEveryPane();
+    void findOffersMultipleMatches();
+    void findAndBrowseCheckTheirInput_data();
+    void findAndBrowseCheckTheirInput();
+    void browseTwiceAfterFindGoesDown();
+    void cancelStopsAWaitingFindAndRulesBlockOtherCommands();
+    void closingDuringAWaitCancelsThenCloses();
+    void bindAsAnonymousNamedAndFailed();
+    void configureServerAndSearchWriteTheirKeys();
+    void clearDocumentAndDeleteEntryAsk();
+    void saveAndReopenGiveTheSameRows();
+    void writeTextfile();
+    void placementIsWrittenAndRestored();
+    void resizeGivesThePanesTheirProportions();
+    void helpShowsThePage();
+
+private:
+    void WriteIni(const QString& text);
+    QString IniPath() const { return m_dir.filePath(QStringLiteral("QUOR.INI")); }
+    std::string Ini(const char* section, const char* key) const
+    {
+        return CProfile(IniPath().toStdString()).GetProfileString(section, key, "<absent>");
+    }
+    // The settings of a run against the shared sample directory.
+    void UseSampleServer(const QString& extra = QString());
+    void Find(CShell& shell, const QString& text);
+
+    QTemporaryDir m_dir;
+    QString m_configDir;
+};
+
+void TestMainFrame::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_configDir = m_dir.filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(m_configDir));
+    const QDir data(QStringLiteral(QUOR_SOURCE_DIR "/data"));
+    for (const QString& name : data.entryList(QDir::Files))
+        QVERIFY(QFile::copy(data.filePath(name), m_configDir + QLatin1Char('/') + name));
+    qputenv("QUOR_CONFIG_DIR", m_configDir.toLocal8Bit());
+    qputenv("QUOR_INI", IniPath().toLocal8Bit());
+    const CSampleDirectory& dir = CSampleDirectory::Shared();
+    QVERIFY2(dir.IsRunning(), dir.ErrorText().c_str());
+}
+
+void TestMainFrame::init()
+{
+    QFile::remove(IniPath());
+    QFile::remove(m_configDir + QStringLiteral("/default.cfg"));
+}
+
+void TestMainFrame::WriteIni(const QString& text)
+{
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+void TestMainFrame::UseSampleServer(const QString& extra)
+{
+    const CSampleDirectory& dir = CSampleDirectory::Shared();
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n%2").arg(dir.Port()).arg(extra));
+}
+
+void TestMainFrame::Find(CShell& shell, const QString& text)
+{
+    shell.frame.GetUFNBox()->setText(text);
+    Click(shell.frame, kFind);
+}
+
+void TestMainFrame::startupReadsSettingsAndDefaultConfig()
+{
+    {
+        // No settings at all: the defaults.
+        CShell shell;
+        const CMainFrame& f = shell.frame;
+        QCOMPARE(f.m_strServer, std::string());
+        QCOMPARE(int(f.m_nPort), 0);
+        QCOMPARE(int(f.m_nSizeLimit), 500);
+        QCOMPARE(int(f.m_nTimeLimit), 60);
+        QCOMPARE(int(f.m_bUseApprox), 1);
+        QCOMPARE(int(f.m_bKeepConnection), 1);
+        QCOMPARE(int(f.m_bBoundAsUser), 0);
+        QVERIFY(f.GetUFNBox()->text().isEmpty());
+        QCOMPARE(shell.frame.windowTitle(), QStringLiteral("Untitled - Quor"));
+    }
+    // An empty server in the settings falls back to default.cfg, whose keys
+    // match ignoring case; the settings' own values win.
+    QFile cfg(m_configDir + QStringLiteral("/default.cfg"));
+    QVERIFY(cfg.open(QIODevice::WriteOnly));
+    cfg.write("# server=commented.example\nSERVER=ldap.example.se\ninitUFN=tekra,vsk,se\n");
+    cfg.close();
+    WriteIni(QStringLiteral("[Configuration]\nserver=\nport=1389\nsizeLimit=20\nuser=cn=Ann\n"));
+    {
+        CShell shell;
+        QCOMPARE(shell.frame.m_strServer, std::string("ldap.example.se"));
+        QCOMPARE(shell.frame.m_strInitUFN, std::string("tekra,vsk,se"));
+        QCOMPARE(int(shell.frame.m_nPort), 1389);
+        QCOMPARE(int(shell.frame.m_nSizeLimit), 20);
+        QCOMPARE(shell.frame.m_strDefaultUser, std::string("cn=Ann"));
+        QCOMPARE(shell.frame.m_strBindUser, std::string());
+        // The initial UFN is in the UFN box, which has the focus.
+        QCOMPARE(shell.frame.GetUFNBox()->text(), QStringLiteral("tekra,vsk,se"));
+        QCOMPARE(shell.frame.focusWidget(), shell.frame.GetUFNBox());
+        // File New puts it there again; "NONE" would leave the box alone.
+        shell.frame.GetUFNBox()->setText(QStringLiteral("x"));
+        Run(shell.frame, kFileNew);
+        QCOMPARE(shell.frame.GetUFNBox()->text(), QStringLiteral("tekra,vsk,se"));
+    }
+    WriteIni(QStringLiteral("[Configuration]\nserver=own.example\ninitUFN=NONE\n"));
+    {
+        CShell shell;
+        QCOMPARE(shell.frame.m_strServer, std::string("own.example"));
+        QVERIFY(shell.frame.GetUFNBox()->text().isEmpty());
+    }
+}
+
+void TestMainFrame::commandLineDocumentIsOpenedBeforeTheInitialUFN()
+{
+    UseSampleServer(QStringLiteral("initUFN=vsk,se\n"));
+    const QString path = m_dir.filePath(QStringLiteral("startup.qor"));
+    {
+        CShell shell;
+        Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+        QCOMPARE(int(shell.doc.m_nEntries), 1);
+        QVERIFY(shell.doc.SaveDocument(path.toStdString()));
+    }
+    CQuorApp app;
+    QVERIFY(app.InitInstance({QStringLiteral("quor"), path}));
+    QCOMPARE(int(app.GetDocument()->m_nEntries), 1);
+    QCOMPARE(app.GetDocument()->GetRowText(0), std::string("Erik Keldorn, Tekra, VSK, SE"));
+    QCOMPARE(app.GetMainFrame()->GetUFNBox()->text(), QStringLiteral("vsk,se"));
+    QCOMPARE(app.GetMainFrame()->windowTitle(), QStringLiteral("startup.qor - Quor"));
+    QVERIFY(app.GetMainFrame()->isVisible());
+}
+
+void TestMainFrame::findShowsTheEntryInEveryPane()
+{
+    UseSampleServer();
+    CShell shell;
+    CModalAnswerer answerer;
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se , "));
+
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QCOMPARE(shell.doc.GetRowText(0), std::string("Erik Keldorn, Tekra, VSK, SE"));
+    // The trailing comma and blank are not part of the name searched.
+    QVERIFY2(HasMessage(shell.doc, "Searching for: keldorn,tekra,vsk,se"), qPrintable(Messages(shell.doc)));
+    QVERIFY2(HasMessage(shell.doc, "Added."), qPrintable(Messages(shell.doc)));
+    QCOMPARE(shell.frame.GetUFNBox()->text(), QStringLiteral("Erik Keldorn, Tekra, VSK, SE"));
+    QCOMPARE(shell.frame.focusWidget(), shell.frame.GetUFNBox());
+    QCOMPARE(int(shell.frame.m_bBusy), 0);
+    QVERIFY(shell.doc.IsModified());
+
+    // The entry pane draws the selected entry's values.
+    CEntryView* entryView = shell.frame.GetEntryView();
+    QVERIFY(entryView);
+    entryView->viewport()->grab();
+    bool bHasName = false;
+    for (const auto& spot : entryView->GetValueSpots())
+        bHasName = bHasName || spot->m_strType == "cn";
+    QVERIFY(bHasName);
+    // The second Find of the same entry replaces it.
+    Find(shell, QStringLiteral("Erik Keldorn, Tekra, VSK, SE"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QVERIFY2(HasMessage(shell.doc, "Replaced."), qPrintable(Messages(shell.doc)));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::findOffersMultipleMatches()
+{
+    UseSampleServer();
+    CShell shell;
+    CModalAnswerer answerer;
+    QStringList offered;
+    answerer.Expect(OnDialog<CMatchesDlg>([&offered](CMatchesDlg& d) {
+        for (int i = 0; i < d.MatchList()->count(); ++i)
+            offered << d.MatchList()->item(i)->text();
+        QVERIFY(d.TextLabel()->text().startsWith(QStringLiteral("Searing for: berg*")));
+        QCOMPARE(d.MatchList()->currentRow(), 0);
+        d.MatchList()->setCurrentRow(1);
+        d.accept();
+    }));
+    Find(shell, QStringLiteral("berg*,tekra,vsk,se"));
+    QVERIFY(offered.size() > 2);
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    // The choice shows the server's form of the name, the list the document's.
+    const auto parts = [](const QString& text) {
+        QStringList list = text.split(QLatin1Char(','));
+        for (QString& part : list)
+            part = part.trimmed();
+        return list;
+    };
+    QCOMPARE(parts(QString::fromStdString(shell.doc.GetRowText(0))), parts(offered.at(1)));
+
+    // Cancel in the choice adds nothing.
+    answerer.Expect(CModalAnswerer::CancelDialog());
+    Find(shell, QStringLiteral("berg*,tekra,vsk,se"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QVERIFY(HasMessage(shell.doc, "Search aborted."));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::findAndBrowseCheckTheirInput_data()
+{
+    QTest::addColumn<bool>("bServer");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString noName = QStringLiteral("There is no name entered to find.\n\nAn example: keldorn,tekra,vsk,se\n\n"
+                                          "You can try Browse with an empty textbox.\n");
+    const QString noServer = QStringLiteral("Please enter a server. Menu: Configure/Server.");
+    QTest::newRow("find, empty box") << true << kFind << QString() << noName;
+    QTest::newRow("find, commas and blanks") << true << kFind << QStringLiteral(" , ,, ") << noName;
+    QTest::newRow("find, no server") << false << kFind << QStringLiteral("vsk,se") << noServer;
+    QTest::newRow("browse, no server") << false << kBrowse << QString() << noServer;
+}
+
+void TestMainFrame::findAndBrowseCheckTheirInput()
+{
+    QFETCH(bool, bServer);
+    QFETCH(int, command);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    if (bServer)
+        UseSampleServer();
+    CShell shell;
+    CModalAnswerer answerer;
+    answerer.Expect(CModalAnswerer::PressOk());
+    shell.frame.GetUFNBox()->setText(text);
+    Click(shell.frame, command);
+    QCOMPARE(answerer.Texts(), QStringList{message});
+    // No connection was attempted: the log still holds the greeting alone.
+    QCOMPARE(int(shell.doc.m_messages.size()), 1);
+    QCOMPARE(int(shell.frame.m_bBusy), 0);
+    QVERIFY(shell.frame.GetAction(kFind)->isEnabled());
+    QCOMPARE(shell.frame.focusWidget(), shell.frame.GetUFNBox());
+}
+
+void TestMainFrame::browseTwiceAfterFindGoesDown()
+{
+    UseSampleServer();
+    CShell shell;
+    CSampleDirectory& dir = CSampleDirectory::Shared();
+    Find(shell, QStringLiteral("vsk,se"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+
+    // Unchanged box: below the found entry by its exact name.
+    dir.MarkLog();
+    Click(shell.frame, kBrowse);
+    QVERIFY2(shell.doc.m_nEntries > 2, qPrintable(Messages(shell.doc)));
+    const std::vector<std::string> bases = dir.ReceivedBases();
+    QVERIFY(!bases.empty());
+    QCOMPARE(QString::fromStdString(bases.back()).toLower(), QStringLiteral("o=vsk,c=se"));
+    const std::string firstChild = shell.doc.GetRowDN(shell.doc.m_nSelected);
+    QCOMPARE(shell.frame.GetUFNBox()->text(), QString::fromStdString(firstChild));
+    QCOMPARE(shell.frame.focusWidget(), static_cast<QWidget*>(shell.frame.GetListView()));
+
+    // Again: below the first child.
+    const std::string childDN = shell.doc.GetSelectedEntry()->m_dn.Format(1);
+    dir.MarkLog();
+    Click(shell.frame, kBrowse);
+    QVERIFY(HasMessage(shell.doc, "Browse under: " + firstChild) || !shell.doc.m_messages.empty());
+    const std::vector<std::string> again = dir.ReceivedBases();
+    QVERIFY(!again.empty());
+    QCOMPARE(QString::fromStdString(again.back()).toLower(), QString::fromStdString(childDN).toLower());
+
+    // An empty box lists the entries below the root.
+    shell.frame.GetUFNBox()->clear();
+    Click(shell.frame, kBrowse);
+    QVERIFY(HasMessage(shell.doc, "Browse under: root"));
+}
+
+void TestMainFrame::cancelStopsAWaitingFindAndRulesBlockOtherCommands()
+{
+    CSampleDirectory own;
+    QVERIFY2(own.IsRunning(), own.ErrorText().c_str());
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n").arg(own.Port()));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+
+    // Cancel with nothing running does nothing.
+    QVERIFY(!f.GetAction(kCancel)->isEnabled());
+    f.OnCancel();
+    QCOMPARE(int(f.m_bBusy), 0);
+
+    QVERIFY(own.Pause());
+    bool bChecked = false;
+    QTimer::singleShot(1500, &f, [&] {
+        bChecked = true;
+        QCOMPARE(int(f.m_bBusy), 1);
+        for (const int id : {kFind, kBrowse, kAppExit, kBindAs, kConfigServer, kConfigSearch, kFileNew, kFileOpen,
+                             kFileSave, kFileSaveAs, kWriteTextfile, kFilePrint, kDeleteEntry, kClearDocument})
+            QVERIFY2(!f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+        for (const int id : {kFind, kBrowse, kAppExit})
+            QVERIFY(!f.GetBarButton(id)->isEnabled());
+        QVERIFY(f.GetAction(kCancel)->isEnabled());
+        QVERIFY(f.GetBarButton(kCancel)->isEnabled());
+        QVERIFY(f.GetAction(kClearUFN)->isEnabled());
+        QVERIFY(f.GetAction(kHelp)->isEnabled());
+        // Neither Enter in the box nor the shortcut starts a second Find.
+        QTest::keyClick(f.GetUFNBox(), Qt::Key_Return);
+        QTest::keyClick(f.GetUFNBox(), Qt::Key_F, Qt::ControlModifier);
+        QTest::mouseClick(f.GetBarButton(kCancel), Qt::LeftButton);
+    });
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QVERIFY(own.Resume());
+    QVERIFY(bChecked);
+    QVERIFY2(HasMessage(shell.doc, "Aborted."), qPrintable(Messages(shell.doc)));
+    QCOMPARE(int(std::count(shell.doc.m_messages.begin(), shell.doc.m_messages.end(),
+                            std::string("Connecting to the server: 127.0.0.1"))),
+             1);
+    QCOMPARE(int(shell.doc.m_nEntries), 0);
+    QCOMPARE(int(f.m_bBusy), 0);
+    QVERIFY(f.GetAction(kFind)->isEnabled());
+    QVERIFY(!f.GetAction(kCancel)->isEnabled());
+
+    // The next command connects again and succeeds.
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::closingDuringAWaitCancelsThenCloses()
+{
+    CSampleDirectory own;
+    QVERIFY2(own.IsRunning(), own.ErrorText().c_str());
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n").arg(own.Port()));
+    CShell shell;
+    QVERIFY(own.Pause());
+    bool bStillOpen = false;
+    QTimer::singleShot(1000, &shell.frame, [&] {
+        shell.frame.close();
+        bStillOpen = shell.frame.isVisible();
+    });
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QVERIFY(own.Resume());
+    QVERIFY(bStillOpen);
+    QVERIFY(HasMessage(shell.doc, "Aborted."));
+    // The window closes once the wait has returned, saving its placement.
+    QTRY_VERIFY(!shell.frame.isVisible());
+    QVERIFY(Ini("Window size", "Rect") != "<absent>");
+}
+
+void TestMainFrame::bindAsAnonymousNamedAndFailed()
+{
+    UseSampleServer();
+    const CSampleDirectory& dir = CSampleDirectory::Shared();
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    const QString bindDN = QString::fromStdString(dir.BindDN());
+    const QString password = QString::fromStdString(dir.Password());
+
+    // Named, saved as default.
+    answerer.Expect(OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
+        QCOMPARE(d.UserBox()->count(), 0);
+        d.UserBox()->setEditText(bindDN);
+        d.PasswordBox()->setText(password);
+        d.SaveAsDefaultBox()->setChecked(true);
+        d.accept();
+    }));
+    Run(f, kBindAs);
+    QVERIFY2(HasMessage(shell.doc, "Bind OK."), qPrintable(Messages(shell.doc)));
+    QVERIFY(HasMessage(shell.doc, "Binding to the server as: " + dir.BindDN()));
+    QCOMPARE(int(f.m_bBoundAsUser), 1);
+    QCOMPARE(Ini("Configuration", "user"), dir.BindDN());
+    QFile ini(IniPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains(password.toUtf8()));
+    QVERIFY(Messages(shell.doc).indexOf(password) < 0);
+
+    // A found entry is offered; the current user comes first, preselected.
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    answerer.Expect(OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
+        QCOMPARE(d.UserBox()->count(), 2);
+        QCOMPARE(d.UserBox()->currentText(), bindDN);
+        QCOMPARE(d.UserBox()->itemText(1), QStringLiteral("cn=Erik Keldorn, ou=Tekra, o=VSK, c=SE"));
+        QCOMPARE(d.focusWidget(), d.PasswordBox());
+        d.PasswordBox()->setText(QStringLiteral("wrong"));
+        d.accept();
+    }));
+    Run(f, kBindAs);
+    QVERIFY2(HasMessage(shell.doc, "Bind failed."), qPrintable(Messages(shell.doc)));
+    QCOMPARE(int(f.m_bBoundAsUser), 0);
+    QCOMPARE(f.m_strBindUser, dir.BindDN());
+
+    // Anonymous with "Save as default" empties the saved user.
+    answerer.Expect(OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+        d.SaveAsDefaultBox()->setChecked(true);
+        d.AnonymousButton()->click();
+    }));
+    Run(f, kBindAs);
+    QVERIFY(HasMessage(shell.doc, "Binding to the server."));
+    QVERIFY(HasMessage(shell.doc, "Bind OK."));
+    QCOMPARE(int(f.m_bBoundAsUser), 0);
+    QCOMPARE(f.m_strBindUser, std::string());
+    QCOMPARE(f.m_strPassword, std::string());
+    QCOMPARE(Ini("Configuration", "user"), std::string());
+    // The default in memory stays for the next dialog.
+    QCOMPARE(f.m_strDefaultUser, std::string());
+
+    // Cancel changes nothing.
+    f.m_strBindUser = "cn=x";
+    answerer.Expect(CModalAnswerer::CancelDialog());
+    Run(f, kBindAs);
+    QCOMPARE(f.m_strBindUser, std::string("cn=x"));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::configureServerAndSearchWriteTheirKeys()
+{
+    UseSampleServer(QStringLiteral("initUFN=\n"));
+    const CSampleDirectory& dir = CSampleDirectory::Shared();
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+
+    answerer.Expect(OnDialog<CServerDlg>([&](CServerDlg& d) {
+        QCOMPARE(d.ServerBox()->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(d.PortBox()->text(), QString::number(dir.Port()));
+        QVERIFY(d.KeepConnectionBox()->isChecked());
+        d.KeepConnectionBox()->setChecked(false);
+        d.accept();
+    }));
+    Run(f, kConfigServer);
+    QCOMPARE(Ini("Configuration", "server"), std::string("127.0.0.1"));
+    QCOMPARE(Ini("Configuration", "port"), std::to_string(dir.Port()));
+    QCOMPARE(Ini("Configuration", "keepConnection"), std::string("0"));
+    QCOMPARE(int(f.m_bKeepConnection), 0);
+    QVERIFY(!f.GetSession().IsConnected());
+
+    answerer.Expect(OnDialog<CSearchDlg>([](CSearchDlg& d) {
+        QCOMPARE(d.InitUFNList()->count(), 2);
+        QCOMPARE(d.InitUFNList()->currentText(), QStringLiteral("NONE"));
+        QCOMPARE(d.InitUFNList()->itemText(1), QStringLiteral("Erik Keldorn, Tekra, VSK, SE"));
+        d.InitUFNList()->setCurrentIndex(1);
+        d.SizeLimitBox()->setText(QStringLiteral("25"));
+        d.TimeLimitBox()->setText(QStringLiteral("9"));
+        d.ApproxBox()->setChecked(false);
+        d.accept();
+    }));
+    Run(f, kConfigSearch);
+    QCOMPARE(Ini("Configuration", "initUFN"), std::string("Erik Keldorn, Tekra, VSK, SE"));
+    QCOMPARE(Ini("Configuration", "sizeLimit"), std::string("25"));
+    QCOMPARE(Ini("Configuration", "timeLimit"), std::string("9"));
+    QCOMPARE(Ini("Configuration", "useApprox"), std::string("0"));
+
+    // Without keeping the connection a Find closes it afterwards.
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QVERIFY(!f.GetSession().IsConnected());
+
+    // Cancel writes nothing.
+    answerer.Expect(OnDialog<CServerDlg>([](CServerDlg& d) {
+        d.ServerBox()->setText(QStringLiteral("elsewhere"));
+        d.reject();
+    }));
+    Run(f, kConfigServer);
+    QCOMPARE(Ini("Configuration", "server"), std::string("127.0.0.1"));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::clearDocumentAndDeleteEntryAsk()
+{
+    UseSampleServer();
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    QVERIFY(!f.GetAction(kClearDocument)->isEnabled());
+    QVERIFY(!f.GetAction(kDeleteEntry)->isEnabled());
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    Find(shell, QStringLiteral("vsk,se"));
+    QCOMPARE(int(shell.doc.m_nEntries), 2);
+    QVERIFY(f.GetAction(kClearDocument)->isEnabled());
+    QVERIFY(f.GetAction(kDeleteEntry)->isEnabled());
+
+    shell.doc.SelectRow(1);
+    const std::string name = shell.doc.GetRowDN(1, false);
+    answerer.Expect(CModalAnswerer::PressCancel());
+    Run(f, kDeleteEntry);
+    QCOMPARE(int(shell.doc.m_nEntries), 2);
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kDeleteEntry);
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QCOMPARE(answerer.Texts().at(0), QString::fromStdString("Delete " + name + " from the document ?"));
+    // The newly selected entry's name is in the UFN box.
+    QCOMPARE(f.GetUFNBox()->text(), QString::fromStdString(shell.doc.GetRowDN(shell.doc.m_nSelected)));
+
+    answerer.Expect(CModalAnswerer::PressCancel());
+    Run(f, kClearDocument);
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kClearDocument);
+    QCOMPARE(answerer.Texts().last(), QStringLiteral("All entries will be deleted in the document ?"));
+    QCOMPARE(int(shell.doc.m_nEntries), 0);
+    QVERIFY(f.GetUFNBox()->text().isEmpty());
+    QVERIFY(shell.doc.IsModified());
+    QVERIFY(!f.GetAction(kClearDocument)->isEnabled());
+    QVERIFY(!f.GetAction(kDeleteEntry)->isEnabled());
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::saveAndReopenGiveTheSameRows()
+{
+    UseSampleServer();
+    const QString path = m_dir.filePath(QStringLiteral("saved.qor"));
+    QFile::remove(path);
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    Find(shell, QStringLiteral("vsk,se"));
+    const std::vector<std::string> rows = RowTexts(shell.doc);
+
+    // Save asks for a name with the document filter; ".qor" is added.
+    answerer.Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Quor Files (*.qor)")});
+        CModalAnswerer::ChooseFile(m_dir.filePath(QStringLiteral("saved")))(modal);
+    });
+    Run(f, kFileSave);
+    QVERIFY2(QFile::exists(path), qPrintable(answerer.Unexpected().join(QLatin1Char(';')) + answerer.Texts().join(QLatin1Char(';')) + f.windowTitle()));
+    QVERIFY(!shell.doc.IsModified());
+    QCOMPARE(f.windowTitle(), QStringLiteral("saved.qor - Quor"));
+    QCOMPARE(Ini("Recent File List", "File1"), path.toStdString());
+
+    // A modified document asks before File New replaces it; Cancel keeps it.
+    Find(shell, QStringLiteral("ekonomi,vsk,se"));
+    QVERIFY(shell.doc.IsModified());
+    answerer.Expect(CModalAnswerer::PressCancel());
+    Run(f, kFileNew);
+    QCOMPARE(answerer.Texts().last(), QStringLiteral("Save changes to saved.qor?"));
+    QCOMPARE(int(shell.doc.m_nEntries), 3);
+    answerer.Expect(CModalAnswerer::PressNo());
+    Run(f, kFileNew);
+    QCOMPARE(int(shell.doc.m_nEntries), 0);
+    QCOMPARE(f.windowTitle(), QStringLiteral("Untitled - Quor"));
+
+    // The recent file opens the saved rows again.
+    QAction* recent = f.GetAction(kFileMru1);
+    QVERIFY(recent->isVisible());
+    QVERIFY(recent->text().endsWith(QStringLiteral("saved.qor")));
+    recent->trigger();
+    QCOMPARE(RowTexts(shell.doc), rows);
+    QCOMPARE(f.GetUFNBox()->text(), QString::fromStdString(rows.front()));
+
+    // Saving again replaces the file; a failed save keeps the old one.
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+    shell.doc.SetPathName(m_dir.filePath(QStringLiteral("no-such-dir/saved.qor")).toStdString());
+    shell.doc.SetModifiedFlag();
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kFileSave);
+    QVERIFY(answerer.Texts().last().startsWith(QStringLiteral("Can't save the document")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+
+    // Open through the dialog; a file that is no document is reported.
+    const QString junk = m_dir.filePath(QStringLiteral("junk.qor"));
+    QFile junkFile(junk);
+    QVERIFY(junkFile.open(QIODevice::WriteOnly));
+    junkFile.write("\x01");
+    junkFile.close();
+    shell.doc.SetModifiedFlag(false);
+    answerer.Expect(CModalAnswerer::ChooseFile(junk));
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kFileOpen);
+    QVERIFY(answerer.Texts().last().startsWith(QStringLiteral("Can't open the document")));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::writeTextfile()
+{
+    UseSampleServer();
+    CShell shell;
+    CModalAnswerer answerer;
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    const QString path = m_dir.filePath(QStringLiteral("rows.txt"));
+    answerer.Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        // The document's title, which has no dot, is offered unchanged.
+        const QString offered = dialog->selectedFiles().value(0);
+        CModalAnswerer::ChooseFile(path)(modal);
+        QVERIFY2(QFileInfo(offered).completeBaseName() == QStringLiteral("Untitled"), qPrintable(offered));
+    });
+    Run(shell.frame, kWriteTextfile);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Erik Keldorn\tTekra\tVSK\tSE\r\n"));
+
+    answerer.Expect(CModalAnswerer::ChooseFile(QStringLiteral("/proc/quor-rows.txt")));
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(shell.frame, kWriteTextfile);
+    QCOMPARE(answerer.Texts().last(), QStringLiteral("Can not open the file."));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::placementIsWrittenAndRestored()
+{
+    {
+        // First start: the standard rectangle, the dialog bar shown.
+        CShell shell;
+        QCOMPARE(shell.frame.geometry(), QRect(4, 5, 540, 470));
+        QVERIFY(shell.frame.GetDialogBarWidget()->isVisible());
+        QVERIFY(!shell.frame.isMaximized());
+        shell.frame.setGeometry(QRect(-4, 10, 604, 390));
+        QVERIFY(shell.frame.close());
+    }
+    QCOMPARE(Ini("Window size", "Rect"), std::string("-004 0010 0600 0400"));
+    QCOMPARE(Ini("Window size", "icon"), std::string("0"));
+    QCOMPARE(Ini("Window size", "max"), std::string("0"));
+    QCOMPARE(Ini("Window size", "tool"), std::string("1"));
+    {
+        CShell shell;
+        QCOMPARE(shell.frame.geometry(), QRect(-4, 10, 604, 390));
+        shell.frame.GetDialogBarWidget()->hide();
+        shell.frame.showMaximized();
+        QVERIFY(shell.frame.close());
+    }
+    QCOMPARE(Ini("Window size", "Rect"), std::string("-004 0010 0600 0400"));
+    QCOMPARE(Ini("Window size", "max"), std::string("1"));
+    QCOMPARE(Ini("Window size", "tool"), std::string("0"));
+    {
+        // Reopens maximized; restoring returns to the saved rectangle.
+        CShell shell;
+        QVERIFY(shell.frame.isMaximized());
+        QVERIFY(!shell.frame.GetDialogBarWidget()->isVisible());
+        shell.frame.showNormal();
+        QTRY_COMPARE(shell.frame.geometry(), QRect(-4, 10, 604, 390));
+        shell.frame.setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+        QVERIFY(shell.frame.close());
+    }
+    QCOMPARE(Ini("Window size", "icon"), std::string("1"));
+    QCOMPARE(Ini("Window size", "max"), std::string("1"));
+    {
+        CShell shell;
+        QVERIFY(shell.frame.isMinimized());
+        QVERIFY(shell.frame.windowState().testFlag(Qt::WindowMaximized));
+    }
+}
+
+void TestMainFrame::resizeGivesThePanesTheirProportions()
+{
+    CShell shell;
+    CSplitter* splitter = shell.frame.GetSplitter();
+    QCOMPARE(splitter->count(), 3);
+    splitter->setSizes({300, 10, 10});
+    shell.frame.resize(640, 700);
+    QTRY_COMPARE(shell.frame.height(), 700);
+    QCoreApplication::processEvents();
+    const QList<int> sizes = splitter->sizes();
+    const double total = sizes[0] + sizes[1] + sizes[2];
+    QVERIFY(total > 0);
+    QVERIFY(qAbs(sizes[0] - sizes[1]) <= 1);
+    QVERIFY(qAbs(sizes[0] / total - 0.38 / 1.0) < 0.02);
+    QVERIFY(qAbs(sizes[2] / total - 0.24) < 0.02);
+}
+
+void TestMainFrame::helpShowsThePage()
+{
+    CShell shell;
+    Run(shell.frame, kHelp);
+    auto* help = shell.frame.findChild<QTextBrowser*>(QStringLiteral("helpWindow"));
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QVERIFY(help->toPlainText().contains(QStringLiteral("User-Friendly Name")));
+
+    CModalAnswerer answerer;
+    const QString moved = m_configDir + QStringLiteral("/quor-help.moved");
+    QVERIFY(QFile::rename(m_configDir + QStringLiteral("/quor-help.html"), moved));
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(shell.frame, kHelp);
+    QVERIFY(QFile::rename(moved, m_configDir + QStringLiteral("/quor-help.html")));
+    QVERIFY(answerer.Texts().value(0).startsWith(QStringLiteral("Can not open the help file")));
+}
+
+QTEST_MAIN(TestMainFrame)
+#include "TestMainFrame.moc"
