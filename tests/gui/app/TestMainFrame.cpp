@@ -14,6 +14,8 @@
 #include "views/CSplitter.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QPrintPreviewWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -122,6 +124,8 @@ private slots:
     void placementIsWrittenAndRestored();
     void resizeGivesThePanesTheirProportions();
     void helpShowsThePage();
+    void clipboardCommandsActOnTheUFNBoxOrTheEntryPane();
+    void printPreviewShowsTheActivePane();
 
 private:
     void WriteIni(const QString& text);
@@ -788,6 +792,68 @@ void TestMainFrame::helpShowsThePage()
     Run(shell.frame, kHelp);
     QVERIFY(QFile::rename(moved, m_configDir + QStringLiteral("/quor-help.html")));
     QVERIFY(answerer.Texts().value(0).startsWith(QStringLiteral("Can not open the help file")));
+}
+
+void TestMainFrame::clipboardCommandsActOnTheUFNBoxOrTheEntryPane()
+{
+    UseSampleServer();
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    QLineEdit* box = f.GetUFNBox();
+    QApplication::clipboard()->clear();
+    box->setText(QStringLiteral("tekra,vsk,se"));
+    f.UpdateCommandUI();
+    QVERIFY(!f.GetAction(kEditCopy)->isEnabled());
+    QVERIFY(!f.GetAction(kEditCut)->isEnabled());
+    QVERIFY(!f.GetAction(kEditPaste)->isEnabled());
+    box->selectAll();
+    Run(f, kEditCopy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("tekra,vsk,se"));
+    QVERIFY(f.GetAction(kEditPaste)->isEnabled());
+    box->setSelection(0, 6);
+    Run(f, kEditCut);
+    QCOMPARE(box->text(), QStringLiteral("vsk,se"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("tekra,"));
+    Run(f, kEditUndo);
+    QCOMPARE(box->text(), QStringLiteral("tekra,vsk,se"));
+    Run(f, kClearUFN);
+    QVERIFY(box->text().isEmpty());
+    QCOMPARE(f.focusWidget(), static_cast<QWidget*>(box));
+    Run(f, kEditPaste);
+    QCOMPARE(box->text(), QStringLiteral("tekra,"));
+
+    // With the entry pane active, Copy copies its selected values.
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    CEntryView* entryView = f.GetEntryView();
+    entryView->viewport()->grab();
+    const CEntryView::CValueSpot* name = nullptr;
+    for (const auto& spot : entryView->GetValueSpots())
+        if (!name && spot->m_strType == "cn")
+            name = spot.get();
+    QVERIFY(name);
+    entryView->setFocus();
+    QTest::mouseClick(entryView->viewport(), Qt::LeftButton, {}, name->m_rect.center());
+    f.UpdateCommandUI();
+    Run(f, kEditCopy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Erik Keldorn"));
+}
+
+void TestMainFrame::printPreviewShowsTheActivePane()
+{
+    UseSampleServer();
+    CShell shell;
+    CModalAnswerer answerer;
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    int pages = 0;
+    answerer.Expect([&pages](QWidget* modal) {
+        auto* preview = modal->findChild<QPrintPreviewWidget*>();
+        if (preview)
+            pages = preview->pageCount();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    Run(shell.frame, kFilePrintPreview);
+    QCOMPARE(pages, 1);
+    QVERIFY(answerer.Unexpected().isEmpty());
 }
 
 QTEST_MAIN(TestMainFrame)

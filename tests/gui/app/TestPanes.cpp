@@ -1,0 +1,146 @@
+#include "doc/CQuorDoc.h"
+#include "model/CEntry.h"
+#include "views/CEntryView.h"
+#include "views/CListView.h"
+#include "views/CMessageView.h"
+#include "views/CPersistentFrame.h"
+#include "views/CSplitter.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A stand-in for the edit form: another view class for the entry pane.
+class CFormView : public QLabel {
+public:
+    explicit CFormView(CQuorDoc* pDoc)
+        : m_pDoc(pDoc)
+    {
+    }
+    void OnInitialUpdate() { m_bInitialUpdate = true; }
+    CQuorDoc* m_pDoc;
+    bool m_bInitialUpdate = false;
+};
+
+std::unique_ptr<CEntry> MakeEntry(const std::string& dn)
+{
+    auto entry = std::make_unique<CEntry>();
+    entry->m_dn.Parse(dn);
+    return entry;
+}
+
+}  // namespace
+
+class TestPanes : public QObject {
+    Q_OBJECT
+private slots:
+    void rectTextRoundTrips_data();
+    void rectTextRoundTrips();
+    void rectTextIsReadAtFixedPositions();
+    void replaceViewSwapsOnlyAnotherClass();
+    void panesGetTheirHeights();
+};
+
+void TestPanes::rectTextRoundTrips_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("default") << QRect(4, 5, 540, 470) << QStringLiteral("0004 0005 0544 0475");
+    QTest::newRow("negative left") << QRect(-4, 10, 604, 390) << QStringLiteral("-004 0010 0600 0400");
+    QTest::newRow("four digits") << QRect(1200, 0, 8000, 999) << QStringLiteral("1200 0000 9200 0999");
+}
+
+void TestPanes::rectTextRoundTrips()
+{
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(CPersistentFrame::FormatRect(rect)), text);
+    QCOMPARE(CPersistentFrame::ParseRect(text.toStdString()), rect);
+}
+
+void TestPanes::rectTextIsReadAtFixedPositions()
+{
+    // Each number is read from its position up to the first non-digit.
+    QCOMPARE(CPersistentFrame::ParseRect("10   20   300  400"), QRect(10, 20, 290, 380));
+    QCOMPARE(CPersistentFrame::ParseRect("0001x0002x0003x0004"), QRect(1, 2, 2, 2));
+    // A short text gives zeros for the missing numbers.
+    QCOMPARE(CPersistentFrame::ParseRect("0100 0200"), QRect(100, 200, -100, -200));
+}
+
+void TestPanes::replaceViewSwapsOnlyAnotherClass()
+{
+    CQuorDoc doc;
+    doc.OnNewDocument();
+    doc.InsertEntry(MakeEntry("cn=A,o=B,c=SE"), true, true);
+    doc.InsertEntry(MakeEntry("cn=C,o=B,c=SE"), true, true);
+    doc.SelectRow(1);
+
+    CSplitter splitter;
+    splitter.addWidget(new CListView(&doc));
+    splitter.addWidget(new CEntryView(&doc));
+    splitter.addWidget(new CMessageView(&doc));
+    splitter.resize(400, 600);
+    splitter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+    QPointer<QWidget> entryPane = splitter.widget(1);
+
+    // The class already shown: nothing happens.
+    bool bCreated = false;
+    QVERIFY(!splitter.ReplaceView<CEntryView>(1, 0, std::function<CEntryView*()>([&] {
+        bCreated = true;
+        return new CEntryView(&doc);
+    }), QSize(400, 200)));
+    QVERIFY(!bCreated);
+    QCOMPARE(splitter.widget(1), entryPane.data());
+
+    // Another class takes the pane and gets its initial update and the focus.
+    splitter.widget(1)->setFocus();
+    CFormView* form = nullptr;
+    QVERIFY(splitter.ReplaceView<CFormView>(1, 0, std::function<CFormView*()>([&] {
+        form = new CFormView(&doc);
+        return form;
+    }), QSize(400, 200)));
+    QCOMPARE(splitter.widget(1), static_cast<QWidget*>(form));
+    QVERIFY(form->m_bInitialUpdate);
+    QCOMPARE(splitter.focusWidget(), static_cast<QWidget*>(form));
+    QCOMPARE(splitter.count(), 3);
+    QTRY_VERIFY(entryPane.isNull());
+
+    // And back: the document's entries and selection are as they were.
+    QVERIFY(splitter.ReplaceView<CEntryView>(1, 0, std::function<CEntryView*()>([&] {
+        return new CEntryView(&doc);
+    }), QSize(400, 200)));
+    QVERIFY(dynamic_cast<CEntryView*>(splitter.widget(1)));
+    QCOMPARE(int(doc.m_nEntries), 2);
+    QCOMPARE(int(doc.m_nSelected), 1);
+    QVERIFY(dynamic_cast<CListView*>(splitter.widget(0)));
+    QVERIFY(dynamic_cast<CMessageView*>(splitter.widget(2)));
+}
+
+void TestPanes::panesGetTheirHeights()
+{
+    CSplitter splitter;
+    for (int i = 0; i < CSplitter::kRows; ++i)
+        splitter.addWidget(new QWidget);
+    splitter.setHandleWidth(0);
+    splitter.resize(300, 190 + 190 + 120);
+    splitter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+    // A client height of 555 gives the ideal heights 190, 190 and 120.
+    splitter.ResizePanes(555);
+    QCOMPARE(splitter.sizes(), (QList<int>{190, 190, 120}));
+    // Heights at creation: (530 - 30) split 40 %, 40 %, 20 %.
+    splitter.SetInitialHeights(530);
+    QCOMPARE(splitter.sizes(), (QList<int>{200, 200, 100}));
+    // Below 54 pixels no pane gets a negative height.
+    splitter.ResizePanes(20);
+    for (const int height : splitter.sizes())
+        QVERIFY(height >= 0);
+}
+
+QTEST_MAIN(TestPanes)
+#include "TestPanes.moc"
