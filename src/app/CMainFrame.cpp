@@ -465,7 +465,9 @@ void CMainFrame::UpdateCommandUI()
 {
     if (m_actions.empty() || !m_pSplitter)
         return;
-    const bool bIdle = !m_bBusy && !m_bEditing && !m_bUpdating;
+    // A cancelled wait runs until its next poll: nothing new starts before.
+    const bool bWaiting = m_nRunning > 0;
+    const bool bIdle = !m_bBusy && !m_bEditing && !m_bUpdating && !bWaiting;
     const bool bEntries = m_doc.m_nEntries > 0;
     for (const int id : {kFind, kBrowse, kAppExit, kConfigServer, kConfigSearch, kFileNew, kFileOpen, kFileSave,
                          kFileSaveAs, kFilePrint, kFilePrintPreview, kFilePrintSetup, kAppAbout, kWriteTextfile})
@@ -473,7 +475,7 @@ void CMainFrame::UpdateCommandUI()
     for (QAction* action : m_recentActions)
         action->setEnabled(bIdle);
     GetAction(kCancel)->setEnabled(m_bBusy || m_bEditing || m_bUpdating);
-    GetAction(kClearDocument)->setEnabled(!m_bBusy && !m_bEditing && bEntries);
+    GetAction(kClearDocument)->setEnabled(!m_bBusy && !m_bEditing && !bWaiting && bEntries);
     GetAction(kDeleteEntry)->setEnabled(bIdle && bEntries);
     GetAction(kBindAs)->setEnabled(bIdle);
 
@@ -487,16 +489,16 @@ void CMainFrame::UpdateCommandUI()
 
 // ------------------------------------------------------------ directory commands
 
-void CMainFrame::BeginDirectoryCommand()
+void CMainFrame::BeginDirectoryCommand(std::int16_t& runFlag)
 {
     ++m_nRunning;
-    m_bBusy = 1;
+    runFlag = 1;
     UpdateCommandUI();
 }
 
-void CMainFrame::EndDirectoryCommand()
+void CMainFrame::EndDirectoryCommand(std::int16_t& runFlag)
 {
-    m_bBusy = 0;
+    runFlag = 0;
     --m_nRunning;
     UpdateCommandUI();
     if (m_nRunning == 0 && m_bCloseAfterWait) {
@@ -513,7 +515,7 @@ bool CMainFrame::OpenAndBind()
 
 void CMainFrame::OnFind()
 {
-    BeginDirectoryCommand();
+    BeginDirectoryCommand(m_bBusy);
     const std::string text = GetUFNText();
     if (text.empty()) {
         CMessageBox::Show(this, QStringLiteral("There is no name entered to find.\r\n\r\n"
@@ -533,7 +535,7 @@ void CMainFrame::OnFind()
             }
         }
     }
-    EndDirectoryCommand();
+    EndDirectoryCommand(m_bBusy);
     FocusUFNBox();
 }
 
@@ -544,7 +546,7 @@ void CMainFrame::OnBrowse()
         FocusUFNBox();
         return;
     }
-    BeginDirectoryCommand();
+    BeginDirectoryCommand(m_bBusy);
     const std::string text = GetUFNText();
     m_doc.ClearMessages();
     int received = 0;
@@ -559,7 +561,7 @@ void CMainFrame::OnBrowse()
         if (!m_bKeepConnection)
             m_session.Unbind();
     }
-    EndDirectoryCommand();
+    EndDirectoryCommand(m_bBusy);
     if (received > 0 && m_doc.m_nEntries > 0) {
         SetUFNText(m_doc.GetRowDN(m_doc.m_nSelected));
         m_pSplitter->widget(0)->setFocus();
@@ -613,7 +615,7 @@ void CMainFrame::OnBindAs()
     if (dlg.m_bSaveAsDefault)
         CProfile().WriteProfileString(kConfiguration, "user", m_strBindUser);
 
-    BeginDirectoryCommand();
+    BeginDirectoryCommand(m_bBusy);
     m_doc.ClearMessages();
     if (OpenAndBind()) {
         m_session.AddMessage("Bind OK.");
@@ -623,7 +625,7 @@ void CMainFrame::OnBindAs()
         m_bBoundAsUser = 0;
         m_session.AddMessage("Bind failed.");
     }
-    EndDirectoryCommand();
+    EndDirectoryCommand(m_bBusy);
     FocusUFNBox();
 }
 

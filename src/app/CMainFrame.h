@@ -6,6 +6,7 @@
 #include "session/CSessionHost.h"
 #include "views/CPersistentFrame.h"
 
+#include <QPointer>
 #include <QPrinter>
 #include <QStringList>
 
@@ -138,10 +139,12 @@ private:
                        void (CMainFrame::*handler)());
     QPushButton* AddBarButton(int id, const QString& text);
 
-    // A directory command runs between these two: the run is counted so that
-    // closing the window waits for it.
-    void BeginDirectoryCommand();
-    void EndDirectoryCommand();
+    // A directory command runs between these two with its run flag (m_bBusy,
+    // or m_bUpdating for the editing requests) set. The run is counted, so
+    // that no other directory command starts and the window does not close
+    // until its wait has returned, even after Cancel cleared the flag.
+    void BeginDirectoryCommand(std::int16_t& runFlag);
+    void EndDirectoryCommand(std::int16_t& runFlag);
     bool OpenAndBind();
 
     // The pane that gets the view commands (Copy, Print).
@@ -170,7 +173,7 @@ private:
     QList<QAction*> m_recentActions;
     QAction* m_pRecentSeparator = nullptr;
     QStringList m_recentFiles;
-    QWidget* m_pActiveView = nullptr;
+    QPointer<QWidget> m_pActiveView;
     QTextBrowser* m_pHelp = nullptr;
     QPrinter m_printer;
     QMetaObject::Connection m_focusConnection;

@@ -415,6 +415,11 @@ void TestMainFrame::cancelStopsAWaitingFindAndRulesBlockOtherCommands()
         QTest::keyClick(f.GetUFNBox(), Qt::Key_Return);
         QTest::keyClick(f.GetUFNBox(), Qt::Key_F, Qt::ControlModifier);
         QTest::mouseClick(f.GetBarButton(kCancel), Qt::LeftButton);
+        // Cancel clears the flag at once, but until the wait has noticed it
+        // no other directory command can start.
+        QCOMPARE(int(f.m_bBusy), 0);
+        QVERIFY(!f.GetAction(kFind)->isEnabled());
+        QVERIFY(!f.GetAction(kBindAs)->isEnabled());
     });
     Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
     QVERIFY(own.Resume());
