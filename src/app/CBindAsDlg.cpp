@@ -38,7 +38,7 @@ CBindAsDlg::CBindAsDlg(QWidget* parent)
     connect(m_pAnonymous, &QPushButton::clicked, this, &CBindAsDlg::OnAnonymous);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    CDialogUnits::SizeDialog(this, 297, 148);
+    CDialogUnits::Layout(this, 297, 148);
 }
 
 int CBindAsDlg::DoModal()

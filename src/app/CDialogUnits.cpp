@@ -3,36 +3,54 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRect>
 #include <QWidget>
 
-QRect CDialogUnits::ToPixels(const QWidget* dialog, int x, int y, int cx, int cy)
+namespace {
+
+const char* const kUnitsProperty = "dialogUnits";
+
+bool HasFixedText(const QWidget* control)
 {
-    const QFontMetrics metrics(dialog->font());
-    const int charWidth = qMax(1, metrics.averageCharWidth());
-    const int charHeight = qMax(1, metrics.height());
-    return QRect(x * charWidth / 4, y * charHeight / 8, cx * charWidth / 4, cy * charHeight / 8);
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return !label->wordWrap();
+    return qobject_cast<const QAbstractButton*>(control) != nullptr;
 }
+
+}  // namespace
 
 void CDialogUnits::Place(QWidget* control, int x, int y, int cx, int cy)
 {
-    QRect rect = ToPixels(control->parentWidget(), x, y, cx, cy);
-    if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control)) {
-        const QSize hint = control->sizeHint();
-        if (!qobject_cast<QLabel*>(control) || !static_cast<QLabel*>(control)->wordWrap())
-            rect.setWidth(qMax(rect.width(), hint.width()));
-        rect.setHeight(qMax(rect.height(), hint.height()));
-    } else {
-        rect.setHeight(qMax(rect.height(), control->sizeHint().height()));
-    }
-    control->setGeometry(rect);
+    control->setProperty(kUnitsProperty, QRect(x, y, cx, cy));
 }
 
-void CDialogUnits::SizeDialog(QWidget* dialog, int cx, int cy)
+void CDialogUnits::Layout(QWidget* dialog, int cx, int cy)
 {
-    QRect rect = ToPixels(dialog, 0, 0, cx, cy);
-    for (const QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        rect.setWidth(qMax(rect.width(), child->geometry().right() + 8));
-        rect.setHeight(qMax(rect.height(), child->geometry().bottom() + 8));
+    const QFontMetrics metrics(dialog->font());
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double baseX = qMax(1.0, metrics.horizontalAdvance(alphabet) / 52.0) / 4.0;
+    const double baseY = qMax(1, metrics.height()) / 8.0;
+
+    const QList<QWidget*> controls = dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    for (const QWidget* control : controls) {
+        const QRect units = control->property(kUnitsProperty).toRect();
+        if (units.isEmpty())
+            continue;
+        const QSize hint = control->sizeHint();
+        if (HasFixedText(control))
+            scaleX = qMax(scaleX, hint.width() / (units.width() * baseX));
+        scaleY = qMax(scaleY, hint.height() / (units.height() * baseY));
     }
-    dialog->setFixedSize(rect.size());
+    const double unitX = baseX * scaleX;
+    const double unitY = baseY * scaleY;
+    for (QWidget* control : controls) {
+        const QRect units = control->property(kUnitsProperty).toRect();
+        if (units.isEmpty())
+            continue;
+        control->setGeometry(static_cast<int>(units.x() * unitX), static_cast<int>(units.y() * unitY),
+                             static_cast<int>(units.width() * unitX), static_cast<int>(units.height() * unitY));
+    }
+    dialog->setFixedSize(static_cast<int>(cx * unitX), static_cast<int>(cy * unitY));
 }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QRect>
-
 class QWidget;
 
 // Places a dialog's controls by dialog units: a horizontal unit is a quarter
 // of the font's average character width, a vertical unit an eighth of its
-// height, so the controls keep their relative positions and sizes with any
-// font. Labels and buttons are widened when their text needs more room.
+// height. When a label's, check box's or button's text needs more room than
+// its units give with the dialog's font, the whole dialog is scaled up
+// evenly, so every control keeps its relative position and size.
 class CDialogUnits {
 public:
-    static QRect ToPixels(const QWidget* dialog, int x, int y, int cx, int cy);
+    // Notes the control's rectangle in dialog units.
     static void Place(QWidget* control, int x, int y, int cx, int cy);
-    static void SizeDialog(QWidget* dialog, int cx, int cy);
+    // Sets every noted control's geometry and the dialog's fixed size.
+    static void Layout(QWidget* dialog, int cx, int cy);
 };

@@ -554,7 +554,7 @@ void CMainFrame::OnBrowse()
         if (m_session.SetAttributeList(m_doc.m_attrNames)) {
             const int row = m_doc.m_nSelected;
             if (m_doc.m_nEntries > 0 && text == m_doc.GetRowDN(row))
-                received = m_session.BrowseUnderDN(m_doc.GetEntry(m_doc.m_order[row])->m_dn.Format(1));
+                received = m_session.BrowseUnderDN(m_doc.GetSelectedEntry()->m_dn.Format(1));
             else
                 received = m_session.BrowseUnderUFN(m_bUseApprox != 0, text);
         }

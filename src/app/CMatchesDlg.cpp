@@ -29,7 +29,7 @@ CMatchesDlg::CMatchesDlg(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CMatchesDlg::accept);
-    CDialogUnits::SizeDialog(this, 271, 218);
+    CDialogUnits::Layout(this, 271, 218);
 }
 
 int CMatchesDlg::DoModal()

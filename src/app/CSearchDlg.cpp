@@ -36,7 +36,7 @@ CSearchDlg::CSearchDlg(QWidget* parent)
     CDialogUnits::Place(okButton, 200, 145, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    CDialogUnits::SizeDialog(this, 261, 168);
+    CDialogUnits::Layout(this, 261, 168);
 }
 
 int CSearchDlg::DoModal()

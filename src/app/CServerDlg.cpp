@@ -29,7 +29,7 @@ CServerDlg::CServerDlg(QWidget* parent)
     CDialogUnits::Place(okButton, 140, 140, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    CDialogUnits::SizeDialog(this, 217, 163);
+    CDialogUnits::Layout(this, 217, 163);
 }
 
 int CServerDlg::DoModal()

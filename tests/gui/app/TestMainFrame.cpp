@@ -483,6 +483,8 @@ void TestMainFrame::bindAsAnonymousNamedAndFailed()
     QVERIFY(HasMessage(shell.doc, "Binding to the server as: " + dir.BindDN()));
     QCOMPARE(int(f.m_bBoundAsUser), 1);
     QCOMPARE(Ini("Configuration", "user"), dir.BindDN());
+    // The saved default is for the next start; the one in memory stays.
+    QCOMPARE(f.m_strDefaultUser, std::string());
     QFile ini(IniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(!ini.readAll().contains(password.toUtf8()));
@@ -515,8 +517,6 @@ void TestMainFrame::bindAsAnonymousNamedAndFailed()
     QCOMPARE(f.m_strBindUser, std::string());
     QCOMPARE(f.m_strPassword, std::string());
     QCOMPARE(Ini("Configuration", "user"), std::string());
-    // The default in memory stays for the next dialog.
-    QCOMPARE(f.m_strDefaultUser, std::string());
 
     // Cancel changes nothing.
     f.m_strBindUser = "cn=x";
