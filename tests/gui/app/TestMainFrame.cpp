@@ -372,10 +372,18 @@ void TestMainFrame::browseTwiceAfterFindGoesDown()
     const std::string childDN = shell.doc.GetSelectedEntry()->m_dn.Format(1);
     dir.MarkLog();
     Click(shell.frame, kBrowse);
-    QVERIFY(HasMessage(shell.doc, "Browse under: " + firstChild) || !shell.doc.m_messages.empty());
+    // The exact name needs no resolution (the connection was kept open).
+    QCOMPARE(shell.doc.m_messages.front(), "Browsing: " + childDN);
+    QVERIFY(!HasMessage(shell.doc, "Browse under: " + firstChild));
     const std::vector<std::string> again = dir.ReceivedBases();
     QVERIFY(!again.empty());
     QCOMPARE(QString::fromStdString(again.back()).toLower(), QString::fromStdString(childDN).toLower());
+
+    // One character changed: the text is resolved as a UFN.
+    Find(shell, QStringLiteral("vsk,se"));
+    shell.frame.GetUFNBox()->setText(QStringLiteral("VSK, Se"));
+    Click(shell.frame, kBrowse);
+    QVERIFY2(HasMessage(shell.doc, "Browse under: VSK, Se"), qPrintable(Messages(shell.doc)));
 
     // An empty box lists the entries below the root.
     shell.frame.GetUFNBox()->clear();
