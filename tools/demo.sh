@@ -1,8 +1,10 @@
 #!/bin/sh
-# Runs the sample directory for a demonstration until Ctrl-C:
+# Opens Quor on the sample directory:
 #   sh tools/demo.sh
-# Installs what is missing, starts the sample directory on a free loopback
-# port in a temporary directory and shows how to reach it.
+# Installs what is missing, builds Quor, starts the sample directory on a
+# free loopback port in a temporary directory and opens Quor on it with a
+# demo profile of its own (the user's QUOR.INI is never touched). Without a
+# display it only shows how to reach the directory, until Ctrl-C.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +25,11 @@ cleanup() {
         sh "$here/tools/sampledir.sh" stop "$demo_dir/server" || true
         rm -rf "$demo_dir"
     fi
+}
+
+build_quor() {
+    cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$here/build" --target quor
 }
 
 # Starts the sample directory; sets host and port.
@@ -47,7 +54,7 @@ The sample directory is running.
   find:      keldorn,tekra,vsk,se
   log:       $demo_dir/server/slapd.log
 
-Press Ctrl-C to stop.
+Closing Quor stops the directory (without a display: press Ctrl-C).
 EOF
 }
 
@@ -58,13 +65,34 @@ wait_for_interrupt() {
     echo "The directory server stopped." >&2
 }
 
+# The program's own files with an administrator's default.cfg naming the
+# sample server and a name to find, and a demo profile holding its port.
+write_demo_config() {
+    mkdir -p "$demo_dir/config"
+    cp "$here"/data/* "$demo_dir/config/"
+    printf 'server=%s\ninitUFN=keldorn,tekra,vsk,se\n' "$host" >"$demo_dir/config/default.cfg"
+    printf '[Configuration]\nport=%s\n' "$port" >"$demo_dir/QUOR.INI"
+}
+
+open_quor() {
+    echo "Opening Quor on the sample directory; press Find."
+    QUOR_INI="$demo_dir/QUOR.INI" QUOR_CONFIG_DIR="$demo_dir/config" "$here/build/bin/quor"
+}
+
 main() {
     install_deps
+    build_quor
     trap cleanup EXIT
     trap 'exit 130' INT TERM
     start_directory
     show_directory
-    wait_for_interrupt
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        write_demo_config
+        open_quor
+    else
+        echo "There is no display to open Quor on." >&2
+        wait_for_interrupt
+    fi
 }
 
 main "$@"
