@@ -147,7 +147,10 @@ void CMainFrame::CreatePanes()
     m_pSplitter = new CSplitter(this);
     auto* list = new CListView(&m_doc, m_pSplitter);
     m_pSplitter->addWidget(list);
-    m_pSplitter->addWidget(new CEntryView(&m_doc, m_pSplitter));
+    auto* entry = new CEntryView(&m_doc, m_pSplitter);
+    // Selecting values enables Copy, and so its shortcut, at once.
+    connect(entry, &CEntryView::selectedValuesChanged, this, &CMainFrame::UpdateCommandUI);
+    m_pSplitter->addWidget(entry);
     m_pSplitter->addWidget(new CMessageView(&m_doc, m_pSplitter));
     setCentralWidget(m_pSplitter);
     m_pSplitter->SetInitialHeights(height());
@@ -888,10 +891,15 @@ void CMainFrame::PrintActivePane(QPrinter* printer)
         rowView->PrintPages(printer);
 }
 
+bool CMainFrame::DoPreparePrinting(QPrinter* printer)
+{
+    QPrintDialog dialog(printer, this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void CMainFrame::OnFilePrint()
 {
-    QPrintDialog dialog(&m_printer, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (DoPreparePrinting(&m_printer))
         PrintActivePane(&m_printer);
 }
 

@@ -123,6 +123,9 @@ public:
     std::string m_strInitUFN;
 
 protected:
+    // Lets the user choose the printer and the pages (the print dialog);
+    // false when the user cancelled.
+    virtual bool DoPreparePrinting(QPrinter* printer);
     QWidget* GetDialogBar() const override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

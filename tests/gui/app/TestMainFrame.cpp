@@ -11,10 +11,12 @@
 #include "support/CSampleDirectory.h"
 #include "views/CEntryView.h"
 #include "views/CListView.h"
+#include "views/CMessageView.h"
 #include "views/CSplitter.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -51,6 +54,57 @@ struct CShell {
     CQuorDoc doc;
     CMainFrame frame;
 };
+
+// A main window whose print dialog is answered by a PDF file on a page of
+// the given size; pages of 0 x 0 keep the printer's own.
+class CPdfFrame : public CMainFrame {
+public:
+    using CMainFrame::CMainFrame;
+    QString m_strPdf;
+    QSizeF m_pageMm;
+    bool m_bCancel = false;
+    QPrinter* m_pPrinter = nullptr;
+
+protected:
+    bool DoPreparePrinting(QPrinter* printer) override
+    {
+        m_pPrinter = printer;
+        if (m_bCancel)
+            return false;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_strPdf);
+        if (!m_pageMm.isEmpty()) {
+            printer->setPageSize(QPageSize(m_pageMm, QPageSize::Millimeter));
+            printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        }
+        return true;
+    }
+};
+
+struct CPdfShell {
+    CPdfShell()
+        : frame(doc)
+    {
+        doc.SetHost(&frame);
+        doc.OnNewDocument();
+        frame.ActivateFrame();
+        frame.ShowInitialUFN();
+    }
+    ~CPdfShell() { doc.SetHost(nullptr); }
+
+    CQuorDoc doc;
+    CPdfFrame frame;
+};
+
+// The pages of a PDF file: its page objects, not the page tree.
+int PdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(file.readAll());
+    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
+}
 
 template <class TDialog>
 CModalAnswerer::Handler OnDialog(std::function<void(TDialog&)> act)
@@ -126,6 +180,8 @@ private slots:
     void helpShowsThePage();
     void clipboardCommandsActOnTheUFNBoxOrTheEntryPane();
     void printPreviewShowsTheActivePane();
+    void printGoesToTheActivePane();
+    void copyGoesToTheEntryPaneOnlyWhenItIsActive();
 
 private:
     void WriteIni(const QString& text);
@@ -867,6 +923,130 @@ void TestMainFrame::printPreviewShowsTheActivePane()
     Run(shell.frame, kFilePrintPreview);
     QCOMPARE(pages, 1);
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::printGoesToTheActivePane()
+{
+    UseSampleServer();
+    CPdfShell shell;
+    CPdfFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    shell.frame.GetUFNBox()->setText(QStringLiteral("tekra,vsk,se"));
+    Click(f, kBrowse);
+    const int rows = shell.doc.m_nEntries;
+    QVERIFY2(rows > 20, qPrintable(Messages(shell.doc)));
+    CListView* list = f.GetListView();
+    CMessageView* messages = f.GetMessageView();
+    CEntryView* entry = f.GetEntryView();
+    QCOMPARE(list->GetRowsPerPage(), 1);
+    QCOMPARE(messages->GetRowsPerPage(), 1);
+
+    // The entry pane prints the selected entry; the row panes are not asked.
+    f.m_strPdf = m_dir.filePath(QStringLiteral("entry.pdf"));
+    QTest::mouseClick(entry->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    Run(f, kFilePrint);
+    QCOMPARE(PdfPages(f.m_strPdf), 1);
+    QCOMPARE(list->GetRowsPerPage(), 1);
+    QCOMPARE(messages->GetRowsPerPage(), 1);
+
+    // The message pane prints the log.
+    f.m_strPdf = m_dir.filePath(QStringLiteral("messages.pdf"));
+    QTest::mouseClick(messages->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    Run(f, kFilePrint);
+    QCOMPARE(PdfPages(f.m_strPdf), 1);
+    QVERIFY(messages->GetRowsPerPage() > 1);
+    QCOMPARE(list->GetRowsPerPage(), 1);
+
+    // The list pane on small pages: as many pages as its rows need, and the
+    // UFN box taking the keyboard leaves the list the active pane.
+    f.m_strPdf = m_dir.filePath(QStringLiteral("list.pdf"));
+    f.m_pageMm = QSizeF(80, 40);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    f.FocusUFNBox();
+    Run(f, kFilePrint);
+    const int perPage = list->GetRowsPerPage();
+    QVERIFY(perPage > 1);
+    const int printable = std::min(rows, list->RowLimit() + 1);
+    const int expected = (printable + perPage - 1) / perPage;
+    QVERIFY2(expected > 1, qPrintable(QString::number(perPage)));
+    QCOMPARE(PdfPages(f.m_strPdf), expected);
+
+    // The preview shows the same pages of the same pane.
+    int previewPages = 0;
+    answerer.Expect([&previewPages](QWidget* modal) {
+        if (auto* preview = modal->findChild<QPrintPreviewWidget*>())
+            previewPages = preview->pageCount();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    Run(f, kFilePrintPreview);
+    QCOMPARE(previewPages, expected);
+
+    // Print Setup sets up the printer that Print uses.
+    QPrinter* setUp = nullptr;
+    answerer.Expect([&setUp](QWidget* modal) {
+        auto* dialog = qobject_cast<QPageSetupDialog*>(modal);
+        QVERIFY(dialog);
+        setUp = dialog->printer();
+        dialog->reject();
+    });
+    Run(f, kFilePrintSetup);
+    QVERIFY(setUp);
+    QCOMPARE(setUp, f.m_pPrinter);
+
+    // A cancelled print dialog prints nothing.
+    f.m_strPdf = m_dir.filePath(QStringLiteral("cancelled.pdf"));
+    f.m_bCancel = true;
+    Run(f, kFilePrint);
+    QVERIFY(!QFile::exists(f.m_strPdf));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::copyGoesToTheEntryPaneOnlyWhenItIsActive()
+{
+    UseSampleServer();
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    CEntryView* entryView = f.GetEntryView();
+    entryView->viewport()->grab();
+    const CEntryView::CValueSpot* name = nullptr;
+    for (const auto& spot : entryView->GetValueSpots())
+        if (!name && spot->m_strType == "cn")
+            name = spot.get();
+    QVERIFY(name);
+    QLineEdit* box = f.GetUFNBox();
+    QClipboard* clipboard = QApplication::clipboard();
+
+    // The entry pane is active but nothing in it is selected: no Copy.
+    QTest::mouseClick(entryView->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entryView));
+    QVERIFY(!entryView->CanCopy());
+    QVERIFY(!f.GetAction(kEditCopy)->isEnabled());
+
+    // A selected value: the menu command and its shortcut copy it.
+    QTest::mouseClick(entryView->viewport(), Qt::LeftButton, {}, name->m_rect.center());
+    QVERIFY(entryView->CanCopy());
+    QVERIFY(f.GetAction(kEditCopy)->isEnabled());
+    clipboard->clear();
+    QTest::keyClick(entryView, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("Erik Keldorn"));
+
+    // The keyboard back in the UFN box: Copy takes the box's selection.
+    f.FocusUFNBox();
+    box->setSelection(0, 4);
+    QVERIFY(f.GetAction(kEditCopy)->isEnabled());
+    Run(f, kEditCopy);
+    QCOMPARE(clipboard->text(), QStringLiteral("Erik"));
+
+    // Another pane active: the box again, even with a value still selected.
+    QTest::mouseClick(entryView->viewport(), Qt::LeftButton, {}, name->m_rect.center());
+    QTest::mouseClick(f.GetMessageView()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(entryView->CanCopy());
+    box->setSelection(5, 7);
+    f.UpdateCommandUI();
+    QVERIFY(f.GetAction(kEditCopy)->isEnabled());
+    Run(f, kEditCopy);
+    QCOMPARE(clipboard->text(), QStringLiteral("Keldorn"));
 }
 
 QTEST_MAIN(TestMainFrame)
