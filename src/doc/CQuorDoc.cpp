@@ -249,6 +249,9 @@ bool CQuorDoc::ReadAttribCfg()
             ++pos;
         while (pos < line.size() && line[pos] == ' ')
             ++pos;
+        // Only spaces after the syntax: no label field; a field that ends
+        // at once at a tab is an empty label.
+        const bool bHasLabel = pos < line.size();
         const std::size_t labelStart = pos;
         while (pos < line.size() && line[pos] != '\t')
             ++pos;
@@ -257,7 +260,7 @@ bool CQuorDoc::ReadAttribCfg()
         // A line needs a name and a syntax.
         if (name.empty() || syntax.empty() || IsDroppedSyntax(syntax))
             continue;
-        if (label.empty())
+        if (!bHasLabel)
             label = name.substr(0, std::min(name.find(','), kMaxDefaultLabel));
         m_attrNames.push_back(name);
         m_attrLabels.push_back(label);
@@ -951,8 +954,17 @@ bool CQuorDoc::WriteTextFile(const std::string& path) const
             else
                 line += entry.FormatAttribute(TypeOfName(column), " + ", m_bShowTypes != 0, "---");
         }
-        line += "\r\n";
-        file.write(line.data(), static_cast<std::streamsize>(line.size()));
+        line += '\n';
+        // Written as text: every line feed, also one inside a value, ends
+        // with a carriage return.
+        std::string text;
+        text.reserve(line.size() + 2);
+        for (const char c : line) {
+            if (c == '\n')
+                text += '\r';
+            text += c;
+        }
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     file.close();
     return !file.fail();

@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         AttribCase{"no_label_takes_the_first_name", "surname,sn CaseIgnoreString\n",
                    {{"surname,sn", "surname", "CaseIgnoreString"}}},
         AttribCase{"only_blanks_after_syntax", "mail IA5String    \n", {{"mail", "mail", "IA5String"}}},
+        AttribCase{"empty_label_field_stays_empty", "mail IA5String\t\tnote\nuid Text  \t\n",
+                   {{"mail", "", "IA5String"}, {"uid", "", "Text"}}},
         AttribCase{"label_keeps_trailing_blanks", "mail IA5String E-mail  \n", {{"mail", "E-mail  ", "IA5String"}}},
         AttribCase{"label_ends_at_tab", "mail IA5String E-mail address\tnote\n",
                    {{"mail", "E-mail address", "IA5String"}}},

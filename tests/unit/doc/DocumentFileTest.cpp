@@ -484,7 +484,8 @@ TEST_P(TextExport, WritesOneLinePerRow)
     m_doc->m_listColumns = GetParam().columns;
     m_doc->m_bShowTypes = GetParam().bShowTypes;
     Insert({"cn=A,o=B,c=SE"});
-    m_doc->InsertEntry(MakeEntry("cn=C+sn=D,o=B,c=SE", {{"mail", {"c@b", "d@b"}}}), false, false);
+    m_doc->InsertEntry(MakeEntry("cn=C+sn=D,o=B,c=SE", {{"mail", {"c@b", "d@b"}}, {"description", {"one\ntwo"}}}),
+                       false, false);
     ASSERT_TRUE(m_doc->WriteTextFile(Path("out.txt")));
     EXPECT_EQ(ReadAll(Path("out.txt")), GetParam().text);
 }
@@ -496,7 +497,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "cn=A\to=B\tc=SE\r\ncn=C+ sn=D\to=B\tc=SE\r\n"},
                       TextCase{"attribute_columns", {"E-mail,mail", "Distinguished name"}, false,
                                "---\tA\tB\tSE\r\nc@b + d@b\tC+ D\tB\tSE\r\n"},
-                      TextCase{"attribute_with_types", {"mail"}, true, "---\r\nmail=c@b + mail=d@b\r\n"}),
+                      TextCase{"attribute_with_types", {"mail"}, true, "---\r\nmail=c@b + mail=d@b\r\n"},
+                      TextCase{"line_feed_inside_a_value", {"description"}, false, "---\r\none\r\ntwo\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentFile, TextExportFollowsTheDisplayOrder)
