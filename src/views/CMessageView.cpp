@@ -41,6 +41,9 @@ void CMessageView::FullRefresh()
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     ResetScrollSizes();
+    // The sizes now belong to this log: a later change is measured from it.
+    m_lastRowCount = GetRowCount();
+    m_lastWidestRow = GetWidestRowChars();
     viewport()->update();
 }
 

@@ -118,6 +118,8 @@ void CRowView::OnDraw(QPainter& painter, const QRect& clip, bool printing)
                     return;
                 const QSize total(150, 50);
                 SetScrollSizes(total, total / 10, total / 100);
+                // These sizes stand for no rows: the next row renews them.
+                m_lastRowCount = 0;
             }, Qt::QueuedConnection);
         }
         return;

@@ -35,6 +35,7 @@ private slots:
     void nothingReactsWhileAnEntryIsEdited();
     void messagesDoNotRepaintTheList();
     void refreshRepaintsOnlyWhatChanged();
+    void emptiedListRenewsItsScrollSizes();
     void rowsFromTheLimitOnShowTooManyRows();
     void printsOnePagePerPageOfRows();
     void printsThePrintersPageRange();
@@ -331,6 +332,24 @@ void CListViewTest::refreshRepaintsOnlyWhatChanged()
     m_doc->InsertEntry(MakeEntry("cn=" + std::string(60, 'W') + ",o=Tekra,c=SE"), true, false);
     QCoreApplication::processEvents();
     QCOMPARE(widened.m_region, QRegion(m_view->viewport()->rect()));
+}
+
+void CListViewTest::emptiedListRenewsItsScrollSizes()
+{
+    const std::string wide = "cn=" + std::string(120, 'W') + ",o=Tekra,c=SE";
+    QScrollBar* bar = m_view->horizontalScrollBar();
+    for (int round = 0; round < 2; ++round) {
+        m_doc->InsertEntry(MakeEntry(wide), true, false);
+        QCoreApplication::processEvents();
+        const int cw = QFontMetrics(m_view->font()).averageCharWidth();
+        QCOMPARE(bar->maximum(), m_doc->GetRowWidth() * cw - m_view->viewport()->width());
+        // The only entry goes: the empty text with its fixed scroll size.
+        m_doc->RemoveSelectedEntry(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(DrawnTexts(m_view->viewport()), QStringList{QStringLiteral("List view. No entries in the list.")});
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), std::max(0, 150 - m_view->viewport()->width()));
+    }
 }
 
 void CListViewTest::rowsFromTheLimitOnShowTooManyRows()

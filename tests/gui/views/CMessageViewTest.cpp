@@ -136,6 +136,17 @@ void CMessageViewTest::clearingTheLogShowsAnEmptyPaneAtTheTop()
     QCOMPARE(m_view->verticalScrollBar()->value(), 0);
     QCOMPARE(m_view->verticalScrollBar()->maximum(), 0);
     QCOMPARE(DrawnTexts(m_view->viewport()), QStringList());
+
+    // A log begun anew gets its scroll range back, even when it repeats the
+    // count and width of the log before the clearing.
+    const int cw = QFontMetrics(m_view->font()).averageCharWidth();
+    QScrollBar* horizontal = m_view->horizontalScrollBar();
+    for (int round = 0; round < 2; ++round) {
+        m_doc->ClearMessages();
+        m_doc->AddMessage(std::string(200, 'w'));
+        QCoreApplication::processEvents();
+        QCOMPARE(horizontal->maximum(), 200 * cw - m_view->viewport()->width());
+    }
 }
 
 void CMessageViewTest::listChangesAreIgnored()
