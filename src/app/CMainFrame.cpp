@@ -52,6 +52,12 @@ QString ToQString(const std::string& text)
     return QString::fromStdString(Win1252ToUtf8(text));
 }
 
+// The document's title and paths come from file names, which are UTF-8.
+QString FileNameToQString(const std::string& name)
+{
+    return QString::fromStdString(name);
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CQuorDoc& doc, QWidget* parent)
@@ -734,14 +740,14 @@ void CMainFrame::OnEditUndo()
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(ToQString(m_doc.GetTitle()) + QStringLiteral(" - Quor"));
+    setWindowTitle(FileNameToQString(m_doc.GetTitle()) + QStringLiteral(" - Quor"));
 }
 
 bool CMainFrame::SaveModified()
 {
     if (!m_doc.IsModified())
         return true;
-    const QString question = QStringLiteral("Save changes to %1?").arg(ToQString(m_doc.GetTitle()));
+    const QString question = QStringLiteral("Save changes to %1?").arg(FileNameToQString(m_doc.GetTitle()));
     switch (CMessageBox::Show(this, question, CMessageBox::yesNoCancel)) {
     case CMessageBox::answerYes:
         return OnFileSave();
@@ -805,7 +811,7 @@ bool CMainFrame::OnFileSave()
 
 bool CMainFrame::OnFileSaveAs()
 {
-    const QString suggested = m_doc.GetPathName().empty() ? ToQString(m_doc.GetTitle())
+    const QString suggested = m_doc.GetPathName().empty() ? FileNameToQString(m_doc.GetTitle())
                                                           : QString::fromStdString(m_doc.GetPathName());
     const QString path = CFileDialogs::SaveFile(this, suggested, QString::fromLatin1(kDocumentFilter),
                                                 QStringLiteral("qor"));
@@ -823,7 +829,7 @@ void CMainFrame::OnOpenRecentFile(int index)
 void CMainFrame::OnWriteTextfile()
 {
     const QString path =
-        CFileDialogs::SaveFile(this, ToQString(m_doc.GetTextFileName()), QString(), QStringLiteral("txt"));
+        CFileDialogs::SaveFile(this, FileNameToQString(m_doc.GetTextFileName()), QString(), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     if (!m_doc.WriteTextFile(path.toStdString()))

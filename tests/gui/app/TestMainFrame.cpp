@@ -777,6 +777,22 @@ void TestMainFrame::writeTextfile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("Erik Keldorn\tTekra\tVSK\tSE\r\n"));
 
+    // A saved document's name with its last extension replaced, letters
+    // beyond ASCII as they are in the file name.
+    const QString saved = m_dir.filePath(QStringLiteral("F\u00f6retag.v2.qor"));
+    answerer.Expect(CModalAnswerer::ChooseFile(saved));
+    Run(shell.frame, kFileSaveAs);
+    QCOMPARE(shell.frame.windowTitle(), QStringLiteral("F\u00f6retag.v2.qor - Quor"));
+    QString offered;
+    answerer.Expect([&offered](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        dialog->reject();
+    });
+    Run(shell.frame, kWriteTextfile);
+    QCOMPARE(offered, QStringLiteral("F\u00f6retag.v2.txt"));
+
     answerer.Expect(CModalAnswerer::ChooseFile(QStringLiteral("/proc/quor-rows.txt")));
     answerer.Expect(CModalAnswerer::PressOk());
     Run(shell.frame, kWriteTextfile);
