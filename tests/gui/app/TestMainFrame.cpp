@@ -769,6 +769,9 @@ void TestMainFrame::writeTextfile()
         QVERIFY(dialog);
         // The document's title, which has no dot, is offered unchanged.
         const QString offered = dialog->selectedFiles().value(0);
+        // No filter of the program's own; a name without one gets ".txt".
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("All Files (*)")});
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("txt"));
         CModalAnswerer::ChooseFile(path)(modal);
         QVERIFY2(QFileInfo(offered).completeBaseName() == QStringLiteral("Untitled"), qPrintable(offered));
     });
@@ -776,6 +779,20 @@ void TestMainFrame::writeTextfile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("Erik Keldorn\tTekra\tVSK\tSE\r\n"));
+
+    // An existing file is replaced only after the user agreed.
+    answerer.Expect(CModalAnswerer::ChooseFile(path));
+    answerer.Expect(CModalAnswerer::PressNo());
+    answerer.Expect(CModalAnswerer::CancelDialog());
+    Run(shell.frame, kWriteTextfile);
+    QCOMPARE(answerer.Pending(), 0);
+    QVERIFY(answerer.Texts().last().contains(QStringLiteral("rows.txt")));
+    QFile::remove(path);
+    QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    answerer.Expect(CModalAnswerer::ChooseFile(path));
+    answerer.Expect(CModalAnswerer::PressYes());
+    Run(shell.frame, kWriteTextfile);
+    QCOMPARE(QFileInfo(path).size(), qint64(sizeof "Erik Keldorn\tTekra\tVSK\tSE\r\n" - 1));
 
     // A saved document's name with its last extension replaced, letters
     // beyond ASCII as they are in the file name.
