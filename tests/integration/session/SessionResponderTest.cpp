@@ -116,6 +116,47 @@ TEST_F(ResponderTest, AliasOnThePathIsDereferenced)
     EXPECT_EQ(searches[2].nDeref, LDAP_DEREF_NEVER);
 }
 
+TEST_F(ResponderTest, OrganisationAtTheRootChangesTheListsBelowIt)
+{
+    // The top component names an organisation directly below the root.
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT));
+    Queue(Responder::Entries({Entry("o=Acme")}));
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=Acme"));
+    Queue(Responder::Entries({Entry("ou=Sales,o=Acme")}));
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=Sales,o=Acme"));
+    Queue(Responder::Entries({Entry("ou=North,ou=Sales,o=Acme")}));
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=North,ou=Sales,o=Acme"));
+    Queue(Responder::Entries({Entry("cn=Ann,ou=North,ou=Sales,o=Acme")}));
+    Queue(Responder::Entries({Entry("cn=Ann,ou=North,ou=Sales,o=Acme", {{"cn", {"Ann"}}})}));
+
+    ASSERT_TRUE(m_session.SearchFor(false, "ann,north,sales,acme"));
+    EXPECT_THAT(Filters(),
+                ElementsAre("(ObjectClass=*)", "(|(o=acme)(co=acme)(l=acme))", "(ObjectClass=*)",
+                            "(|(ou=sales)(l=sales)(st=sales)(cn=sales))", "(ObjectClass=*)",
+                            "(|(ou=north)(l=north)(cn=north))", "(ObjectClass=*)",
+                            "(|(cn=ann)(sn=ann)(ou=ann)(l=ann))", "(ObjectClass=*)"));
+}
+
+TEST_F(ResponderTest, CandidatesWithTheSameTextAreChosenByPosition)
+{
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
+    Queue(Responder::Entries({Entry("cn=Ann,ou=Tekra,o=VSK,c=SE"), Entry("cn=Ann,o=Tekra,o=VSK,c=SE")}));
+    Queue(Responder::Entries({Entry("cn=Ann,o=Tekra,o=VSK,c=SE", {{"cn", {"Ann"}}})}));
+    m_host.m_nAnswer = 1;
+
+    ASSERT_TRUE(m_session.SearchFor(false, "ann,vsk,se"));
+    EXPECT_THAT(m_host.m_choiceTexts, ElementsAre("Ann,Tekra,VSK,SE", "Ann,Tekra,VSK,SE"));
+    EXPECT_EQ(m_host.m_strChoiceText,
+              "Searing for: ann\r\n\r\nUnder: o=VSK,c=SE\r\n\r\nFound 2 matches. Please select one or cancel.");
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Searching for: ann,vsk,se", "Searching (exact) for: ann under o=VSK,c=SE",
+                            "Found 2 matches.", "Selected: cn=Ann,o=Tekra,o=VSK,c=SE", "Retrieving attributes.",
+                            "Added."));
+    EXPECT_EQ(Searches().back().strDN, "cn=Ann,o=Tekra,o=VSK,c=SE");
+    ASSERT_EQ(m_doc.m_nEntries, 1);
+    EXPECT_EQ(m_doc.m_entries[0]->m_dn.Format(1), "cn=Ann,o=Tekra,o=VSK,c=SE");
+}
+
 TEST_F(ResponderTest, UnwillingSubtreeSearchCountsAsNoMatch)
 {
     Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
