@@ -40,8 +40,9 @@ using namespace CommandIds;
 namespace {
 
 // The document and its main window, as the application object makes them.
-struct CShell {
-    CShell()
+template <class TFrame>
+struct CShellOf {
+    CShellOf()
         : frame(doc)
     {
         doc.SetHost(&frame);
@@ -49,14 +50,15 @@ struct CShell {
         frame.ActivateFrame();
         frame.ShowInitialUFN();
     }
-    ~CShell() { doc.SetHost(nullptr); }
+    ~CShellOf() { doc.SetHost(nullptr); }
 
     CQuorDoc doc;
-    CMainFrame frame;
+    TFrame frame;
 };
+using CShell = CShellOf<CMainFrame>;
 
 // A main window whose print dialog is answered by a PDF file on a page of
-// the given size; pages of 0 x 0 keep the printer's own.
+// the given size (an empty size keeps the printer's own).
 class CPdfFrame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
@@ -79,21 +81,6 @@ protected:
         }
         return true;
     }
-};
-
-struct CPdfShell {
-    CPdfShell()
-        : frame(doc)
-    {
-        doc.SetHost(&frame);
-        doc.OnNewDocument();
-        frame.ActivateFrame();
-        frame.ShowInitialUFN();
-    }
-    ~CPdfShell() { doc.SetHost(nullptr); }
-
-    CQuorDoc doc;
-    CPdfFrame frame;
 };
 
 // The pages of a PDF file: its page objects, not the page tree.
@@ -814,7 +801,7 @@ void TestMainFrame::writeTextfile()
     answerer.Expect(CModalAnswerer::PressOk());
     Run(shell.frame, kWriteTextfile);
     QCOMPARE(answerer.Texts().last(), QStringLiteral("Can not open the file."));
-    QVERIFY(answerer.Unexpected().isEmpty());
+    QVERIFY2(answerer.Unexpected().isEmpty(), qPrintable(answerer.Unexpected().join(QLatin1Char(';'))));
 }
 
 void TestMainFrame::placementIsWrittenAndRestored()
@@ -961,7 +948,7 @@ void TestMainFrame::printPreviewShowsTheActivePane()
 void TestMainFrame::printGoesToTheActivePane()
 {
     UseSampleServer();
-    CPdfShell shell;
+    CShellOf<CPdfFrame> shell;
     CPdfFrame& f = shell.frame;
     CModalAnswerer answerer;
     shell.frame.GetUFNBox()->setText(QStringLiteral("tekra,vsk,se"));

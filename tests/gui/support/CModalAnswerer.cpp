@@ -106,9 +106,13 @@ void CModalAnswerer::Clear()
 
 bool CModalAnswerer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_lastHandled && event->type() == QEvent::Hide) {
+    if (event->type() == QEvent::Hide) {
+        for (qsizetype i = m_handled.size() - 1; i >= 0; --i)
+            if (m_handled.at(i) == watched || m_handled.at(i).isNull())
+                m_handled.removeAt(i);
         watched->removeEventFilter(this);
-        m_lastHandled = nullptr;
+        if (watched == m_lastHandled)
+            m_lastHandled = nullptr;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -118,11 +122,25 @@ void CModalAnswerer::Poll()
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == m_lastHandled || !modal->isVisible())
         return;
-    // Hidden again, the same window counts as new the next time it is shown.
-    if (m_lastHandled)
-        m_lastHandled->removeEventFilter(this);
+    const bool bHandledBefore = m_handled.contains(modal);
+    if (bHandledBefore && m_handlers.empty()) {
+        constexpr int kStuckMs = 1000;
+        if (m_resurfaced != modal) {
+            m_resurfaced = modal;
+            m_resurfacedSince.start();
+            return;
+        }
+        if (!m_resurfacedSince.hasExpired(kStuckMs))
+            return;
+    }
+    m_resurfaced = nullptr;
+    // The window stays its handler's until it is hidden; shown again, it
+    // counts as new.
     m_lastHandled = modal;
-    modal->installEventFilter(this);
+    if (!bHandledBefore) {
+        m_handled << modal;
+        modal->installEventFilter(this);
+    }
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (box)
         m_texts << box->text();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -16,7 +18,9 @@ class QWidget;
 // gets it (also inside the modal loops of a running directory wait). The
 // text of every message box that appears is recorded. A modal window for
 // which no handler is queued is recorded as unexpected and closed, so a
-// test fails instead of hanging.
+// test fails instead of hanging. A window that comes back on top when a
+// box it opened closes gets the next handler if one is queued; otherwise it
+// is left a moment to finish (a file dialog closing after "replace?").
 class CModalAnswerer : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +57,12 @@ private:
     QTimer m_timer;
     std::deque<Handler> m_handlers;
     QPointer<QWidget> m_lastHandled;
+    // Windows given to a handler and not hidden since.
+    QList<QPointer<QWidget>> m_handled;
+    // A handled window back on top (a box it opened has closed) with no
+    // handler queued, and since when: it is closing itself, or it is stuck.
+    QPointer<QWidget> m_resurfaced;
+    QElapsedTimer m_resurfacedSince;
     QStringList m_texts;
     QStringList m_unexpected;
 };
