@@ -217,6 +217,7 @@ void CQuorDoc::ReplaceLastMessage(const std::string& text)
 
 void CQuorDoc::ClearMessages()
 {
+    m_bFullReported = false;
     m_messages.clear();
     m_nMessageWidth = 0;
     m_nSelectedMessage = -1;
@@ -436,8 +437,13 @@ bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bS
         pos = mid + (last > 0 ? 1 : 0);
     }
 
-    if (!bEqual && IsFull()) {
-        AddMessage(kDocumentFull);
+    m_bLastInsertDropped = !bEqual && IsFull();
+    if (m_bLastInsertDropped) {
+        // One line per command: a browse beyond the bound would otherwise
+        // fill the log with the same line.
+        if (!m_bFullReported)
+            AddMessage(kDocumentFull);
+        m_bFullReported = true;
         return false;
     }
     m_nLastInsert = static_cast<std::int16_t>(pos);

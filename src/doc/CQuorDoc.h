@@ -90,9 +90,11 @@ public:
 
     // Entry set. InsertEntry takes ownership; true when the entry was
     // added, false when it replaced the stored entry with the same name, or
-    // when the set is full (then the entry is dropped and one line logged).
+    // when the set is full (then the entry is dropped, WasDropped tells so,
+    // and the log gets one line until it is next cleared).
     bool InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bSetModified);
     bool IsFull() const { return m_nEntries >= kMaxEntries; }
+    bool WasDropped() const { return m_bLastInsertDropped; }
     void RemoveSelectedEntry(bool bUser);
     void ClearDocument();
     CEntry* GetSelectedEntry() const;
@@ -181,4 +183,8 @@ private:
     bool m_bModified = false;
     std::string m_strPathName;
     std::string m_strTitle = "Untitled";
+    // The last insertion found the set full and dropped its entry.
+    bool m_bLastInsertDropped = false;
+    // The full line is in the log since it was last cleared.
+    bool m_bFullReported = false;
 };

@@ -335,6 +335,8 @@ bool CLdapSession::SearchFor(bool bApprox, const std::string& text)
     if (!RetrieveAttributes(*entry))
         return false;
     const bool bAdded = m_pDoc->InsertEntry(std::move(entry), true, true);
+    if (m_pDoc->WasDropped())
+        return false;
     AddMessage(bAdded ? "Added." : "Replaced.");
     return true;
 }
@@ -713,6 +715,7 @@ int CLdapSession::BrowseLevel(const std::string& base)
     int replaced = 0;
     int top = kNoTopRow;
     int code = LDAP_SUCCESS;
+    std::string lastLine;
 
     const int msgid = m_ld ? ldap_search(m_ld, base.c_str(), LDAP_SCOPE_ONELEVEL, "objectClass=*", m_attrs.data(), 0)
                            : -1;
@@ -729,6 +732,8 @@ int CLdapSession::BrowseLevel(const std::string& base)
             ++received;
             if (StoreEntry(e, false))
                 ++added;
+            else if (m_pDoc->WasDropped())
+                continue;
             else
                 ++replaced;
             top = std::min<int>(top, m_pDoc->m_nSelected);
@@ -736,10 +741,13 @@ int CLdapSession::BrowseLevel(const std::string& base)
         const std::string line = replaced == 0 ? "Added " + std::to_string(added) + " entries."
                                                : "Added " + std::to_string(added) + " entries, replaced " +
                                                      std::to_string(replaced) + " entries.";
-        if (received == 1)
+        // The running line is the last one unless the document has logged
+        // that it is full since; then the count goes on in a new line.
+        if (received == 1 || m_pDoc->m_messages.empty() || m_pDoc->m_messages.back() != lastLine)
             AddMessage(line);
         else
             ReplaceLastMessage(line);
+        lastLine = line;
         ldap_msgfree(message);
         message = nullptr;
     }
@@ -871,8 +879,8 @@ bool CLdapSession::ReadEntry(const std::string& dn)
         AddMessage("No match while reading entry.");
     else if (entries > 1)
         AddMessage("More than one while reading entry.");
-    else
-        AddMessage(StoreEntry(ldap_first_entry(m_ld, result), true) ? "Added." : "Replaced.");
+    else if (const bool bAdded = StoreEntry(ldap_first_entry(m_ld, result), true); !m_pDoc->WasDropped())
+        AddMessage(bAdded ? "Added." : "Replaced.");
     ldap_msgfree(result);
     return entries == 1;
 }

@@ -48,6 +48,34 @@ TEST_F(BrowseTest, BelowADNTwiceAddsThenReplaces)
     EXPECT_EQ(m_doc.m_nEntries, 2);
 }
 
+// Entries below a name of their own, so the sample's entries sort before them.
+void FillDocumentUpTo(CQuorDoc& doc, int count)
+{
+    for (int k = doc.m_nEntries; k < count; ++k) {
+        auto entry = std::make_unique<CEntry>();
+        entry->m_dn.Parse("cn=" + std::to_string(100000 + k) + ",c=ZZ");
+        doc.InsertEntry(std::move(entry), false, false);
+    }
+}
+
+TEST_F(BrowseTest, AFullDocumentKeepsWhatFitsAndCountsOnlyThat)
+{
+    FillDocumentUpTo(m_doc, CQuorDoc::kMaxEntries - 3);
+    m_doc.ClearMessages();
+
+    EXPECT_EQ(m_session.BrowseUnderDN("ou=Tekra,o=VSK,c=SE"), 28);
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Browsing: ou=Tekra,o=VSK,c=SE", "Added 3 entries.",
+                            "The document is full; no more entries can be added.", "Added 3 entries."));
+    EXPECT_EQ(m_doc.m_nEntries, CQuorDoc::kMaxEntries);
+
+    // A Find of a name that is not stored yet reports no "Added.".
+    m_doc.ClearMessages();
+    EXPECT_FALSE(m_session.SearchFor(false, "mary jones,sales,acme,gb"));
+    ASSERT_FALSE(m_doc.m_messages.empty());
+    EXPECT_EQ(m_doc.m_messages.back(), "The document is full; no more entries can be added.");
+}
+
 TEST_F(BrowseTest, BelowATypedNameResolvesItFirst)
 {
     EXPECT_EQ(m_session.BrowseUnderUFN(false, "tekra,vsk,se"), 28);

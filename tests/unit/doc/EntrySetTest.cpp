@@ -261,10 +261,22 @@ TEST_F(EntrySet, DocumentFullDropsTheEntryAndSaysSo)
     EXPECT_TRUE(m_observer.ListCalls().empty());
     EXPECT_FALSE(m_doc->IsModified());
 
+    EXPECT_TRUE(m_doc->WasDropped());
+
     EXPECT_FALSE(m_doc->InsertEntry(MakeEntry("cn=100007,c=SE", {{"mail", {"m"}}}), true, true));
+    EXPECT_FALSE(m_doc->WasDropped());
     EXPECT_EQ(m_doc->m_nSelected, 7);
     EXPECT_NE(m_doc->GetSelectedEntry()->FindAttribute("mail"), nullptr);
     EXPECT_EQ(m_doc->m_messages.size(), 2u);
+
+    // Further refusals within one command's log add no second line; a
+    // cleared log hears of it again.
+    EXPECT_FALSE(m_doc->InsertEntry(MakeEntry("cn=1,c=SE"), false, true));
+    EXPECT_TRUE(m_doc->WasDropped());
+    EXPECT_EQ(m_doc->m_messages.size(), 2u);
+    m_doc->ClearMessages();
+    EXPECT_FALSE(m_doc->InsertEntry(MakeEntry("cn=2,c=SE"), false, true));
+    EXPECT_EQ(m_doc->m_messages, std::vector<std::string>{"The document is full; no more entries can be added."});
 }
 
 // ---------------------------------------------------------- type-ahead
