@@ -832,8 +832,16 @@ void CMainFrame::OnWriteTextfile()
         CFileDialogs::SaveFile(this, FileNameToQString(m_doc.GetTextFileName()), QString(), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
-    if (!m_doc.WriteTextFile(path.toStdString()))
+    switch (m_doc.WriteTextFile(path.toStdString())) {
+    case CQuorDoc::textFileWritten:
+        break;
+    case CQuorDoc::textFileNotCreated:
         CMessageBox::Show(this, QStringLiteral("Can not open the file."));
+        break;
+    case CQuorDoc::textFileWriteFailed:
+        CMessageBox::Show(this, QStringLiteral("Can't write the file %1.").arg(QDir::toNativeSeparators(path)));
+        break;
+    }
 }
 
 void CMainFrame::LoadRecentFiles()

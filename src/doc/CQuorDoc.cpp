@@ -943,11 +943,11 @@ bool CQuorDoc::LoadDocument(const std::string& path)
 
 // ---------------------------------------------------------- text export
 
-bool CQuorDoc::WriteTextFile(const std::string& path) const
+CQuorDoc::TextFileResult CQuorDoc::WriteTextFile(const std::string& path) const
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
-        return false;
+        return textFileNotCreated;
     for (const std::int16_t index : m_order) {
         const CEntry& entry = *m_entries[index];
         std::string line;
@@ -973,7 +973,7 @@ bool CQuorDoc::WriteTextFile(const std::string& path) const
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     file.close();
-    return !file.fail();
+    return file.fail() ? textFileWriteFailed : textFileWritten;
 }
 
 std::string CQuorDoc::GetTextFileName() const

@@ -81,9 +81,11 @@ public:
     bool SaveDocument(const std::string& path);
     bool LoadDocument(const std::string& path);
 
-    // Text export: the list rows, tab-separated, CR LF line ends. False when
-    // the file cannot be created (the caller shows "Can not open the file.").
-    bool WriteTextFile(const std::string& path) const;
+    // Text export: the list rows, tab-separated, CR LF line ends. The caller
+    // shows "Can not open the file." when it cannot be created and reports a
+    // failed write on its own.
+    enum TextFileResult { textFileWritten, textFileNotCreated, textFileWriteFailed };
+    TextFileResult WriteTextFile(const std::string& path) const;
     // The name the save dialog suggests: the title with its extension
     // replaced by "txt".
     std::string GetTextFileName() const;

@@ -486,7 +486,7 @@ TEST_P(TextExport, WritesOneLinePerRow)
     Insert({"cn=A,o=B,c=SE"});
     m_doc->InsertEntry(MakeEntry("cn=C+sn=D,o=B,c=SE", {{"mail", {"c@b", "d@b"}}, {"description", {"one\ntwo"}}}),
                        false, false);
-    ASSERT_TRUE(m_doc->WriteTextFile(Path("out.txt")));
+    ASSERT_EQ(m_doc->WriteTextFile(Path("out.txt")), CQuorDoc::textFileWritten);
     EXPECT_EQ(ReadAll(Path("out.txt")), GetParam().text);
 }
 
@@ -506,15 +506,17 @@ TEST_F(DocumentFile, TextExportFollowsTheDisplayOrder)
     m_doc->InsertEntry(MakeEntry("cn=A,c=SE", {}, 20), false, false);
     m_doc->InsertEntry(MakeEntry("cn=B,c=SE", {}, 10), false, false);
     m_doc->ApplySort(3, "surname,sn", "surname,sn");
-    ASSERT_TRUE(m_doc->WriteTextFile(Path("out.txt")));
+    ASSERT_EQ(m_doc->WriteTextFile(Path("out.txt")), CQuorDoc::textFileWritten);
     EXPECT_EQ(ReadAll(Path("out.txt")), "B\tSE\r\nA\tSE\r\n");
 }
 
-TEST_F(DocumentFile, TextExportToAnUncreatableFileFails)
+TEST_F(DocumentFile, TextExportTellsAFileNotCreatedFromAFailedWrite)
 {
     Insert({"c=SE"});
     WriteAll(Path("plain"), "x");
-    EXPECT_FALSE(m_doc->WriteTextFile(Path("plain") + "/out.txt"));
+    EXPECT_EQ(m_doc->WriteTextFile(Path("plain") + "/out.txt"), CQuorDoc::textFileNotCreated);
+    // /dev/full opens but takes no byte.
+    EXPECT_EQ(m_doc->WriteTextFile("/dev/full"), CQuorDoc::textFileWriteFailed);
 }
 
 TEST_F(DocumentFile, SuggestedTextFileName)
