@@ -6,14 +6,12 @@
 #include "platform/Win1252.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -24,24 +22,16 @@ QString FromAnsi(const std::string& text)
     return QString::fromUtf8(Win1252ToUtf8(text));
 }
 
-// Draws text with its top left corner at (x, y).
-void TextOut(QPainter& painter, int x, int y, const QString& text)
-{
-    painter.drawText(x, y + painter.fontMetrics().ascent(), text);
-}
-
 // Lines start this far below the top of the pane.
 constexpr int kTopMargin = 10;
 
 } // namespace
 
 CEntryView::CEntryView(CQuorDoc* pDoc, QWidget* parent)
-    : QAbstractScrollArea(parent)
+    : CScrollView(parent)
     , m_pDoc(pDoc)
 {
     setFocusPolicy(Qt::StrongFocus);
-    viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
     m_pDoc->AddObserver(this);
     OnInitialUpdate();
 }
@@ -62,24 +52,6 @@ void CEntryView::OnUpdate(int lHint, CHint* pHint)
     if (pHint != nullptr && static_cast<std::int16_t>(lHint) == -1)
         return;
     viewport()->update();
-}
-
-void CEntryView::SetScrollSizes(QSize total, QSize page, QSize line)
-{
-    m_totalSize = total;
-    m_pageSize = page;
-    m_lineSize = line;
-    QScrollBar* horizontal = horizontalScrollBar();
-    QScrollBar* vertical = verticalScrollBar();
-    horizontal->setRange(0, std::max(0, total.width() - viewport()->width()));
-    horizontal->setPageStep(std::max(1, page.width()));
-    horizontal->setSingleStep(std::max(1, line.width()));
-    vertical->setRange(0, std::max(0, total.height() - viewport()->height()));
-    vertical->setPageStep(std::max(1, page.height()));
-    vertical->setSingleStep(std::max(1, line.height()));
-    // The toolkit shows or hides the scroll bars in a posted call; take it
-    // now, so that the viewport has its final size before rows are placed.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) const
@@ -136,7 +108,7 @@ int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
             m_valueSpots.clear();
             // Nothing left to scroll to: back to the sizes of a new pane.
             const QSize total(100, 50);
-            if (total != m_totalSize)
+            if (total != GetTotalSize())
                 QMetaObject::invokeMethod(this, [this, total] { SetScrollSizes(total, total / 10, total / 100); },
                                           Qt::QueuedConnection);
         }
@@ -183,7 +155,7 @@ int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
         const QSize total(width, height);
         const QSize page(width / 3, height / 3);
         const QSize line(width / lines, height / lines);
-        if (total != m_totalSize) {
+        if (total != GetTotalSize()) {
             // Not while the viewport paints: a range change can scroll it.
             QMetaObject::invokeMethod(this, [this, total, page, line] {
                 SetScrollSizes(total, page, line);
@@ -198,7 +170,7 @@ void CEntryView::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(viewport());
     painter.setFont(font());
-    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    painter.translate(-ScrollPosition());
     OnDraw(painter, false, viewport()->width());
 }
 
@@ -264,7 +236,7 @@ void CEntryView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPoint point = event->position().toPoint()
-        + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        + ScrollPosition();
     const auto spot = std::find_if(m_valueSpots.begin(), m_valueSpots.end(),
                                    [&point](const auto& candidate) { return candidate->m_rect.contains(point); });
     if (spot == m_valueSpots.end()) {
@@ -292,15 +264,4 @@ void CEntryView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     emit launchApplicationRequested();
-}
-
-void CEntryView::resizeEvent(QResizeEvent* event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    SetScrollSizes(m_totalSize, m_pageSize, m_lineSize);
-}
-
-void CEntryView::scrollContentsBy(int dx, int dy)
-{
-    viewport()->scroll(dx, dy);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "doc/CDocObserver.h"
+#include "views/CScrollView.h"
 
-#include <QAbstractScrollArea>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -20,7 +20,7 @@ class QPrinter;
 // below it one labelled block per entry layout row, PostalAddress values on
 // several lines. A click selects the value under it (Shift adds it); the
 // selected values are highlighted and can be copied as plain text.
-class CEntryView : public QAbstractScrollArea, public CDocObserver {
+class CEntryView : public CScrollView, public CDocObserver {
     Q_OBJECT
 public:
     // One drawn value line: where it is and which value it shows.
@@ -61,8 +61,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // One text of the pane before it is placed: a label or a value line.
@@ -82,12 +80,8 @@ private:
     // records the value spots and sets the scroll sizes. Returns the number
     // of lines.
     int OnDraw(QPainter& painter, bool printing, int ruleRight);
-    void SetScrollSizes(QSize total, QSize page, QSize line);
 
     CQuorDoc* m_pDoc;
     std::vector<std::unique_ptr<CValueSpot>> m_valueSpots;
     std::string m_clickedAttribute;
-    QSize m_totalSize;
-    QSize m_pageSize;
-    QSize m_lineSize;
 };

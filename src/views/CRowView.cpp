@@ -1,6 +1,5 @@
 #include "views/CRowView.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,12 +11,10 @@
 #include <algorithm>
 
 CRowView::CRowView(QWidget* parent)
-    : QAbstractScrollArea(parent)
+    : CScrollView(parent)
 {
     // Focus is given by the panes' own click handling, not by the toolkit.
     setFocusPolicy(Qt::TabFocus);
-    viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
     // The derived class measures its rows; until then rows have the font's height.
     m_rowHeight = std::max(1, fontMetrics().height());
 }
@@ -44,27 +41,6 @@ void CRowView::ResetScrollSizes()
     const QSize page(m_rowWidth / 5, std::max(m_rowHeight, (clientHeight / m_rowHeight - 1) * m_rowHeight));
     const QSize line(m_rowWidth / 20, m_rowHeight);
     SetScrollSizes(total, page, line);
-}
-
-void CRowView::SetScrollSizes(QSize total, QSize page, QSize line)
-{
-    m_totalSize = total;
-    QScrollBar* horizontal = horizontalScrollBar();
-    QScrollBar* vertical = verticalScrollBar();
-    horizontal->setRange(0, std::max(0, total.width() - viewport()->width()));
-    horizontal->setPageStep(std::max(1, page.width()));
-    horizontal->setSingleStep(std::max(1, line.width()));
-    vertical->setRange(0, std::max(0, total.height() - viewport()->height()));
-    vertical->setPageStep(std::max(1, page.height()));
-    vertical->setSingleStep(std::max(1, line.height()));
-    // The toolkit shows or hides the scroll bars in a posted call; take it
-    // now, so that the viewport has its final size before rows are placed.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-}
-
-QPoint CRowView::ScrollPosition() const
-{
-    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
 QRect CRowView::ClientLogical() const
@@ -100,11 +76,6 @@ void CRowView::RowsInRect(const QRect& rect, int& first, int& last, bool include
 int CRowView::RowLimit() const
 {
     return 32767 / m_rowHeight - 1;
-}
-
-void CRowView::TextOut(QPainter& painter, int x, int y, const QString& text)
-{
-    painter.drawText(x, y + painter.fontMetrics().ascent(), text);
 }
 
 void CRowView::OnDraw(QPainter& painter, const QRect& clip, bool printing)
@@ -231,7 +202,7 @@ bool CRowView::OnKeyDown(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        if (viewport()->height() < m_totalSize.height()) {
+        if (viewport()->height() < GetTotalSize().height()) {
             const int step = vertical->pageStep();
             vertical->setValue(vertical->value() + (event->key() == Qt::Key_PageUp ? -step : step));
         }
@@ -244,7 +215,7 @@ bool CRowView::OnKeyDown(QKeyEvent* event)
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (viewport()->width() < m_totalSize.width()) {
+        if (viewport()->width() < GetTotalSize().width()) {
             const int step = m_rowWidth / 20;
             horizontal->setValue(horizontal->value() + (event->key() == Qt::Key_Left ? -step : step));
         }
@@ -272,7 +243,7 @@ void CRowView::paintEvent(QPaintEvent* event)
 
 void CRowView::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    CScrollView::resizeEvent(event);
     ResetScrollSizes();
 }
 
@@ -301,9 +272,4 @@ void CRowView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // No effect of its own: the first click of it has already selected.
     event->ignore();
-}
-
-void CRowView::scrollContentsBy(int dx, int dy)
-{
-    viewport()->scroll(dx, dy);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "doc/CDocObserver.h"
+#include "views/CScrollView.h"
 
-#include <QAbstractScrollArea>
 #include <QString>
 
 class QFontMetrics;
@@ -15,7 +15,7 @@ class QPrinter;
 // its rows page by page. The derived class supplies the rows and decides
 // what a selection request does. Coordinates are pixels; logical
 // coordinates are those of the whole row area, device ones the viewport's.
-class CRowView : public QAbstractScrollArea, public CDocObserver {
+class CRowView : public CScrollView, public CDocObserver {
     Q_OBJECT
 public:
     explicit CRowView(QWidget* parent = nullptr);
@@ -59,15 +59,11 @@ protected:
     void OnPrint(QPainter& painter, const QPrinter& printer, int page);
     // The row-view keys; false for a key it leaves alone.
     bool OnKeyDown(QKeyEvent* event);
-    // Draws text with its top left corner at (x, y).
-    static void TextOut(QPainter& painter, int x, int y, const QString& text);
-
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
     QString m_emptyText;
     int m_rowWidth = 0;
@@ -79,11 +75,6 @@ protected:
     int m_lastWidestRow = 0;
 
 private:
-    // The scroll bars' ranges and steps for a total size, page and line.
-    void SetScrollSizes(QSize total, QSize page, QSize line);
     // The viewport's rectangle in logical coordinates.
     QRect ClientLogical() const;
-    QPoint ScrollPosition() const;
-
-    QSize m_totalSize;
 };

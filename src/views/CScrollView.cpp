@@ -1,0 +1,54 @@
+#include "views/CScrollView.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QString>
+
+#include <algorithm>
+
+CScrollView::CScrollView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+}
+
+void CScrollView::SetScrollSizes(QSize total, QSize page, QSize line)
+{
+    m_totalSize = total;
+    m_pageSize = page;
+    m_lineSize = line;
+    QScrollBar* horizontal = horizontalScrollBar();
+    QScrollBar* vertical = verticalScrollBar();
+    horizontal->setRange(0, std::max(0, total.width() - viewport()->width()));
+    horizontal->setPageStep(std::max(1, page.width()));
+    horizontal->setSingleStep(std::max(1, line.width()));
+    vertical->setRange(0, std::max(0, total.height() - viewport()->height()));
+    vertical->setPageStep(std::max(1, page.height()));
+    vertical->setSingleStep(std::max(1, line.height()));
+    // The toolkit shows or hides the scroll bars in a posted call; take it
+    // now, so that the viewport has its final size before anything is placed.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+QPoint CScrollView::ScrollPosition() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CScrollView::TextOut(QPainter& painter, int x, int y, const QString& text)
+{
+    painter.drawText(x, y + painter.fontMetrics().ascent(), text);
+}
+
+void CScrollView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    SetScrollSizes(m_totalSize, m_pageSize, m_lineSize);
+}
+
+void CScrollView::scrollContentsBy(int dx, int dy)
+{
+    viewport()->scroll(dx, dy);
+}
