@@ -648,20 +648,27 @@ void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, in
     ldap_msgfree(result);
 }
 
-bool CLdapSession::RetrieveAttributes(CEntry& entry)
+LDAPMessage* CLdapSession::SearchBaseEntry(const std::string& dn)
 {
     SetDeref(LDAP_DEREF_NEVER);
     LDAPMessage* result = nullptr;
-    if (SearchAndWait(entry.m_dn.Format(1), LDAP_SCOPE_BASE, "ObjectClass=*", m_attrs.data(), 0, &result) ==
-        LDAP_USER_CANCELLED) {
+    if (SearchAndWait(dn, LDAP_SCOPE_BASE, "ObjectClass=*", m_attrs.data(), 0, &result) == LDAP_USER_CANCELLED) {
         AddMessage("Search aborted.");
-        return false;
+        return nullptr;
     }
     if (ConvertResult(result, false) != LDAP_SUCCESS) {
         ReportError();
         ldap_msgfree(result);
-        return false;
+        return nullptr;
     }
+    return result;
+}
+
+bool CLdapSession::RetrieveAttributes(CEntry& entry)
+{
+    LDAPMessage* result = SearchBaseEntry(entry.m_dn.Format(1));
+    if (!result)
+        return false;
     const int entries = ldap_count_entries(m_ld, result);
     if (entries == 0)
         AddMessage("No match while getting attributes?");
@@ -863,17 +870,9 @@ bool CLdapSession::DeleteEntry(const std::string& dn)
 
 bool CLdapSession::ReadEntry(const std::string& dn)
 {
-    SetDeref(LDAP_DEREF_NEVER);
-    LDAPMessage* result = nullptr;
-    if (SearchAndWait(dn, LDAP_SCOPE_BASE, "ObjectClass=*", m_attrs.data(), 0, &result) == LDAP_USER_CANCELLED) {
-        AddMessage("Search aborted.");
+    LDAPMessage* result = SearchBaseEntry(dn);
+    if (!result)
         return false;
-    }
-    if (ConvertResult(result, false) != LDAP_SUCCESS) {
-        ReportError();
-        ldap_msgfree(result);
-        return false;
-    }
     const int entries = ldap_count_entries(m_ld, result);
     if (entries == 0)
         AddMessage("No match while reading entry.");

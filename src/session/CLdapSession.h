@@ -76,6 +76,9 @@ private:
     int ConvertResult(LDAPMessage* result, bool bFree);
     int GetErrorNumber() const;
     void SetDeref(int deref);
+    // A base search of dn for the attribute list: the result to release, or
+    // null once the abort or error line is logged.
+    LDAPMessage* SearchBaseEntry(const std::string& dn);
     // Waits for an update's result and logs its outcome.
     bool FinishRequest(int msgid, const char* abortedLine, const std::string& successLine);
     // Builds an entry from one result entry and hands it to the document;
