@@ -191,10 +191,7 @@ int CEntryView::PrintPages(QPrinter* printer)
     const int lastPage = std::max(1, (lines + linesPerPage - 1) / linesPerPage);
     int from = 1;
     int to = lastPage;
-    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
-        from = std::max(from, printer->fromPage());
-        to = std::min(to, printer->toPage());
-    }
+    PagesToPrint(*printer, lastPage, from, to);
     int printed = 0;
     for (int page = from; page <= to; ++page) {
         if (printed > 0 && !printer->newPage())

@@ -178,10 +178,7 @@ int CRowView::PrintPages(QPrinter* printer)
     const int lastPage = std::max(1, OnBeginPrinting(painter, *printer));
     int from = 1;
     int to = lastPage;
-    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
-        from = std::max(from, printer->fromPage());
-        to = std::min(to, printer->toPage());
-    }
+    PagesToPrint(*printer, lastPage, from, to);
     int printed = 0;
     for (int page = from; page <= to; ++page) {
         if (printed > 0 && !printer->newPage())

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QString>
 
@@ -40,6 +41,16 @@ QPoint CScrollView::ScrollPosition() const
 void CScrollView::TextOut(QPainter& painter, int x, int y, const QString& text)
 {
     painter.drawText(x, y + painter.fontMetrics().ascent(), text);
+}
+
+void CScrollView::PagesToPrint(const QPrinter& printer, int lastPage, int& from, int& to)
+{
+    from = 1;
+    to = lastPage;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(from, printer.fromPage());
+        to = std::min(to, printer.toPage());
+    }
 }
 
 void CScrollView::resizeEvent(QResizeEvent* event)

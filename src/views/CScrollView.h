@@ -5,6 +5,7 @@
 #include <QSize>
 
 class QPainter;
+class QPrinter;
 class QString;
 
 // A pane that scrolls over a logical area of a set size: the scroll bars'
@@ -22,6 +23,9 @@ protected:
     QPoint ScrollPosition() const;
     // Draws text with its top left corner at (x, y).
     static void TextOut(QPainter& painter, int x, int y, const QString& text);
+    // The pages from 1 to lastPage that a print takes: the printer's page
+    // range when one is set.
+    static void PagesToPrint(const QPrinter& printer, int lastPage, int& from, int& to);
 
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
