@@ -898,11 +898,8 @@ void CMainFrame::UpdateRecentFileMenu()
 
 void CMainFrame::PrintActivePane(QPrinter* printer)
 {
-    QWidget* view = GetActiveView();
-    if (auto* entryView = dynamic_cast<CEntryView*>(view))
-        entryView->PrintPages(printer);
-    else if (auto* rowView = dynamic_cast<CRowView*>(view))
-        rowView->PrintPages(printer);
+    if (auto* pane = dynamic_cast<CScrollView*>(GetActiveView()))
+        pane->PrintPages(printer);
 }
 
 bool CMainFrame::DoPreparePrinting(QPrinter* printer)

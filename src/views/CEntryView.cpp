@@ -174,40 +174,34 @@ void CEntryView::paintEvent(QPaintEvent* /*event*/)
     OnDraw(painter, false, viewport()->width());
 }
 
-int CEntryView::PrintPages(QPrinter* printer)
+int CEntryView::LinesPerPage(const QPainter& painter, const QPrinter& printer)
 {
-    QPainter painter;
-    if (!painter.begin(printer))
-        return 0;
-    painter.setFont(font());
     const int h = std::max(1, painter.fontMetrics().height());
-    // Whole lines per page; every page keeps the top margin of the first.
-    const int linesPerPage = std::max(1, (printer->height() - kTopMargin) / h);
-    int lines = 0;
-    if (m_pDoc->m_nEntries > 0) {
-        std::vector<CLineItem> items;
-        lines = LayOutLines(*m_pDoc->GetSelectedEntry(), items);
-    }
-    const int lastPage = std::max(1, (lines + linesPerPage - 1) / linesPerPage);
-    int from = 1;
-    int to = lastPage;
-    PagesToPrint(*printer, lastPage, from, to);
-    int printed = 0;
-    for (int page = from; page <= to; ++page) {
-        if (printed > 0 && !printer->newPage())
-            break;
-        const int shift = (page - 1) * linesPerPage * h;
-        const int bandTop = page == 1 ? 0 : shift + kTopMargin;
-        const int bandBottom = shift + kTopMargin + linesPerPage * h;
-        painter.save();
-        painter.translate(0, -shift);
-        painter.setClipRect(QRect(0, bandTop, printer->width(), bandBottom - bandTop), Qt::IntersectClip);
-        OnDraw(painter, true, printer->width());
-        painter.restore();
-        ++printed;
-    }
-    painter.end();
-    return printed;
+    return std::max(1, (printer.height() - kTopMargin) / h);
+}
+
+int CEntryView::OnBeginPrinting(QPainter& painter, const QPrinter& printer)
+{
+    if (m_pDoc->m_nEntries == 0)
+        return 1;
+    std::vector<CLineItem> items;
+    const int lines = LayOutLines(*m_pDoc->GetSelectedEntry(), items);
+    const int linesPerPage = LinesPerPage(painter, printer);
+    return (lines + linesPerPage - 1) / linesPerPage;
+}
+
+void CEntryView::OnPrint(QPainter& painter, const QPrinter& printer, int page)
+{
+    const int h = std::max(1, painter.fontMetrics().height());
+    const int linesPerPage = LinesPerPage(painter, printer);
+    const int shift = (page - 1) * linesPerPage * h;
+    const int bandTop = page == 1 ? 0 : shift + kTopMargin;
+    const int bandBottom = shift + kTopMargin + linesPerPage * h;
+    painter.save();
+    painter.translate(0, -shift);
+    painter.setClipRect(QRect(0, bandTop, printer.width(), bandBottom - bandTop), Qt::IntersectClip);
+    OnDraw(painter, true, printer.width());
+    painter.restore();
 }
 
 bool CEntryView::CanCopy() const

@@ -41,9 +41,6 @@ public:
     // Edit/Copy: enabled only while values are selected.
     bool CanCopy() const;
     void Copy();
-    // Prints the entry, as many pages as its lines need (the printer's page
-    // range when one is set), without highlight. Returns the pages printed.
-    int PrintPages(QPrinter* printer);
 
     // The attribute type of the value clicked last; "" when that click hit
     // no value.
@@ -58,6 +55,9 @@ signals:
     void launchApplicationRequested();
 
 protected:
+    // As many pages as the entry's lines need.
+    int OnBeginPrinting(QPainter& painter, const QPrinter& printer) override;
+    void OnPrint(QPainter& painter, const QPrinter& printer, int page) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -80,6 +80,8 @@ private:
     // records the value spots and sets the scroll sizes. Returns the number
     // of lines.
     int OnDraw(QPainter& painter, bool printing, int ruleRight);
+    // Whole lines per printed page; every page keeps the top margin of the first.
+    static int LinesPerPage(const QPainter& painter, const QPrinter& printer);
 
     CQuorDoc* m_pDoc;
     std::vector<std::unique_ptr<CValueSpot>> m_valueSpots;

@@ -159,6 +159,8 @@ int CRowView::OnBeginPrinting(QPainter& painter, const QPrinter& printer)
 
 void CRowView::OnPrint(QPainter& painter, const QPrinter& printer, int page)
 {
+    // A repaint of the screen between two pages measures with the screen's font.
+    ComputeRowMetrics(painter.fontMetrics());
     const int top = m_rowHeight * m_rowsPerPage * (page - 1);
     const QRect clip(0, top, printer.width(), m_rowHeight * m_rowsPerPage);
     painter.save();
@@ -168,28 +170,9 @@ void CRowView::OnPrint(QPainter& painter, const QPrinter& printer, int page)
     painter.restore();
 }
 
-int CRowView::PrintPages(QPrinter* printer)
+void CRowView::OnEndPrinting()
 {
-    QPainter painter;
-    if (!painter.begin(printer))
-        return 0;
-    painter.setFont(font());
-    // An empty pane still prints its one page (the empty text, if any).
-    const int lastPage = std::max(1, OnBeginPrinting(painter, *printer));
-    int from = 1;
-    int to = lastPage;
-    PagesToPrint(*printer, lastPage, from, to);
-    int printed = 0;
-    for (int page = from; page <= to; ++page) {
-        if (printed > 0 && !printer->newPage())
-            break;
-        ComputeRowMetrics(painter.fontMetrics());
-        OnPrint(painter, *printer, page);
-        ++printed;
-    }
-    painter.end();
     ComputeRowMetrics(fontMetrics());
-    return printed;
 }
 
 bool CRowView::OnKeyDown(QKeyEvent* event)

@@ -23,10 +23,6 @@ public:
     // Snapshots the row count and selection, then takes an update without
     // a hint object: the request to redraw everything.
     virtual void OnInitialUpdate();
-    // Prints the rows on printer, page by page (the printer's page range
-    // when one is set), without highlight. Returns the number of pages
-    // printed. Serves Print and the print preview's paint request.
-    int PrintPages(QPrinter* printer);
 
     virtual void RefreshRow(int row, bool toEnd);
     virtual int RowLimit() const;
@@ -54,9 +50,11 @@ protected:
 
     // Draws the rows that meet clip (logical coordinates).
     void OnDraw(QPainter& painter, const QRect& clip, bool printing);
-    // Sets the page count up for printing; returns the last page number.
-    int OnBeginPrinting(QPainter& painter, const QPrinter& printer);
-    void OnPrint(QPainter& painter, const QPrinter& printer, int page);
+    // Rows per page from the printer's height; the last page holds the last
+    // printable row.
+    int OnBeginPrinting(QPainter& painter, const QPrinter& printer) override;
+    void OnPrint(QPainter& painter, const QPrinter& printer, int page) override;
+    void OnEndPrinting() override;
     // The row-view keys; false for a key it leaves alone.
     bool OnKeyDown(QKeyEvent* event);
     void paintEvent(QPaintEvent* event) override;

@@ -43,14 +43,29 @@ void CScrollView::TextOut(QPainter& painter, int x, int y, const QString& text)
     painter.drawText(x, y + painter.fontMetrics().ascent(), text);
 }
 
-void CScrollView::PagesToPrint(const QPrinter& printer, int lastPage, int& from, int& to)
+int CScrollView::PrintPages(QPrinter* printer)
 {
-    from = 1;
-    to = lastPage;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(from, printer.fromPage());
-        to = std::min(to, printer.toPage());
+    QPainter painter;
+    if (!painter.begin(printer))
+        return 0;
+    painter.setFont(font());
+    const int lastPage = std::max(1, OnBeginPrinting(painter, *printer));
+    int from = 1;
+    int to = lastPage;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        from = std::max(from, printer->fromPage());
+        to = std::min(to, printer->toPage());
     }
+    int printed = 0;
+    for (int page = from; page <= to; ++page) {
+        if (printed > 0 && !printer->newPage())
+            break;
+        OnPrint(painter, *printer, page);
+        ++printed;
+    }
+    painter.end();
+    OnEndPrinting();
+    return printed;
 }
 
 void CScrollView::resizeEvent(QResizeEvent* event)
