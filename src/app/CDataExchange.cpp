@@ -1,7 +1,7 @@
 #include "app/CDataExchange.h"
 
 #include "app/CMessageBox.h"
-#include "platform/Win1252.h"
+#include "views/Win1252QString.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -9,9 +9,9 @@
 void CDataExchange::Text(QLineEdit* edit, bool bSave, std::string& value)
 {
     if (bSave)
-        value = Utf8ToWin1252(edit->text().toStdString());
+        value = QStringToWin1252(edit->text());
     else
-        edit->setText(QString::fromStdString(Win1252ToUtf8(value)));
+        edit->setText(Win1252ToQString(value));
 }
 
 bool CDataExchange::UnsignedInt(QWidget* dialog, QLineEdit* edit, bool bSave, std::uint16_t& value)

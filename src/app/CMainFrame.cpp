@@ -11,7 +11,7 @@
 #include "doc/CQuorDoc.h"
 #include "platform/CConfigDir.h"
 #include "platform/CProfile.h"
-#include "platform/Win1252.h"
+#include "views/Win1252QString.h"
 #include "views/CEntryView.h"
 #include "views/CListView.h"
 #include "views/CMessageView.h"
@@ -46,11 +46,6 @@ const char* const kDocumentFilter = "Quor Files (*.qor)";
 const char* const kNoServer = "Please enter a server. Menu: Configure/Server.";
 // The UFN box is read with room for 254 characters.
 constexpr int kUFNTextRoom = 254;
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(Win1252ToUtf8(text));
-}
 
 // The document's title and paths come from file names, which are UTF-8.
 QString FileNameToQString(const std::string& name)
@@ -406,7 +401,7 @@ QWidget* CMainFrame::GetActiveView() const
 
 void CMainFrame::SetUFNText(const std::string& text)
 {
-    m_pUFNBox->setText(ToQString(text));
+    m_pUFNBox->setText(Win1252ToQString(text));
 }
 
 void CMainFrame::Beep()
@@ -450,7 +445,7 @@ void CMainFrame::OnUpdate(int, CHint*)
 
 std::string CMainFrame::GetUFNText() const
 {
-    std::string text = Utf8ToWin1252(m_pUFNBox->text().left(kUFNTextRoom).toStdString());
+    std::string text = QStringToWin1252(m_pUFNBox->text().left(kUFNTextRoom));
     const std::size_t end = text.find_last_not_of(" ,");
     text.erase(end == std::string::npos ? 0 : end + 1);
     return text;

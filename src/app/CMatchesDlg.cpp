@@ -1,7 +1,7 @@
 #include "app/CMatchesDlg.h"
 
 #include "app/CDialogUnits.h"
-#include "platform/Win1252.h"
+#include "views/Win1252QString.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -40,12 +40,12 @@ int CMatchesDlg::DoModal()
 
 void CMatchesDlg::OnInitDialog()
 {
-    QString text = QString::fromStdString(Win1252ToUtf8(m_strText));
+    QString text = Win1252ToQString(m_strText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_pText->setText(text);
     m_pList->clear();
     for (const std::string& line : m_texts)
-        m_pList->addItem(QString::fromStdString(Win1252ToUtf8(line)));
+        m_pList->addItem(Win1252ToQString(line));
     if (m_pList->count() > 0)
         m_pList->setCurrentRow(0);
     m_pList->setFocus();

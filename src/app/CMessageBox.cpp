@@ -1,6 +1,6 @@
 #include "app/CMessageBox.h"
 
-#include "platform/Win1252.h"
+#include "views/Win1252QString.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,5 +43,5 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Butt
 
 CMessageBox::Answer CMessageBox::ShowText(QWidget* parent, const std::string& text, Buttons buttons)
 {
-    return Show(parent, QString::fromStdString(Win1252ToUtf8(text)), buttons);
+    return Show(parent, Win1252ToQString(text), buttons);
 }

@@ -2,7 +2,7 @@
 
 #include "app/CDataExchange.h"
 #include "app/CDialogUnits.h"
-#include "platform/Win1252.h"
+#include "views/Win1252QString.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +50,7 @@ void CSearchDlg::OnInitDialog()
     DoDataExchange(false);
     m_pInitUFN->clear();
     for (const std::string& choice : m_initUFNs)
-        m_pInitUFN->addItem(QString::fromStdString(Win1252ToUtf8(choice)));
+        m_pInitUFN->addItem(Win1252ToQString(choice));
     if (m_pInitUFN->count() > 0)
         m_pInitUFN->setCurrentIndex(0);
 }
@@ -58,7 +58,7 @@ void CSearchDlg::OnInitDialog()
 bool CSearchDlg::DoDataExchange(bool bSave)
 {
     if (bSave && m_pInitUFN->currentIndex() >= 0)
-        m_strInitUFN = Utf8ToWin1252(m_pInitUFN->currentText().toStdString());
+        m_strInitUFN = QStringToWin1252(m_pInitUFN->currentText());
     if (!CDataExchange::UnsignedInt(this, m_pSizeLimit, bSave, m_nSizeLimit))
         return false;
     if (!CDataExchange::UnsignedInt(this, m_pTimeLimit, bSave, m_nTimeLimit))

@@ -2,7 +2,7 @@
 
 #include "doc/CDocHost.h"
 #include "doc/CQuorDoc.h"
-#include "platform/Win1252.h"
+#include "views/Win1252QString.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -69,7 +69,7 @@ int CListView::GetWidestRowChars() const
 void CListView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)
 {
     const int x = m_pDoc->GetRowIndent(row) * painter.fontMetrics().averageCharWidth();
-    TextOut(painter, x, y, QString::fromUtf8(Win1252ToUtf8(m_pDoc->GetRowText(row))));
+    TextOut(painter, x, y, Win1252ToQString(m_pDoc->GetRowText(row)));
 }
 
 void CListView::SelectAdjacentRow(bool next)
@@ -113,7 +113,7 @@ void CListView::keyPressEvent(QKeyEvent* event)
         return;
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).isPrint()) {
-        const std::string bytes = Utf8ToWin1252(text.toStdString());
+        const std::string bytes = QStringToWin1252(text);
         if (!bytes.empty()) {
             OnChar(bytes[0]);
             return;
