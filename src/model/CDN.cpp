@@ -35,10 +35,7 @@ CDN& CDN::operator=(const CDN& other)
     return *this;
 }
 
-CDN::~CDN()
-{
-    RemoveAll();
-}
+CDN::~CDN() = default;
 
 void CDN::InsertAt(int index, std::unique_ptr<CRDN> rdn)
 {
@@ -152,6 +149,11 @@ bool CDN::ReplaceLeading(int& count, const std::string& text)
 
 std::string CDN::Format(int firstLevel) const
 {
+    return Format(firstLevel, true, ",");
+}
+
+std::string CDN::Format(int firstLevel, bool bTypes, const std::string& separator) const
+{
     const int first = std::max(firstLevel, 1) - 1;
     std::string text;
     for (int e = GetSize() - 1; e >= first; --e) {
@@ -159,12 +161,14 @@ std::string CDN::Format(int firstLevel) const
         for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
             if (j > 0)
                 text += "+ ";
-            text += rdn.m_types[j];
-            text += '=';
+            if (bTypes) {
+                text += rdn.m_types[j];
+                text += '=';
+            }
             text += rdn.m_values[j];
         }
         if (e > first)
-            text += ',';
+            text += separator;
     }
     return text;
 }

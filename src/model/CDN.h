@@ -33,6 +33,9 @@ public:
     bool ParseDisplay(const std::string& text);
     bool ReplaceLeading(int& count, const std::string& text);
     std::string Format(int firstLevel) const;
+    // The levels from firstLevel to the entry's own, the entry's first, with
+    // or without their types; Format(firstLevel) is the directory's form.
+    std::string Format(int firstLevel, bool bTypes, const std::string& separator) const;
     std::string GetRDNValue(int level, int valueNumber) const;
     std::string GetRDNDisplayValue(int level, int valueNumber) const;
     std::int16_t IsGuessed(int level) const;

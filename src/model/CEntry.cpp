@@ -89,22 +89,7 @@ std::string CEntry::GetValue(const std::string& type, int n) const
 
 std::string CEntry::FormatDN(bool bTypes, const std::string& separator) const
 {
-    std::string text;
-    for (int e = m_dn.GetSize() - 1; e >= 0; --e) {
-        const CRDN& rdn = m_dn[e];
-        for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
-            if (j > 0)
-                text += "+ ";
-            if (bTypes) {
-                text += rdn.m_types[j];
-                text += '=';
-            }
-            text += rdn.m_values[j];
-        }
-        if (e > 0)
-            text += separator;
-    }
-    return T61ToAnsi(text);
+    return T61ToAnsi(m_dn.Format(1, bTypes, separator));
 }
 
 std::string CEntry::FormatAttribute(const std::string& type, const std::string& separator, bool bTypes,
