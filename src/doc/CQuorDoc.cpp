@@ -3,12 +3,12 @@
 #include "doc/CDocHost.h"
 #include "doc/CDocObserver.h"
 #include "platform/CArchive.h"
+#include "platform/CAtomicFile.h"
 #include "platform/CConfigDir.h"
 #include "platform/StringCompare.h"
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -37,10 +37,9 @@ std::string TypeOfName(const std::string& name)
 // feed dropped; false when the file cannot be read.
 bool ReadConfigLines(const std::string& fileName, std::vector<std::string>& lines)
 {
-    std::ifstream file(CConfigDir::PathOf(fileName), std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!CAtomicFile::ReadFile(CConfigDir::PathOf(fileName), text))
         return false;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -168,15 +167,11 @@ bool CQuorDoc::OnNewDocument()
         m_entryLayout.push_back("objectClass");
     RebuildEntryLayout();
 
-    m_nSelected = 0;
-    m_nEntries = 0;
     m_nRowWidth = 10;
     m_nLastInsert = 0;
     m_nSortMode = 0;
     m_strSortAttr1 = kDefaultSortAttr;
     m_strSortAttr2 = kDefaultSortAttr;
-    m_nMessageWidth = 0;
-    m_nSelectedMessage = -1;
     ClearMessages();
     AddMessage(kNewGreeting);
 
@@ -583,7 +578,6 @@ void CQuorDoc::ClearDocument()
 {
     DeleteContents();
     m_hint.m_bRowsChanged = 1;
-    ClearSelectedValues();
     UpdateAllViews(m_nSelected, &m_hint);
     SetModifiedFlag();
     SetUFNText("");
@@ -651,19 +645,24 @@ bool CQuorDoc::FindByFirstChar(char ch)
 
 // ------------------------------------------------------------ row texts
 
-std::string CQuorDoc::FormatListRow(const CEntry* pEntry) const
+std::string CQuorDoc::FormatColumns(const CEntry& entry, const std::string& separator) const
 {
     std::string text;
     for (std::size_t k = 0; k < m_listColumns.size(); ++k) {
         if (k > 0)
-            text += ", ";
+            text += separator;
         const std::string& column = m_listColumns[k];
         if (column == kDistinguishedName)
-            text += pEntry->FormatDN(m_bShowTypes != 0, ", ");
+            text += entry.FormatDN(m_bShowTypes != 0, separator);
         else
-            text += pEntry->FormatAttribute(TypeOfName(column), " + ", m_bShowTypes != 0, "---");
+            text += entry.FormatAttribute(TypeOfName(column), " + ", m_bShowTypes != 0, "---");
     }
     return text;
+}
+
+std::string CQuorDoc::FormatListRow(const CEntry* pEntry) const
+{
+    return FormatColumns(*pEntry, ", ");
 }
 
 std::string CQuorDoc::GetRowText(int row) const
@@ -837,33 +836,29 @@ void CQuorDoc::LoadContents(CArchive& ar)
     const std::int16_t version = ar.ReadShort();
     if (ar.Failed())
         return;
-    if (version != kFileVersion) {
-        if (m_pHost)
-            m_pHost->MessageBox(kCantRead, CDocHost::ok);
-        DeleteContents();
-        FinishLoad();
-        return;
+
+    // A file of another version is not read past its version number.
+    CFileContents contents;
+    if (version == kFileVersion) {
+        ar.ReadObjectArray(contents.entries);
+        contents.order = ar.ReadWordArray();
+        contents.levels = ar.ReadWordArray();
+        contents.nMaxLevel = ar.ReadShort();
+        contents.listColumns = ar.ReadStringArray();
+        contents.bShowTypes = ar.ReadShort();
+        contents.nIndentStep = ar.ReadShort();
+        contents.entryLayout = ar.ReadStringArray();
+        contents.nSpare = ar.ReadShort();
+        contents.bShowAbsent = ar.ReadShort();
+        contents.nSortMode = ar.ReadShort();
+        contents.strSortAttr1 = ar.ReadString();
+        contents.strSortAttr2 = ar.ReadString();
+        if (ar.Failed())
+            return;
     }
 
-    CFileContents contents;
-    ar.ReadObjectArray(contents.entries);
-    contents.order = ar.ReadWordArray();
-    contents.levels = ar.ReadWordArray();
-    contents.nMaxLevel = ar.ReadShort();
-    contents.listColumns = ar.ReadStringArray();
-    contents.bShowTypes = ar.ReadShort();
-    contents.nIndentStep = ar.ReadShort();
-    contents.entryLayout = ar.ReadStringArray();
-    contents.nSpare = ar.ReadShort();
-    contents.bShowAbsent = ar.ReadShort();
-    contents.nSortMode = ar.ReadShort();
-    contents.strSortAttr1 = ar.ReadString();
-    contents.strSortAttr2 = ar.ReadString();
-    if (ar.Failed())
-        return;
-
     DeleteContents();
-    bool bValid = IsConsistent(contents);
+    bool bValid = version == kFileVersion && IsConsistent(contents);
     if (bValid) {
         // Take the entries in file order and derive their levels as the
         // insertions did; a file whose levels differ does not match its names.
@@ -902,11 +897,8 @@ void CQuorDoc::LoadContents(CArchive& ar)
 void CQuorDoc::FinishLoad()
 {
     DeriveSortTypes();
-    m_nEntries = static_cast<std::int16_t>(m_entries.size());
     RecalcRowWidth();
     RebuildEntryLayout();
-    m_nMessageWidth = 0;
-    m_nSelectedMessage = -1;
     ClearMessages();
     AddMessage(kLoadGreeting);
     if (m_nEntries > 0)
@@ -930,7 +922,7 @@ bool CQuorDoc::SaveDocument(const std::string& path)
 bool CQuorDoc::LoadDocument(const std::string& path)
 {
     std::string bytes;
-    if (!CArchive::ReadFile(path, bytes))
+    if (!CAtomicFile::ReadFile(path, bytes))
         return false;
     CArchive ar(std::move(bytes));
     Serialize(ar);
@@ -949,18 +941,7 @@ CQuorDoc::TextFileResult CQuorDoc::WriteTextFile(const std::string& path) const
     if (!file)
         return textFileNotCreated;
     for (const std::int16_t index : m_order) {
-        const CEntry& entry = *m_entries[index];
-        std::string line;
-        for (std::size_t k = 0; k < m_listColumns.size(); ++k) {
-            if (k > 0)
-                line += '\t';
-            const std::string& column = m_listColumns[k];
-            if (column == kDistinguishedName)
-                line += entry.FormatDN(m_bShowTypes != 0, "\t");
-            else
-                line += entry.FormatAttribute(TypeOfName(column), " + ", m_bShowTypes != 0, "---");
-        }
-        line += '\n';
+        const std::string line = FormatColumns(*m_entries[index], "\t") + '\n';
         // Written as text: every line feed, also one inside a value, ends
         // with a carriage return.
         std::string text;

@@ -174,6 +174,8 @@ private:
     void SetUFNText(const std::string& text);
     void Beep();
     void NoteMessageWidth(const std::string& text);
+    // The list columns of one entry, and the DN's RDNs, joined by separator.
+    std::string FormatColumns(const CEntry& entry, const std::string& separator) const;
     std::string SortKey(const CEntry& entry) const;
     int CompareForSort(const CEntry& a, const CEntry& b) const;
     void StoreContents(CArchive& ar);

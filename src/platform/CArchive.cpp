@@ -244,11 +244,6 @@ std::unique_ptr<CObject> CArchive::ReadObject(const char* className,
     return object;
 }
 
-bool CArchive::ReadFile(const std::string& path, std::string& bytes)
-{
-    return CAtomicFile::ReadFile(path, bytes);
-}
-
 bool CArchive::SaveToFile(const std::string& path) const
 {
     if (m_mode != store || m_bFailed)

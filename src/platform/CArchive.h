@@ -26,7 +26,6 @@ public:
     explicit CArchive(std::string bytes);
 
     bool IsStoring() const { return m_mode == store; }
-    bool IsLoading() const { return m_mode == load; }
     bool Failed() const { return m_bFailed; }
     void SetFailed() { m_bFailed = true; }
 
@@ -93,8 +92,6 @@ public:
         return !m_bFailed;
     }
 
-    // Reads a whole file into bytes; false when it cannot be read.
-    static bool ReadFile(const std::string& path, std::string& bytes);
     // Writes the stored bytes to a temporary file beside path and renames it
     // over path, so a failed save leaves the previous file as it was.
     bool SaveToFile(const std::string& path) const;

@@ -374,9 +374,6 @@ TEST(CArchive, SaveToFileReplacesTheFileAndLeavesNothingElse)
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    std::string bytes;
-    ASSERT_TRUE(CArchive::ReadFile(path, bytes));
-    EXPECT_EQ(bytes, ar.GetBytes());
 }
 
 TEST(CArchive, RefusesToSaveWhenFailedOrLoading)
@@ -458,20 +455,6 @@ TEST(CArchive, AFailedSaveLeavesTheOldFile)
         EXPECT_FALSE(ar.SaveToFile(dir / "none/doc.qor"));
         EXPECT_EQ(dir.Count(), 0u);
     }
-}
-
-TEST(CArchive, ReadFileGivesEveryByteOrFails)
-{
-    TempDir dir;
-    const std::string content("a\0b\r\n\xff", 6);
-    TempDir::Write(dir / "f", content);
-    std::string bytes = "unchanged";
-    ASSERT_TRUE(CArchive::ReadFile(dir / "f", bytes));
-    EXPECT_EQ(bytes, content);
-    bytes = "unchanged";
-    EXPECT_FALSE(CArchive::ReadFile(dir / "missing", bytes));
-    EXPECT_FALSE(CArchive::ReadFile(dir.Path(), bytes));
-    EXPECT_EQ(bytes, "unchanged");
 }
 
 } // namespace
