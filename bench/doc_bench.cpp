@@ -182,10 +182,8 @@ void BM_MemoryPerEntry(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<CEntry>> entries;
         const std::size_t before = mallinfo2().uordblks;
-        entries = MakeTree(kLargeSet);
-        auto doc = MakeDocument(std::move(entries));
+        auto doc = MakeDocument(MakeTree(kLargeSet));
         const std::size_t after = mallinfo2().uordblks;
         state.counters["bytes_per_entry"] = static_cast<double>(after - before) / kLargeSet;
         state.ResumeTiming();
