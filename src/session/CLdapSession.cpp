@@ -25,11 +25,6 @@ constexpr int kLastNameProblem = 47;
 // non-zero code it ends the resolution.
 constexpr int kMoreThanOneMatch = -1;
 
-timeval PollTimeout()
-{
-    return timeval{0, kPollMicroseconds};
-}
-
 // The leaf RDN's first type is exactly "cn".
 bool IsCommonNameLeaf(const CDN& dn)
 {
@@ -85,7 +80,6 @@ CLdapSession::CLdapSession(CSessionHost& host) : m_attrs{nullptr}, m_host(host) 
 
 CLdapSession::~CLdapSession()
 {
-    Unbind();
     CloseHandle();
 }
 
@@ -126,17 +120,12 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
 
     LDAPMessage* result = nullptr;
     int type = 0;
-    while (true) {
-        m_host.PumpMessage();
-        if (m_bCancel) {
+    while ((type = Poll(LDAP_RES_ANY, LDAP_MSG_ONE, &result)) <= 0) {
+        if (type == LDAP_USER_CANCELLED) {
             AddMessage("Aborted.");
             CloseHandle();
             return false;
         }
-        timeval timeout = PollTimeout();
-        type = ldap_result(m_ld, LDAP_RES_ANY, LDAP_MSG_ONE, &timeout, &result);
-        if (type > 0)
-            break;
         if (IsConnectionLost(type)) {
             ReportError();
             CloseHandle();
@@ -243,6 +232,15 @@ bool CLdapSession::IsConnectionLost(int rc) const
     return code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR;
 }
 
+int CLdapSession::Poll(int msgid, int all, LDAPMessage** result)
+{
+    m_host.PumpMessage();
+    if (m_bCancel)
+        return LDAP_USER_CANCELLED;
+    timeval timeout{0, kPollMicroseconds};
+    return ldap_result(m_ld, msgid, all, &timeout, result);
+}
+
 void CLdapSession::ShowProgress(int polls)
 {
     if (polls % kPollsPerDot != 0)
@@ -263,16 +261,12 @@ int CLdapSession::SearchAndWait(const std::string& base, int scope, const std::s
     if (msgid == -1)
         return GetErrorNumber();
     int polls = 0;
-    while (true) {
-        m_host.PumpMessage();
-        if (m_bCancel) {
-            ldap_abandon(m_ld, msgid);
-            return LDAP_USER_CANCELLED;
-        }
-        timeval timeout = PollTimeout();
-        if (ldap_result(m_ld, msgid, LDAP_MSG_ALL, &timeout, result) != 0)
-            break;
+    int rc = 0;
+    while ((rc = Poll(msgid, LDAP_MSG_ALL, result)) == 0)
         ShowProgress(++polls);
+    if (rc == LDAP_USER_CANCELLED) {
+        ldap_abandon(m_ld, msgid);
+        return LDAP_USER_CANCELLED;
     }
     return GetErrorNumber();
 }
@@ -282,22 +276,19 @@ int CLdapSession::WaitForResult(int msgid, LDAPMessage** result)
     *result = nullptr;
     if (!m_ld)
         return -1;
-    while (true) {
-        m_host.PumpMessage();
-        if (m_bCancel) {
+    int rc = 0;
+    while ((rc = Poll(msgid, LDAP_MSG_ONE, result)) <= 0) {
+        if (rc == LDAP_USER_CANCELLED) {
             ldap_abandon(m_ld, msgid);
             return LDAP_USER_CANCELLED;
         }
-        timeval timeout = PollTimeout();
-        const int rc = ldap_result(m_ld, msgid, LDAP_MSG_ONE, &timeout, result);
-        if (rc > 0)
-            return rc;
         // A connection that has gone never answers: end the wait so that
         // the caller reports it and the next command connects again.
         if (IsConnectionLost(rc))
             return rc;
         ShowProgress(++m_nPolls);
     }
+    return rc;
 }
 
 int CLdapSession::ConvertResult(LDAPMessage* result, bool bFree)

@@ -18,8 +18,6 @@ class CSessionHost;
 // log lines are Windows-1252.
 class CLdapSession {
 public:
-    static constexpr int kMaxAttrs = 250;
-
     explicit CLdapSession(CSessionHost& host);
     ~CLdapSession();
     CLdapSession(const CLdapSession&) = delete;
@@ -65,12 +63,17 @@ public:
     static LDAPMod** BuildModList(const CEntry* pToDelete, const CEntry* pToAdd);
 
 private:
+    static constexpr int kMaxAttrs = 250;
     // Seconds that opening a connection may take before it counts as failed.
     static constexpr int kConnectTimeout = 5;
 
     void CloseHandle();
     // A failed ldap_result whose connection has gone.
     bool IsConnectionLost(int rc) const;
+    // One poll of a wait: the window takes its turn, then the library waits
+    // up to 0.1 second for the request; LDAP_USER_CANCELLED once the user
+    // has cancelled, else what ldap_result returned.
+    int Poll(int msgid, int all, LDAPMessage** result);
     void ShowProgress(int polls);
     // The result code of a result message, or of its absence.
     int ConvertResult(LDAPMessage* result, bool bFree);
