@@ -19,6 +19,8 @@ namespace {
 
 // Lines start this far below the top of the pane.
 constexpr int kTopMargin = 10;
+// The scroll area of a pane with no entry to show.
+constexpr QSize kEmptySize(100, 50);
 
 } // namespace
 
@@ -38,8 +40,7 @@ CEntryView::~CEntryView()
 
 void CEntryView::OnInitialUpdate()
 {
-    const QSize total(100, 50);
-    SetScrollSizes(total, total / 10, total / 100);
+    SetScrollSizes(kEmptySize, kEmptySize / 10, kEmptySize / 100);
 }
 
 void CEntryView::OnUpdate(int lHint, CHint* pHint)
@@ -102,10 +103,7 @@ int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
         if (!printing) {
             m_valueSpots.clear();
             // Nothing left to scroll to: back to the sizes of a new pane.
-            const QSize total(100, 50);
-            if (total != GetTotalSize())
-                QMetaObject::invokeMethod(this, [this, total] { SetScrollSizes(total, total / 10, total / 100); },
-                                          Qt::QueuedConnection);
+            SetScrollSizesAfterPaint(kEmptySize, kEmptySize / 10, kEmptySize / 100);
         }
         return 0;
     }
@@ -146,19 +144,19 @@ int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
 
     const int width = std::max(widest + valueX + cw, metrics.horizontalAdvance(dn) + 2 * cw);
     const int height = lines * h + kTopMargin;
-    if (!printing) {
-        const QSize total(width, height);
-        const QSize page(width / 3, height / 3);
-        const QSize line(width / lines, height / lines);
-        if (total != GetTotalSize()) {
-            // Not while the viewport paints: a range change can scroll it.
-            QMetaObject::invokeMethod(this, [this, total, page, line] {
-                SetScrollSizes(total, page, line);
-            }, Qt::QueuedConnection);
-        }
-    }
+    if (!printing)
+        SetScrollSizesAfterPaint(QSize(width, height), QSize(width / 3, height / 3),
+                                 QSize(width / lines, height / lines));
     painter.drawLine(0, h + kTopMargin, std::max(ruleRight, width), h + kTopMargin);
     return lines;
+}
+
+void CEntryView::SetScrollSizesAfterPaint(QSize total, QSize page, QSize line)
+{
+    // Not while the viewport paints: a range change can scroll it.
+    if (total != GetTotalSize())
+        QMetaObject::invokeMethod(this, [this, total, page, line] { SetScrollSizes(total, page, line); },
+                                  Qt::QueuedConnection);
 }
 
 void CEntryView::paintEvent(QPaintEvent* /*event*/)
@@ -221,8 +219,7 @@ void CEntryView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const QPoint point = event->position().toPoint()
-        + ScrollPosition();
+    const QPoint point = event->position().toPoint() + ScrollPosition();
     const auto spot = std::find_if(m_valueSpots.begin(), m_valueSpots.end(),
                                    [&point](const auto& candidate) { return candidate->m_rect.contains(point); });
     if (spot == m_valueSpots.end()) {

@@ -80,6 +80,8 @@ private:
     // records the value spots and sets the scroll sizes. Returns the number
     // of lines.
     int OnDraw(QPainter& painter, bool printing, int ruleRight);
+    // Sets new scroll sizes once the running paint is over.
+    void SetScrollSizesAfterPaint(QSize total, QSize page, QSize line);
     // Whole lines per printed page; every page keeps the top margin of the first.
     static int LinesPerPage(const QPainter& painter, const QPrinter& printer);
 
