@@ -6,6 +6,7 @@
 #include "platform/CAtomicFile.h"
 #include "platform/CConfigDir.h"
 #include "platform/StringCompare.h"
+#include "platform/TextLines.h"
 
 #include <algorithm>
 #include <fstream>
@@ -33,35 +34,9 @@ std::string TypeOfName(const std::string& name)
     return comma == std::string::npos ? name : name.substr(comma + 1);
 }
 
-// The lines of a configuration file, a carriage return before each line
-// feed dropped; false when the file cannot be read.
-bool ReadConfigLines(const std::string& fileName, std::vector<std::string>& lines)
-{
-    std::string text;
-    if (!CAtomicFile::ReadFile(CConfigDir::PathOf(fileName), text))
-        return false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return true;
-}
-
 bool IsSkippedLine(const std::string& line)
 {
     return line.empty() || line[0] == '#' || line[0] == ' ';
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
 }
 
 std::string CutField(const std::string& line, std::size_t start, std::size_t end)
@@ -224,7 +199,7 @@ void CQuorDoc::ClearMessages()
 bool CQuorDoc::ReadAttribCfg()
 {
     std::vector<std::string> lines;
-    if (!ReadConfigLines("attrib.cfg", lines))
+    if (!CConfigDir::ReadLines("attrib.cfg", lines))
         return false;
     for (const std::string& line : lines) {
         if (IsSkippedLine(line))
@@ -269,7 +244,7 @@ bool CQuorDoc::ReadAttribCfg()
 bool CQuorDoc::ReadLayoutCfg()
 {
     std::vector<std::string> lines;
-    if (!ReadConfigLines("layout.cfg", lines))
+    if (!CConfigDir::ReadLines("layout.cfg", lines))
         return false;
     int nKnown = 0;
     for (const std::string& line : lines) {

@@ -2,11 +2,11 @@
 
 #include "platform/CAtomicFile.h"
 #include "platform/StringCompare.h"
+#include "platform/TextLines.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -14,21 +14,6 @@ bool IsFile(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Reading as text: each carriage return and line feed pair is one line end.
-std::string TextLineEnds(const std::string& bytes)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            continue;
-        text += bytes[i];
-    }
-    return text;
 }
 
 } // namespace
@@ -67,21 +52,24 @@ std::string CConfigDir::PathOf(const std::string& fileName)
 
 bool CConfigDir::ReadDefaultConfig(const std::string& key, std::string& value)
 {
-    std::string bytes;
-    if (!CAtomicFile::ReadFile(PathOf("default.cfg"), bytes))
+    std::string text;
+    if (!CAtomicFile::ReadFile(PathOf("default.cfg"), text))
         return false;
-    return ScanDefaultConfig(TextLineEnds(bytes), key, value);
+    return ScanDefaultConfig(text, key, value);
+}
+
+bool CConfigDir::ReadLines(const std::string& fileName, std::vector<std::string>& lines)
+{
+    std::string text;
+    if (!CAtomicFile::ReadFile(PathOf(fileName), text))
+        return false;
+    lines = SplitLines(text);
+    return true;
 }
 
 bool CConfigDir::ScanDefaultConfig(const std::string& text, const std::string& key, std::string& value)
 {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : SplitLines(text)) {
         if (line.empty() || line[0] == '#')
             continue;
         std::size_t keyEnd = 0;

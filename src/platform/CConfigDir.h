@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Where the program's own files (attrib.cfg, layout.cfg, default.cfg, the
 // editing files, help) are found: the directory QUOR_CONFIG_DIR names;
@@ -16,6 +17,8 @@ public:
     static bool ReadDefaultConfig(const std::string& key, std::string& value);
     // The same scan over a file's text, for the caller that already has it.
     static bool ScanDefaultConfig(const std::string& text, const std::string& key, std::string& value);
+    // The lines of one of the program's files; false when it cannot be read.
+    static bool ReadLines(const std::string& fileName, std::vector<std::string>& lines);
 
     static std::string ExecutableDir();
 };

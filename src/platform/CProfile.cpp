@@ -2,6 +2,7 @@
 
 #include "platform/CAtomicFile.h"
 #include "platform/StringCompare.h"
+#include "platform/TextLines.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Trim(const std::string& text)
 {
@@ -30,32 +29,6 @@ std::string EnvValue(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-// The file as lines without their line ends; crlf tells whether it used
-// carriage return and line feed, so that new lines match the old ones.
-struct Lines {
-    std::vector<std::string> lines;
-    bool crlf = false;
-};
-
-Lines SplitLines(const std::string& text)
-{
-    Lines result;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start && text[end - 1] == '\r') {
-            --end;
-            result.crlf = true;
-        }
-        result.lines.push_back(text.substr(start, end - start));
-        start = next;
-    }
-    return result;
 }
 
 // The name of a "[Section]" line, or false when the line is none.
@@ -177,7 +150,7 @@ std::string CProfile::GetProfileString(const std::string& section, const std::st
     std::string text;
     if (!CAtomicFile::ReadFile(m_strPath, text))
         return defaultValue;
-    const Position pos = Find(SplitLines(text).lines, section, key);
+    const Position pos = Find(SplitLines(text), section, key);
     return pos.keyFound ? pos.value : defaultValue;
 }
 
@@ -217,8 +190,7 @@ bool CProfile::WriteProfileString(const std::string& section, const std::string&
     struct stat st {};
     if (::stat(m_strPath.c_str(), &st) == 0 && !CAtomicFile::ReadFile(m_strPath, text))
         return false;
-    Lines file = SplitLines(text);
-    std::vector<std::string>& lines = file.lines;
+    std::vector<std::string> lines = SplitLines(text);
     const Position pos = Find(lines, section, key);
     if (pos.keyFound) {
         lines[pos.keyLine] = pos.keyName + "=" + value;
@@ -230,7 +202,8 @@ bool CProfile::WriteProfileString(const std::string& section, const std::string&
         lines.push_back("[" + section + "]");
         lines.push_back(key + "=" + value);
     }
-    const std::string eol = file.crlf ? "\r\n" : "\n";
+    // New lines end as the file's lines do.
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::string out;
     for (const auto& line : lines)
         out += line + eol;
