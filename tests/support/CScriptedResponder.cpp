@@ -313,9 +313,6 @@ bool DecodeRequest(BerElement* ber, CScriptedResponder::SRequest& request)
 
 CScriptedResponder::CScriptedResponder()
 {
-    for (ERequestKind kind : {Bind, Search, Modify, Add, Delete, ModifyRDN})
-        m_defaults.emplace_back(kind, SAnswer());
-
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
@@ -345,33 +342,10 @@ CScriptedResponder::~CScriptedResponder()
         close(m_nListen);
 }
 
-std::string CScriptedResponder::Url() const
-{
-    return "ldap://" + Host() + ":" + std::to_string(m_nPort) + "/";
-}
-
-void CScriptedResponder::SetDefaultAnswer(ERequestKind kind, const SAnswer& answer)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& entry : m_defaults) {
-        if (entry.first == kind) {
-            entry.second = answer;
-            return;
-        }
-    }
-    m_defaults.emplace_back(kind, answer);
-}
-
 void CScriptedResponder::QueueAnswer(ERequestKind kind, const SAnswer& answer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& entry : m_queues) {
-        if (entry.first == kind) {
-            entry.second.push_back(answer);
-            return;
-        }
-    }
-    m_queues.emplace_back(kind, std::deque<SAnswer>{answer});
+    m_queues[kind].push_back(answer);
 }
 
 CScriptedResponder::SAnswer CScriptedResponder::Result(int code, const std::string& matched,
@@ -520,18 +494,12 @@ bool CScriptedResponder::HandleMessage(Sockbuf* sb, BerElement* ber)
 CScriptedResponder::SAnswer CScriptedResponder::TakeAnswer(ERequestKind kind)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& entry : m_queues) {
-        if (entry.first == kind && !entry.second.empty()) {
-            SAnswer answer = entry.second.front();
-            entry.second.pop_front();
-            return answer;
-        }
-    }
-    for (const auto& entry : m_defaults) {
-        if (entry.first == kind)
-            return entry.second;
-    }
-    return NeverAnswer();
+    std::deque<SAnswer>& queue = m_queues[kind];
+    if (queue.empty())
+        return SAnswer();
+    SAnswer answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
 }
 
 void CScriptedResponder::Record(const SRequest& request)

@@ -6,10 +6,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 // A small LDAP server for behaviours slapd does not produce (code 36 on a
@@ -20,10 +20,9 @@
 // thread and closes every socket.
 //
 // Answers are chosen per request kind: the next queued answer of that kind if
-// there is one (QueueAnswer, taken in order), else the kind's default
-// (SetDefaultAnswer). Out of the box every bind, search, modify, add, delete
-// and modify RDN request is answered with success and no entries; abandon and
-// unbind get no answer, as in the protocol.
+// there is one (QueueAnswer, taken in order). Without one, every bind,
+// search, modify, add, delete and modify RDN request is answered with success
+// and no entries; abandon and unbind get no answer, as in the protocol.
 //
 //     CScriptedResponder responder;
 //     responder.QueueAnswer(CScriptedResponder::Search,
@@ -79,9 +78,7 @@ public:
     bool IsRunning() const { return m_nListen >= 0; }
     std::string Host() const { return "127.0.0.1"; }
     int Port() const { return m_nPort; }
-    std::string Url() const;
 
-    void SetDefaultAnswer(ERequestKind kind, const SAnswer& answer);
     void QueueAnswer(ERequestKind kind, const SAnswer& answer);
 
     // Helpers to write answers briefly.
@@ -117,8 +114,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<SRequest> m_requests;
-    std::vector<std::pair<ERequestKind, SAnswer>> m_defaults;
-    std::vector<std::pair<ERequestKind, std::deque<SAnswer>>> m_queues;
+    std::map<ERequestKind, std::deque<SAnswer>> m_queues;
     int m_nConnections = 0;
     std::thread m_thread;
 };
