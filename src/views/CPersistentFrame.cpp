@@ -17,6 +17,17 @@ int ReadIntAt(const std::string& text, std::size_t pos)
     return pos < text.size() ? std::atoi(text.c_str() + pos) : 0;
 }
 
+// 1 shows the bar, 0 hides it; any other value leaves it as it is.
+void ShowBarAsSaved(QWidget* bar, int shown)
+{
+    if (!bar)
+        return;
+    if (shown == 1)
+        bar->show();
+    else if (shown == 0)
+        bar->hide();
+}
+
 }  // namespace
 
 CPersistentFrame::CPersistentFrame(QWidget* parent)
@@ -68,20 +79,8 @@ void CPersistentFrame::ActivateFrame()
     else if (bMax)
         state = Qt::WindowMaximized;
 
-    const int tool = profile.GetProfileInt(m_profileHeading, m_strToolKey, 1);
-    if (QWidget* bar = GetDialogBar()) {
-        if (tool == 1)
-            bar->show();
-        else if (tool == 0)
-            bar->hide();
-    }
-    const int status = profile.GetProfileInt(m_profileHeading, m_strStatusKey, 1);
-    if (QWidget* bar = GetStatusBar()) {
-        if (status == 1)
-            bar->show();
-        else if (status == 0)
-            bar->hide();
-    }
+    ShowBarAsSaved(GetDialogBar(), profile.GetProfileInt(m_profileHeading, m_strToolKey, 1));
+    ShowBarAsSaved(GetStatusBar(), profile.GetProfileInt(m_profileHeading, m_strStatusKey, 1));
 
     setWindowState(Qt::WindowNoState);
     setGeometry(normal);
