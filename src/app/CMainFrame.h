@@ -51,7 +51,6 @@ public:
     CMessageView* GetMessageView() const;
     // The entry pane's view, or null while another view takes the pane.
     CEntryView* GetEntryView() const;
-    const QStringList& GetRecentFiles() const { return m_recentFiles; }
 
     // CDocHost
     void SetUFNText(const std::string& text) override;
