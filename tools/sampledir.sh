@@ -34,6 +34,15 @@ alive() {
     [ "$state" != "Z" ]
 }
 
+# Waits up to $2 tenths of a second while the process lives.
+wait_gone() {
+    wtries=0
+    while alive "$1" && [ $wtries -lt "$2" ]; do
+        sleep 0.1
+        wtries=$((wtries + 1))
+    done
+}
+
 answers() {
     LDAPNOINIT=1 ldapsearch -x -H "ldap://$host:$1/" -b "" -s base -LLL "(objectClass=*)" 1.1 \
         >/dev/null 2>&1
@@ -167,18 +176,10 @@ stop() {
         kill -TERM "$pid" 2>/dev/null || true
         # A paused server handles the signal only when it runs again.
         kill -CONT "$pid" 2>/dev/null || true
-        tries=0
-        while alive "$pid" && [ $tries -lt 100 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
+        wait_gone "$pid" 100
         if alive "$pid"; then
             kill -KILL "$pid" 2>/dev/null || true
-            tries=0
-            while alive "$pid" && [ $tries -lt 50 ]; do
-                sleep 0.1
-                tries=$((tries + 1))
-            done
+            wait_gone "$pid" 50
         fi
     fi
     alive "$pid" && fail "slapd $pid did not stop"

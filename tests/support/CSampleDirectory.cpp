@@ -104,20 +104,12 @@ bool ThreadsStopped(int pid, bool stopped)
     return !error;
 }
 
-bool WaitForThreads(int pid, bool stopped)
+// Checks the condition every 50 ms, for five seconds at most.
+template <typename Condition>
+bool WaitUntil(Condition condition)
 {
     for (int i = 0; i < 100; ++i) {
-        if (ThreadsStopped(pid, stopped))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-bool WaitUntilGone(int pid)
-{
-    for (int i = 0; i < 100; ++i) {
-        if (!ProcessAlive(pid))
+        if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -302,19 +294,19 @@ std::string CSampleDirectory::Url() const
 
 bool CSampleDirectory::Pause()
 {
-    return IsRunning() && kill(m_nPid, SIGSTOP) == 0 && WaitForThreads(m_nPid, true);
+    return IsRunning() && kill(m_nPid, SIGSTOP) == 0 && WaitUntil([this] { return ThreadsStopped(m_nPid, true); });
 }
 
 bool CSampleDirectory::Resume()
 {
-    return IsRunning() && kill(m_nPid, SIGCONT) == 0 && WaitForThreads(m_nPid, false);
+    return IsRunning() && kill(m_nPid, SIGCONT) == 0 && WaitUntil([this] { return ThreadsStopped(m_nPid, false); });
 }
 
 bool CSampleDirectory::Kill()
 {
     if (!IsRunning() || kill(m_nPid, SIGKILL) != 0)
         return false;
-    return WaitUntilGone(m_nPid);
+    return WaitUntil([this] { return !ProcessAlive(m_nPid); });
 }
 
 bool CSampleDirectory::Restart()
