@@ -12,6 +12,19 @@ using ::testing::ElementsAre;
 
 namespace {
 
+// Binds fd to a free loopback port; the address it got, port 0 on failure.
+sockaddr_in BindLoopback(int fd)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        address.sin_port = 0;
+    return address;
+}
+
 class BindTest : public CSessionFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(Dir().IsRunning()) << Dir().ErrorText(); }
@@ -63,13 +76,9 @@ TEST_F(BindTest, HostWithoutServer)
 {
     // A port that nobody listens on.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const sockaddr_in address = BindLoopback(fd);
     close(fd);
+    ASSERT_NE(address.sin_port, 0);
 
     EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), false, "", "", 0, 0, &m_doc));
     EXPECT_THAT(m_doc.m_messages,
@@ -81,17 +90,13 @@ TEST_F(BindTest, HostThatNeverAcceptsEndsWithinTheConnectTimeOut)
 {
     // A listener whose queue is full: further connects get no answer at all.
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_in address = BindLoopback(listener);
+    ASSERT_NE(address.sin_port, 0);
     ASSERT_EQ(listen(listener, 0), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     std::vector<int> fillers;
     for (int i = 0; i < 3; ++i) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         fillers.push_back(fd);
     }
 
