@@ -179,16 +179,15 @@ void CMainFrame::ReadSettings()
     m_strPassword.clear();
 }
 
-QAction* CMainFrame::AddAction(int id, const QString& text, const QList<QKeySequence>& keys,
-                               void (CMainFrame::*handler)())
+template <class THandler>
+QAction* CMainFrame::AddAction(int id, const QString& text, const QList<QKeySequence>& keys, THandler handler)
 {
     auto* action = new QAction(text, this);
     action->setData(id);
     action->setObjectName(QStringLiteral("command%1").arg(id));
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    if (handler)
-        connect(action, &QAction::triggered, this, handler);
+    connect(action, &QAction::triggered, this, handler);
     addAction(action);
     m_actions[id] = action;
     return action;
@@ -199,17 +198,14 @@ void CMainFrame::CreateActions()
     AddAction(kFileNew, QStringLiteral("&New"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &CMainFrame::OnFileNew);
     AddAction(kFileOpen, QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
               &CMainFrame::OnFileOpen);
-    connect(AddAction(kFileSave, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, nullptr),
-            &QAction::triggered, this, [this] { OnFileSave(); });
-    connect(AddAction(kFileSaveAs, QStringLiteral("Save &As..."), {}, nullptr), &QAction::triggered, this,
-            [this] { OnFileSaveAs(); });
+    AddAction(kFileSave, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &CMainFrame::OnFileSave);
+    AddAction(kFileSaveAs, QStringLiteral("Save &As..."), {}, &CMainFrame::OnFileSaveAs);
     AddAction(kWriteTextfile, QStringLiteral("Write Textfile..."), {}, &CMainFrame::OnWriteTextfile);
     AddAction(kFilePrint, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)},
               &CMainFrame::OnFilePrint);
     AddAction(kFilePrintPreview, QStringLiteral("Print Pre&view"), {}, &CMainFrame::OnFilePrintPreview);
     AddAction(kFilePrintSetup, QStringLiteral("P&rint Setup..."), {}, &CMainFrame::OnFilePrintSetup);
-    connect(AddAction(kAppExit, QStringLiteral("E&xit"), {}, nullptr), &QAction::triggered, this,
-            &QWidget::close);
+    AddAction(kAppExit, QStringLiteral("E&xit"), {}, &QWidget::close);
 
     AddAction(kEditUndo, QStringLiteral("&Undo"),
               {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},

@@ -137,8 +137,9 @@ private:
     void ReadSettings();
     void CreateActions();
     void CreateMenus();
-    QAction* AddAction(int id, const QString& text, const QList<QKeySequence>& keys,
-                       void (CMainFrame::*handler)());
+    // handler: a member function run when the action triggers.
+    template <class THandler>
+    QAction* AddAction(int id, const QString& text, const QList<QKeySequence>& keys, THandler handler);
     QPushButton* AddBarButton(int id, const QString& text);
 
     // A directory command runs between these two with its run flag (m_bBusy,
