@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,16 +59,6 @@ protected:
     bool OpenAsAdmin(const CSampleDirectory& dir)
     {
         return Open(dir.Host(), dir.Port(), true, dir.BindDN(), dir.Password());
-    }
-
-    // The log of the command, after the connection lines.
-    std::vector<std::string> LogAfterBind() const
-    {
-        std::vector<std::string> lines = m_doc.m_messages;
-        const auto bound = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.rfind("Binding to the server", 0) == 0;
-        });
-        return bound == lines.end() ? lines : std::vector<std::string>(bound + 1, lines.end());
     }
 
     std::vector<std::string> EntryDNs() const
