@@ -1,61 +1,13 @@
 #include "DocFixture.h"
 
 #include "platform/CArchive.h"
+#include "../model/ExpectSameEntry.h"
+#include "../platform/FileBytes.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace {
-
-// Builds expected file bytes.
-class Bytes {
-public:
-    Bytes& Word(std::uint16_t value)
-    {
-        m_bytes += static_cast<char>(value & 0xFF);
-        m_bytes += static_cast<char>(value >> 8);
-        return *this;
-    }
-    Bytes& Long(std::int32_t value)
-    {
-        const auto bits = static_cast<std::uint32_t>(value);
-        Word(static_cast<std::uint16_t>(bits & 0xFFFF));
-        return Word(static_cast<std::uint16_t>(bits >> 16));
-    }
-    Bytes& String(const std::string& value)
-    {
-        m_bytes += static_cast<char>(value.size());
-        m_bytes += value;
-        return *this;
-    }
-    Bytes& Raw(const std::string& value)
-    {
-        m_bytes += value;
-        return *this;
-    }
-    Bytes& ClassHeader(const std::string& name)
-    {
-        Word(0xFFFF).Word(1).Word(static_cast<std::uint16_t>(name.size()));
-        return Raw(name);
-    }
-    const std::string& Get() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Serialized(CQuorDoc& doc)
 {
@@ -76,11 +28,11 @@ Bytes& AppendTail(Bytes& bytes, const std::vector<std::uint16_t>& order, const s
     for (auto level : levels)
         bytes.Word(level);
     bytes.Word(maxLevel);
-    bytes.Word(1).String("Distinguished name");
+    bytes.Word(1).Str("Distinguished name");
     bytes.Word(0).Word(3);
-    bytes.Word(3).String("commonName,cn").String("blank").String("telephoneNumber");
+    bytes.Word(3).Str("commonName,cn").Str("blank").Str("telephoneNumber");
     bytes.Word(1).Word(0).Word(0);
-    return bytes.String("surname,sn").String("surname,sn");
+    return bytes.Str("surname,sn").Str("surname,sn");
 }
 
 } // namespace
@@ -121,9 +73,9 @@ TEST_F(DocumentFile, OneEntryIsWrittenByteForByte)
 
     Bytes expected;
     expected.Word(9401).Word(1);
-    expected.ClassHeader("CEntry").Long(0x12345678);
-    expected.Word(1).ClassHeader("CRDN").Word(1).String("c").Word(0).Word(1).String("SE");
-    expected.Word(1).ClassHeader("CAttribValues").String("objectClass").Word(1).String("country");
+    expected.Class("CEntry").Long(0x12345678);
+    expected.Word(1).Class("CRDN").Word(1).Str("c").Word(0).Word(1).Str("SE");
+    expected.Word(1).Class("CAttribValues").Str("objectClass").Word(1).Str("country");
     expected.Word(0);
     AppendTail(expected, {0}, {0}, 0);
 
@@ -138,14 +90,14 @@ TEST_F(DocumentFile, LaterObjectsReuseTheirClassNumbers)
 
     Bytes expected;
     expected.Word(9401).Word(2);
-    expected.ClassHeader("CEntry").Long(1);
-    expected.Word(1).ClassHeader("CRDN").Word(1).String("c").Word(0).Word(1).String("SE");
-    expected.Word(1).ClassHeader("CAttribValues").String("objectClass").Word(1).String("country").Word(0);
+    expected.Class("CEntry").Long(1);
+    expected.Word(1).Class("CRDN").Word(1).Str("c").Word(0).Word(1).Str("SE");
+    expected.Word(1).Class("CAttribValues").Str("objectClass").Word(1).Str("country").Word(0);
     expected.Word(0x8001).Long(2);
     expected.Word(2);
-    expected.Word(0x8003).Word(1).String("c").Word(0).Word(1).String("SE");
-    expected.Word(0x8003).Word(1).String("o").Word(0).Word(1).String("T");
-    expected.Word(1).Word(0x8005).String("o").Word(1).String("T").Word(0);
+    expected.Word(0x8003).Word(1).Str("c").Word(0).Word(1).Str("SE");
+    expected.Word(0x8003).Word(1).Str("o").Word(0).Word(1).Str("T");
+    expected.Word(1).Word(0x8005).Str("o").Word(1).Str("T").Word(0);
     AppendTail(expected, {0, 1}, {0, 1}, 1);
 
     EXPECT_EQ(Serialized(*m_doc), expected.Get());
@@ -191,19 +143,7 @@ TEST_F(DocumentFile, RoundTripKeepsEverythingStored)
         const CEntry& a = *m_doc->m_entries[k];
         const CEntry& b = *loaded.m_entries[k];
         EXPECT_EQ(b.FormatDN(true, ","), a.FormatDN(true, ","));
-        EXPECT_EQ(b.m_time, a.m_time);
-        EXPECT_EQ(b.m_bCommonName, a.m_bCommonName);
-        ASSERT_EQ(b.m_dn.GetSize(), a.m_dn.GetSize());
-        for (int r = 0; r < a.m_dn.GetSize(); ++r) {
-            EXPECT_EQ(b.m_dn[r].m_types, a.m_dn[r].m_types);
-            EXPECT_EQ(b.m_dn[r].m_values, a.m_dn[r].m_values);
-            EXPECT_EQ(b.m_dn[r].m_bGuessed, a.m_dn[r].m_bGuessed);
-        }
-        ASSERT_EQ(b.m_attributes.size(), a.m_attributes.size());
-        for (std::size_t i = 0; i < a.m_attributes.size(); ++i) {
-            EXPECT_EQ(b.m_attributes[i]->m_strType, a.m_attributes[i]->m_strType);
-            EXPECT_EQ(b.m_attributes[i]->m_values, a.m_attributes[i]->m_values);
-        }
+        ExpectSameEntry(b, a);
     }
     EXPECT_EQ(loaded.m_order, m_doc->m_order);
     EXPECT_EQ(loaded.m_levels, m_doc->m_levels);
@@ -231,7 +171,7 @@ TEST_F(DocumentFile, RoundTripKeepsEverythingStored)
     EXPECT_FALSE(loaded.IsModified());
     EXPECT_EQ(loaded.GetPathName(), path);
     // The same bytes come out again.
-    EXPECT_EQ(Serialized(loaded), ReadAll(path));
+    EXPECT_EQ(Serialized(loaded), TempDir::Read(path));
 }
 
 TEST_F(DocumentFile, LongValuesRoundTrip)
@@ -277,7 +217,7 @@ TEST_F(DocumentFile, WrongVersionEmptiesTheDocumentAndSaysSo)
     Bytes bytes;
     bytes.Word(9400).Word(0);
     AppendTail(bytes, {}, {}, 0);
-    WriteAll(Path("old.qor"), bytes.Get());
+    TempDir::Write(Path("old.qor"), bytes.Get());
     Insert({"c=SE"});
     Forget();
 
@@ -301,7 +241,7 @@ TEST_F(DocumentFile, TruncatedFileFailsTheOpen)
     doc.InsertEntry(MakeEntry("c=FI"), false, true);
     Forget();
     for (std::size_t length = 0; length < bytes.size(); ++length) {
-        WriteAll(Path("cut.qor"), bytes.substr(0, length));
+        TempDir::Write(Path("cut.qor"), bytes.substr(0, length));
         ASSERT_FALSE(doc.LoadDocument(Path("cut.qor"))) << length;
         ASSERT_EQ(doc.m_nEntries, 1) << length;
         ASSERT_EQ(doc.GetRowDN(0), "FI") << length;
@@ -332,7 +272,7 @@ TEST_P(CorruptFile, FailsTheOpen)
     const std::size_t at = bytes.find(GetParam().from);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, GetParam().from.size(), GetParam().to);
-    WriteAll(Path("bad.qor"), bytes);
+    TempDir::Write(Path("bad.qor"), bytes);
 
     CQuorDoc doc;
     EXPECT_FALSE(doc.LoadDocument(Path("bad.qor")));
@@ -410,7 +350,7 @@ TEST_F(DocumentFile, FileWithMoreEntriesThanTheBoundIsRefused)
     const std::uint16_t count = 32768;
     Bytes bytes;
     bytes.Word(9401).Word(count);
-    bytes.ClassHeader("CEntry").Long(0).Word(0).Word(0).Word(0);
+    bytes.Class("CEntry").Long(0).Word(0).Word(0).Word(0);
     for (int k = 1; k < count; ++k)
         bytes.Word(0x8001).Long(0).Word(0).Word(0).Word(0);
     bytes.Word(count);
@@ -419,8 +359,8 @@ TEST_F(DocumentFile, FileWithMoreEntriesThanTheBoundIsRefused)
     bytes.Word(count);
     for (int k = 0; k < count; ++k)
         bytes.Word(0);
-    bytes.Word(0).Word(0).Word(0).Word(3).Word(0).Word(1).Word(0).Word(0).String("").String("");
-    WriteAll(Path("big.qor"), bytes.Get());
+    bytes.Word(0).Word(0).Word(0).Word(3).Word(0).Word(1).Word(0).Word(0).Str("").Str("");
+    TempDir::Write(Path("big.qor"), bytes.Get());
 
     EXPECT_TRUE(m_doc->LoadDocument(Path("big.qor")));
     EXPECT_EQ(m_host.m_messageBoxes, std::vector<std::string>{"Can't read the document."});
@@ -435,18 +375,18 @@ TEST_F(DocumentFile, FailedSaveKeepsThePreviousFile)
     Insert({"c=SE"});
     const std::string path = Path("kept.qor");
     ASSERT_TRUE(m_doc->SaveDocument(path));
-    const std::string before = ReadAll(path);
+    const std::string before = TempDir::Read(path);
 
     // More class and object numbers than the file can hold.
     for (int k = 0; k < 11000; ++k)
         m_doc->InsertEntry(MakeEntry("cn=" + std::to_string(10000 + k) + ",c=SE"), false, true);
     EXPECT_FALSE(m_doc->SaveDocument(path));
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(TempDir::Read(path), before);
     EXPECT_TRUE(m_doc->IsModified());
 
     // A folder that cannot hold the file.
     EXPECT_FALSE(m_doc->SaveDocument(path + "/inside.qor"));
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(TempDir::Read(path), before);
     EXPECT_EQ(m_doc->GetPathName(), path);
 
     std::size_t nFiles = 0;
@@ -458,11 +398,11 @@ TEST_F(DocumentFile, FailedSaveKeepsThePreviousFile)
 TEST_F(DocumentFile, SaveReplacesTheFileAndClearsTheModifiedFlag)
 {
     const std::string path = Path("doc.qor");
-    WriteAll(path, "old content");
+    TempDir::Write(path, "old content");
     Insert({"c=SE", "o=T,c=SE"});
     ASSERT_TRUE(m_doc->IsModified());
     ASSERT_TRUE(m_doc->SaveDocument(path));
-    EXPECT_EQ(ReadAll(path), Serialized(*m_doc));
+    EXPECT_EQ(TempDir::Read(path), Serialized(*m_doc));
     EXPECT_FALSE(m_doc->IsModified());
     EXPECT_EQ(m_doc->GetTitle(), "doc.qor");
     EXPECT_EQ(m_doc->m_nEntries, 2);
@@ -487,7 +427,7 @@ TEST_P(TextExport, WritesOneLinePerRow)
     m_doc->InsertEntry(MakeEntry("cn=C+sn=D,o=B,c=SE", {{"mail", {"c@b", "d@b"}}, {"description", {"one\ntwo"}}}),
                        false, false);
     ASSERT_EQ(m_doc->WriteTextFile(Path("out.txt")), CQuorDoc::textFileWritten);
-    EXPECT_EQ(ReadAll(Path("out.txt")), GetParam().text);
+    EXPECT_EQ(TempDir::Read(Path("out.txt")), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -507,13 +447,13 @@ TEST_F(DocumentFile, TextExportFollowsTheDisplayOrder)
     m_doc->InsertEntry(MakeEntry("cn=B,c=SE", {}, 10), false, false);
     m_doc->ApplySort(3, "surname,sn", "surname,sn");
     ASSERT_EQ(m_doc->WriteTextFile(Path("out.txt")), CQuorDoc::textFileWritten);
-    EXPECT_EQ(ReadAll(Path("out.txt")), "B\tSE\r\nA\tSE\r\n");
+    EXPECT_EQ(TempDir::Read(Path("out.txt")), "B\tSE\r\nA\tSE\r\n");
 }
 
 TEST_F(DocumentFile, TextExportTellsAFileNotCreatedFromAFailedWrite)
 {
     Insert({"c=SE"});
-    WriteAll(Path("plain"), "x");
+    TempDir::Write(Path("plain"), "x");
     EXPECT_EQ(m_doc->WriteTextFile(Path("plain") + "/out.txt"), CQuorDoc::textFileNotCreated);
     // /dev/full opens but takes no byte.
     EXPECT_EQ(m_doc->WriteTextFile("/dev/full"), CQuorDoc::textFileWriteFailed);

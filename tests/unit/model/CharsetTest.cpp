@@ -1,3 +1,5 @@
+#include "Hex.h"
+
 #include "model/Charset.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +13,6 @@ namespace {
 std::string Byte(int value)
 {
     return std::string(1, static_cast<char>(value));
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char b : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
 }
 
 // One diacritical mark: the Windows letters that carry it and their base letters.

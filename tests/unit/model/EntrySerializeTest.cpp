@@ -1,3 +1,7 @@
+#include "ExpectSameEntry.h"
+#include "Hex.h"
+#include "../platform/FileBytes.h"
+
 #include "model/CEntry.h"
 #include "platform/CArchive.h"
 
@@ -8,33 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string Word(unsigned value)
-{
-    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-std::string Long(unsigned value)
-{
-    return Word(value & 0xFFFF) + Word(value >> 16);
-}
-
-std::string Str(const std::string& text)
-{
-    return static_cast<char>(text.size()) + text;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-        text += ' ';
-    }
-    return text;
-}
 
 std::unique_ptr<CEntry> Country(std::int32_t time)
 {
@@ -57,15 +34,19 @@ TEST(EntrySerializeTest, WritesTheDocumentFileBytes)
     ar.WriteObjectArray(entries);
     ASSERT_FALSE(ar.Failed());
 
-    const std::string first = Word(0xFFFF) + Word(1) + Word(6) + "CEntry" + Long(0x5F3A2B1C)
-        + Word(1) + Word(0xFFFF) + Word(1) + Word(4) + "CRDN" + Word(1) + Str("c") + Word(0) + Word(1) + Str("SE")
-        + Word(1) + Word(0xFFFF) + Word(1) + Word(13) + "CAttribValues" + Str("objectClass") + Word(1)
-        + Str("country") + Word(0);
-    // The classes are numbered 1, 3 and 5 by now.
-    const std::string second = Word(0x8001) + Long(0x01020304) + Word(1) + Word(0x8003) + Word(1) + Str("c")
-        + Word(0) + Word(1) + Str("SE") + Word(1) + Word(0x8005) + Str("objectClass") + Word(1) + Str("country")
-        + Word(0);
-    EXPECT_EQ(Hex(ar.GetBytes()), Hex(Word(2) + first + second));
+    const std::string expected = Bytes()
+        .Word(2)
+        .Class("CEntry").Long(0x5F3A2B1C)
+        .Word(1).Class("CRDN").Word(1).Str("c").Word(0).Word(1).Str("SE")
+        .Word(1).Class("CAttribValues").Str("objectClass").Word(1).Str("country")
+        .Word(0)
+        // The classes are numbered 1, 3 and 5 by now.
+        .Word(0x8001).Long(0x01020304)
+        .Word(1).Word(0x8003).Word(1).Str("c").Word(0).Word(1).Str("SE")
+        .Word(1).Word(0x8005).Str("objectClass").Word(1).Str("country")
+        .Word(0)
+        .Get();
+    EXPECT_EQ(Hex(ar.GetBytes()), Hex(expected));
 }
 
 std::unique_ptr<CEntry> Person()
@@ -88,23 +69,6 @@ std::unique_ptr<CEntry> Person()
         entry->m_attributes.push_back(std::move(attribute));
     }
     return entry;
-}
-
-void ExpectSameEntry(const CEntry& read, const CEntry& written)
-{
-    EXPECT_EQ(read.m_time, written.m_time);
-    EXPECT_EQ(read.m_bCommonName, written.m_bCommonName);
-    ASSERT_EQ(read.m_dn.GetSize(), written.m_dn.GetSize());
-    for (int e = 0; e < read.m_dn.GetSize(); ++e) {
-        EXPECT_EQ(read.m_dn[e].m_types, written.m_dn[e].m_types);
-        EXPECT_EQ(read.m_dn[e].m_values, written.m_dn[e].m_values);
-        EXPECT_EQ(read.m_dn[e].m_bGuessed, written.m_dn[e].m_bGuessed);
-    }
-    ASSERT_EQ(read.m_attributes.size(), written.m_attributes.size());
-    for (std::size_t i = 0; i < read.m_attributes.size(); ++i) {
-        EXPECT_EQ(read.m_attributes[i]->m_strType, written.m_attributes[i]->m_strType);
-        EXPECT_EQ(read.m_attributes[i]->m_values, written.m_attributes[i]->m_values);
-    }
 }
 
 std::string StoreEntries()

@@ -1,5 +1,6 @@
 #include "platform/CArchive.h"
 
+#include "FileBytes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -89,33 +90,6 @@ std::unique_ptr<TestEntry> MakeEntry(std::int32_t time, const std::string& type,
     return entry;
 }
 
-// Builds expected file bytes item by item.
-class Bytes {
-public:
-    Bytes& Word(std::uint16_t w)
-    {
-        m_s += static_cast<char>(w & 0xFF);
-        m_s += static_cast<char>(w >> 8);
-        return *this;
-    }
-    Bytes& Long(std::uint32_t l) { return Word(static_cast<std::uint16_t>(l & 0xFFFF)).Word(static_cast<std::uint16_t>(l >> 16)); }
-    Bytes& Raw(const std::string& s)
-    {
-        m_s += s;
-        return *this;
-    }
-    Bytes& Str(const std::string& s)
-    {
-        m_s += static_cast<char>(s.size());
-        return Raw(s);
-    }
-    Bytes& Class(const std::string& name) { return Word(0xFFFF).Word(1).Word(static_cast<std::uint16_t>(name.size())).Raw(name); }
-    const std::string& str() const { return m_s; }
-
-private:
-    std::string m_s;
-};
-
 // The two-entry document: the first entry numbers its three classes and
 // objects, the second refers to the classes by number.
 std::string ExampleBytes()
@@ -130,7 +104,7 @@ std::string ExampleBytes()
         .Word(1).Word(0x8003).Word(1).Str("c").Word(0).Word(1).Str("NO")
         .Word(1).Word(0x8005).Str("objectClass").Word(1).Str("country")
         .Word(0)
-        .str();
+        .Get();
 }
 
 std::vector<std::unique_ptr<TestEntry>> ExampleEntries()
@@ -190,7 +164,7 @@ TEST(CArchive, PrimitivesAreLittleEndianAndRoundTrip)
         .Word(4).Word(0xFFFF).Word(0).Word(0x7FFF).Word(0x8000)
         .Word(3).Str("").Str("a").Str(std::string("\0\xff", 2))
         .Word(0)
-        .str();
+        .Get();
     ASSERT_EQ(ar.GetBytes(), expected);
 
     CArchive in(expected);
@@ -212,10 +186,10 @@ TEST(CArchive, StringLengthsUseTheirThreeForms)
     } cases[] = {
         {0, "\x00"},
         {254, "\xFE"},
-        {255, Bytes().Raw("\xFF").Word(255).str()},
-        {65534, Bytes().Raw("\xFF").Word(65534).str()},
-        {65535, Bytes().Raw("\xFF").Word(0xFFFF).Long(65535).str()},
-        {70000, Bytes().Raw("\xFF").Word(0xFFFF).Long(70000).str()},
+        {255, Bytes().Raw("\xFF").Word(255).Get()},
+        {65534, Bytes().Raw("\xFF").Word(65534).Get()},
+        {65535, Bytes().Raw("\xFF").Word(0xFFFF).Long(65535).Get()},
+        {70000, Bytes().Raw("\xFF").Word(0xFFFF).Long(70000).Get()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
@@ -252,36 +226,36 @@ TEST(CArchive, RejectsRecordsItNeverWrites)
 {
     // One array of attribute records: a good first record (class 1,
     // object 2), then the record under test.
-    const std::string first = Bytes().Class("CAttribValues").Str("cn").Word(0).str();
-    const std::string data = Bytes().Str("cn").Word(0).str();
+    const std::string first = Bytes().Class("CAttribValues").Str("cn").Word(0).Get();
+    const std::string data = Bytes().Str("cn").Word(0).Get();
     const struct {
         const char* what;
         std::string second;
     } cases[] = {
-        {"another class name", Bytes().Class("CEntry").Raw(data).str()},
-        {"a name that only begins alike", Bytes().Class("CAttribValue").Raw(data).str()},
-        {"schema 2", Bytes().Word(0xFFFF).Word(2).Word(13).Raw("CAttribValues").Raw(data).str()},
-        {"schema 0", Bytes().Word(0xFFFF).Word(0).Word(13).Raw("CAttribValues").Raw(data).str()},
-        {"class number never given out", Bytes().Word(0x8003).Raw(data).str()},
-        {"an object's number used as class", Bytes().Word(0x8002).Raw(data).str()},
-        {"class tag without number", Bytes().Word(0x8000).Raw(data).str()},
-        {"largest class tag", Bytes().Word(0xFFFE).Raw(data).str()},
-        {"reference to object 2", Bytes().Word(2).str()},
-        {"reference to class 1", Bytes().Word(1).str()},
-        {"largest reference", Bytes().Word(0x7FFF).str()},
-        {"no object", Bytes().Word(0).str()},
-        {"class name longer than the file", Bytes().Word(0xFFFF).Word(1).Word(500).Raw("CAttribValues").str()},
+        {"another class name", Bytes().Class("CEntry").Raw(data).Get()},
+        {"a name that only begins alike", Bytes().Class("CAttribValue").Raw(data).Get()},
+        {"schema 2", Bytes().Word(0xFFFF).Word(2).Word(13).Raw("CAttribValues").Raw(data).Get()},
+        {"schema 0", Bytes().Word(0xFFFF).Word(0).Word(13).Raw("CAttribValues").Raw(data).Get()},
+        {"class number never given out", Bytes().Word(0x8003).Raw(data).Get()},
+        {"an object's number used as class", Bytes().Word(0x8002).Raw(data).Get()},
+        {"class tag without number", Bytes().Word(0x8000).Raw(data).Get()},
+        {"largest class tag", Bytes().Word(0xFFFE).Raw(data).Get()},
+        {"reference to object 2", Bytes().Word(2).Get()},
+        {"reference to class 1", Bytes().Word(1).Get()},
+        {"largest reference", Bytes().Word(0x7FFF).Get()},
+        {"no object", Bytes().Word(0).Get()},
+        {"class name longer than the file", Bytes().Word(0xFFFF).Word(1).Word(500).Raw("CAttribValues").Get()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CArchive ar(Bytes().Word(2).Raw(first).Raw(c.second).str());
+        CArchive ar(Bytes().Word(2).Raw(first).Raw(c.second).Get());
         std::vector<std::unique_ptr<TestAttrib>> attribs;
         EXPECT_FALSE(ar.ReadObjectArray(attribs));
         EXPECT_TRUE(ar.Failed());
         EXPECT_TRUE(attribs.empty());
     }
 
-    CArchive good(Bytes().Word(2).Raw(first).Word(0x8001).Raw(data).str());
+    CArchive good(Bytes().Word(2).Raw(first).Word(0x8001).Raw(data).Get());
     std::vector<std::unique_ptr<TestAttrib>> attribs;
     EXPECT_TRUE(good.ReadObjectArray(attribs));
     EXPECT_EQ(attribs.size(), 2u);
@@ -289,7 +263,7 @@ TEST(CArchive, RejectsRecordsItNeverWrites)
 
 TEST(CArchive, AfterAFailureReadsGiveZerosAndEmptyValues)
 {
-    CArchive ar(Bytes().Raw("\x05").str());
+    CArchive ar(Bytes().Raw("\x05").Get());
     EXPECT_EQ(ar.ReadString(), "");
     EXPECT_TRUE(ar.Failed());
     EXPECT_EQ(ar.ReadWord(), 0);
@@ -301,17 +275,17 @@ TEST(CArchive, AfterAFailureReadsGiveZerosAndEmptyValues)
 TEST(CArchive, DamagedLengthsAreCheckedAgainstTheData)
 {
     const std::string cases[] = {
-        Bytes().Raw("\xFF").Word(0xFFFF).Long(0xFFFFFFFF).Raw("abc").str(),
-        Bytes().Raw("\xFF").Word(0xFFFF).Long(0x7FFFFFFF).str(),
-        Bytes().Raw("\xFF").Word(300).Raw("short").str(),
-        Bytes().Raw("\xFF").Word(0xFFFF).Word(1).str(),
+        Bytes().Raw("\xFF").Word(0xFFFF).Long(0xFFFFFFFF).Raw("abc").Get(),
+        Bytes().Raw("\xFF").Word(0xFFFF).Long(0x7FFFFFFF).Get(),
+        Bytes().Raw("\xFF").Word(300).Raw("short").Get(),
+        Bytes().Raw("\xFF").Word(0xFFFF).Word(1).Get(),
     };
     for (const auto& bytes : cases) {
         CArchive ar(bytes);
         EXPECT_EQ(ar.ReadString(), "");
         EXPECT_TRUE(ar.Failed());
     }
-    CArchive words(Bytes().Word(0xFFFF).Word(1).str());
+    CArchive words(Bytes().Word(0xFFFF).Word(1).Get());
     EXPECT_TRUE(words.ReadWordArray().empty());
     EXPECT_TRUE(words.Failed());
 }
