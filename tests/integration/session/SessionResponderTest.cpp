@@ -27,6 +27,20 @@ protected:
 
     void Queue(const Responder::SAnswer& answer) { m_responder.QueueAnswer(Responder::Search, answer); }
 
+    // A server that matches nothing more of the name than was resolved: each
+    // lookup is answered with no such object below the path so far, each
+    // level search with the next entry of the path; then the read.
+    void QueueLevelByLevel(const std::vector<std::string>& path, const Responder::SEntry& read)
+    {
+        std::string matched;
+        for (const std::string& dn : path) {
+            Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, matched));
+            Queue(Responder::Entries({Entry(dn)}));
+            matched = dn;
+        }
+        Queue(Responder::Entries({read}));
+    }
+
     // The search requests after the bind, in order.
     std::vector<Responder::SRequest> Searches() const
     {
@@ -51,17 +65,9 @@ protected:
 
 TEST_F(ResponderTest, TypicalFindResolvesEveryLevel)
 {
-    // The server matches nothing of the whole name.
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT));
-    Queue(Responder::Entries({Entry("c=SE")}));
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "c=SE"));
-    Queue(Responder::Entries({Entry("o=VSK,c=SE")}));
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
-    Queue(Responder::Entries({Entry("ou=Tekra,o=VSK,c=SE")}));
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=Tekra,o=VSK,c=SE"));
-    Queue(Responder::Entries({Entry("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE")}));
-    Queue(Responder::Entries({Entry("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
-                                    {{"objectClass", {"top", "person"}}, {"cn", {"Erik Keldorn", "Keldorn"}}})}));
+    QueueLevelByLevel({"c=SE", "o=VSK,c=SE", "ou=Tekra,o=VSK,c=SE", "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"},
+                      Entry("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
+                            {{"objectClass", {"top", "person"}}, {"cn", {"Erik Keldorn", "Keldorn"}}}));
 
     ASSERT_TRUE(m_session.SearchFor(false, "keldorn,tekra,vsk,se"));
     EXPECT_THAT(m_doc.m_messages,
@@ -119,15 +125,8 @@ TEST_F(ResponderTest, AliasOnThePathIsDereferenced)
 TEST_F(ResponderTest, OrganisationAtTheRootChangesTheListsBelowIt)
 {
     // The top component names an organisation directly below the root.
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT));
-    Queue(Responder::Entries({Entry("o=Acme")}));
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=Acme"));
-    Queue(Responder::Entries({Entry("ou=Sales,o=Acme")}));
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=Sales,o=Acme"));
-    Queue(Responder::Entries({Entry("ou=North,ou=Sales,o=Acme")}));
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=North,ou=Sales,o=Acme"));
-    Queue(Responder::Entries({Entry("cn=Ann,ou=North,ou=Sales,o=Acme")}));
-    Queue(Responder::Entries({Entry("cn=Ann,ou=North,ou=Sales,o=Acme", {{"cn", {"Ann"}}})}));
+    QueueLevelByLevel({"o=Acme", "ou=Sales,o=Acme", "ou=North,ou=Sales,o=Acme", "cn=Ann,ou=North,ou=Sales,o=Acme"},
+                      Entry("cn=Ann,ou=North,ou=Sales,o=Acme", {{"cn", {"Ann"}}}));
 
     ASSERT_TRUE(m_session.SearchFor(false, "ann,north,sales,acme"));
     EXPECT_THAT(Filters(),
