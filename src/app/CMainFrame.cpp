@@ -377,11 +377,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::OnFocusChanged(QWidget* now)
 {
-    for (int i = 0; now && i < m_pSplitter->count(); ++i) {
-        QWidget* pane = m_pSplitter->widget(i);
-        if (pane == now || pane->isAncestorOf(now))
-            m_pActiveView = pane;
-    }
+    if (const int pane = m_pSplitter->PaneOf(now); pane >= 0)
+        m_pActiveView = m_pSplitter->widget(pane);
     UpdateCommandUI();
 }
 

@@ -33,12 +33,7 @@ void CSplitter::ResizePanes(int cy)
 void CSplitter::PutView(int row, QWidget* view, QSize size)
 {
     QWidget* old = widget(row);
-    QWidget* focus = QApplication::focusWidget();
-    bool bNoViewActive = true;
-    for (int i = 0; i < count(); ++i)
-        if (focus && (widget(i) == focus || widget(i)->isAncestorOf(focus)))
-            bNoViewActive = false;
-    const bool bOldActive = focus && (old == focus || old->isAncestorOf(focus));
+    const int active = PaneOf(QApplication::focusWidget());
 
     const QList<int> heights = sizes();
     view->resize(size);
@@ -48,6 +43,14 @@ void CSplitter::PutView(int row, QWidget* view, QSize size)
     old->deleteLater();
     setSizes(heights);
     view->show();
-    if (bOldActive || bNoViewActive)
+    if (active == row || active < 0)
         view->setFocus();
+}
+
+int CSplitter::PaneOf(const QWidget* w) const
+{
+    for (int i = 0; w && i < count(); ++i)
+        if (widget(i) == w || widget(i)->isAncestorOf(w))
+            return i;
+    return -1;
 }

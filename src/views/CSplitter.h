@@ -37,6 +37,9 @@ public:
         return true;
     }
 
+    // The pane whose view is w or holds it; -1 for none.
+    int PaneOf(const QWidget* w) const;
+
 private:
     void PutView(int row, QWidget* view, QSize size);
 };
