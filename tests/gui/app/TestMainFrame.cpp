@@ -7,6 +7,7 @@
 #include "app/CommandIds.h"
 #include "doc/CQuorDoc.h"
 #include "gui/support/CModalAnswerer.h"
+#include "gui/support/ViewTestSupport.h"
 #include "platform/CProfile.h"
 #include "support/CSampleDirectory.h"
 #include "views/CEntryView.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -83,14 +83,13 @@ protected:
     }
 };
 
-// The pages of a PDF file: its page objects, not the page tree.
-int PdfPages(const QString& path)
+// The entry pane's first drawn value of the attribute type, or null.
+const CEntryView::CValueSpot* FirstSpotOf(const CEntryView& view, const std::string& type)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(file.readAll());
-    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
+    for (const auto& spot : view.GetValueSpots())
+        if (spot->m_strType == type)
+            return spot.get();
+    return nullptr;
 }
 
 template <class TDialog>
@@ -311,10 +310,7 @@ void TestMainFrame::findShowsTheEntryInEveryPane()
     CEntryView* entryView = shell.frame.GetEntryView();
     QVERIFY(entryView);
     entryView->viewport()->grab();
-    bool bHasName = false;
-    for (const auto& spot : entryView->GetValueSpots())
-        bHasName = bHasName || spot->m_strType == "cn";
-    QVERIFY(bHasName);
+    QVERIFY(FirstSpotOf(*entryView, "cn"));
     // The second Find of the same entry replaces it.
     Find(shell, QStringLiteral("Erik Keldorn, Tekra, VSK, SE"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
@@ -915,10 +911,7 @@ void TestMainFrame::clipboardCommandsActOnTheUFNBoxOrTheEntryPane()
     Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
     CEntryView* entryView = f.GetEntryView();
     entryView->viewport()->grab();
-    const CEntryView::CValueSpot* name = nullptr;
-    for (const auto& spot : entryView->GetValueSpots())
-        if (!name && spot->m_strType == "cn")
-            name = spot.get();
+    const CEntryView::CValueSpot* name = FirstSpotOf(*entryView, "cn");
     QVERIFY(name);
     entryView->setFocus();
     QTest::mouseClick(entryView->viewport(), Qt::LeftButton, {}, name->m_rect.center());
@@ -965,7 +958,7 @@ void TestMainFrame::printGoesToTheActivePane()
     f.m_strPdf = m_dir.filePath(QStringLiteral("entry.pdf"));
     QTest::mouseClick(entry->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     Run(f, kFilePrint);
-    QCOMPARE(PdfPages(f.m_strPdf), 1);
+    QCOMPARE(viewtest::PdfPageCount(f.m_strPdf), 1);
     QCOMPARE(list->GetRowsPerPage(), 1);
     QCOMPARE(messages->GetRowsPerPage(), 1);
 
@@ -973,7 +966,7 @@ void TestMainFrame::printGoesToTheActivePane()
     f.m_strPdf = m_dir.filePath(QStringLiteral("messages.pdf"));
     QTest::mouseClick(messages->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     Run(f, kFilePrint);
-    QCOMPARE(PdfPages(f.m_strPdf), 1);
+    QCOMPARE(viewtest::PdfPageCount(f.m_strPdf), 1);
     QVERIFY(messages->GetRowsPerPage() > 1);
     QCOMPARE(list->GetRowsPerPage(), 1);
 
@@ -989,7 +982,7 @@ void TestMainFrame::printGoesToTheActivePane()
     const int printable = std::min(rows, list->RowLimit() + 1);
     const int expected = (printable + perPage - 1) / perPage;
     QVERIFY2(expected > 1, qPrintable(QString::number(perPage)));
-    QCOMPARE(PdfPages(f.m_strPdf), expected);
+    QCOMPARE(viewtest::PdfPageCount(f.m_strPdf), expected);
 
     // The preview shows the same pages of the same pane.
     int previewPages = 0;
@@ -1029,10 +1022,7 @@ void TestMainFrame::copyGoesToTheEntryPaneOnlyWhenItIsActive()
     Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
     CEntryView* entryView = f.GetEntryView();
     entryView->viewport()->grab();
-    const CEntryView::CValueSpot* name = nullptr;
-    for (const auto& spot : entryView->GetValueSpots())
-        if (!name && spot->m_strType == "cn")
-            name = spot.get();
+    const CEntryView::CValueSpot* name = FirstSpotOf(*entryView, "cn");
     QVERIFY(name);
     QLineEdit* box = f.GetUFNBox();
     QClipboard* clipboard = QApplication::clipboard();

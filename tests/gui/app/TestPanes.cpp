@@ -1,5 +1,5 @@
 #include "doc/CQuorDoc.h"
-#include "model/CEntry.h"
+#include "gui/support/ViewTestSupport.h"
 #include "views/CEntryView.h"
 #include "views/CListView.h"
 #include "views/CMessageView.h"
@@ -10,7 +10,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -25,13 +24,6 @@ public:
     CQuorDoc* m_pDoc;
     bool m_bInitialUpdate = false;
 };
-
-std::unique_ptr<CEntry> MakeEntry(const std::string& dn)
-{
-    auto entry = std::make_unique<CEntry>();
-    entry->m_dn.Parse(dn);
-    return entry;
-}
 
 }  // namespace
 
@@ -75,8 +67,8 @@ void TestPanes::replaceViewSwapsOnlyAnotherClass()
 {
     CQuorDoc doc;
     doc.OnNewDocument();
-    doc.InsertEntry(MakeEntry("cn=A,o=B,c=SE"), true, true);
-    doc.InsertEntry(MakeEntry("cn=C,o=B,c=SE"), true, true);
+    doc.InsertEntry(viewtest::MakeEntry("cn=A,o=B,c=SE"), true, true);
+    doc.InsertEntry(viewtest::MakeEntry("cn=C,o=B,c=SE"), true, true);
     doc.SelectRow(1);
 
     CSplitter splitter;

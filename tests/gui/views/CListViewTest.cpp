@@ -1,4 +1,4 @@
-#include "ViewTestSupport.h"
+#include "gui/support/ViewTestSupport.h"
 
 #include "views/CListView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers of the view tests: a configuration directory with small
+// Helpers of the GUI tests: a configuration directory with small
 // attrib.cfg and layout.cfg, entries built from names, a host that records
 // the UFN box, and a paint device that records the texts drawn on it.
 
