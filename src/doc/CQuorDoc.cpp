@@ -424,19 +424,13 @@ bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bS
         m_hint.m_bRowsChanged = 0;
         m_nSelected = static_cast<std::int16_t>(RowOfEntry(pos));
     } else {
-        if (pos == m_nEntries) {
-            m_entries.push_back(std::move(pEntry));
-            m_levels.push_back(0);
-            ++m_nEntries;
-        } else {
-            m_entries.insert(m_entries.begin() + pos, std::move(pEntry));
-            m_levels.insert(m_levels.begin() + pos, 0);
-            ++m_nEntries;
-            if (m_nSortMode != 0) {
-                for (std::int16_t& index : m_order) {
-                    if (index >= pos)
-                        ++index;
-                }
+        m_entries.insert(m_entries.begin() + pos, std::move(pEntry));
+        m_levels.insert(m_levels.begin() + pos, 0);
+        ++m_nEntries;
+        if (m_nSortMode != 0) {
+            for (std::int16_t& index : m_order) {
+                if (index >= pos)
+                    ++index;
             }
         }
         PlaceInOrder(pos, pStored);
