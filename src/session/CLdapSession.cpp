@@ -341,9 +341,7 @@ int CLdapSession::BrowseUnderUFN(bool bApprox, const std::string& text)
     name.Parse(AnsiToT61(text));
     if (!ResolveUFN(name, bApprox))
         return 0;
-    const std::string dn = name.Format(1);
-    AddMessage("Browsing: " + T61ToAnsi(dn));
-    return BrowseLevel(dn);
+    return BrowseUnderDN(name.Format(1));
 }
 
 bool CLdapSession::ResolveUFN(CDN& name, bool bApprox)
