@@ -28,16 +28,10 @@ CBindAsDlg::CBindAsDlg(QWidget* parent)
     CDialogUnits::Place(m_pPassword, 65, 45, 135, 13);
     CDialogUnits::Place(m_pSaveAsDefault, 20, 75, 80, 10);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
     m_pAnonymous->setAutoDefault(false);
     CDialogUnits::Place(m_pAnonymous, 90, 105, 50, 14);
-    CDialogUnits::Place(cancel, 150, 105, 50, 14);
-    CDialogUnits::Place(okButton, 210, 105, 50, 14);
+    CDialogUnits::PlaceOkCancel(this, 150, 210, 105);
     connect(m_pAnonymous, &QPushButton::clicked, this, &CBindAsDlg::OnAnonymous);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     CDialogUnits::Layout(this, 297, 148);
 }
 

@@ -1,8 +1,10 @@
 #include "app/CDialogUnits.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 #include <QRect>
 #include <QWidget>
 
@@ -22,6 +24,17 @@ bool HasFixedText(const QWidget* control)
 void CDialogUnits::Place(QWidget* control, int x, int y, int cx, int cy)
 {
     control->setProperty(kUnitsProperty, QRect(x, y, cx, cy));
+}
+
+void CDialogUnits::PlaceOkCancel(QDialog* dialog, int cancelX, int okX, int y)
+{
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), dialog);
+    okButton->setDefault(true);
+    Place(cancel, cancelX, y, 50, 14);
+    Place(okButton, okX, y, 50, 14);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
 }
 
 void CDialogUnits::Layout(QWidget* dialog, int cx, int cy)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QDialog;
 class QWidget;
 
 // Places a dialog's controls by dialog units: a horizontal unit is a quarter
@@ -11,6 +12,9 @@ class CDialogUnits {
 public:
     // Notes the control's rectangle in dialog units.
     static void Place(QWidget* control, int x, int y, int cx, int cy);
+    // Adds the dialog's Cancel and OK buttons (50 by 14 units) on the row at
+    // y: Cancel rejects, OK is the default button and accepts.
+    static void PlaceOkCancel(QDialog* dialog, int cancelX, int okX, int y);
     // Sets every noted control's geometry and the dialog's fixed size.
     static void Layout(QWidget* dialog, int cx, int cy);
 };

@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 
 CMatchesDlg::CMatchesDlg(QWidget* parent)
     : QDialog(parent)
@@ -21,13 +20,7 @@ CMatchesDlg::CMatchesDlg(QWidget* parent)
     CDialogUnits::Place(m_pText, 15, 10, 195, 50);
     CDialogUnits::Place(m_pList, 15, 65, 245, 110);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    CDialogUnits::Place(cancel, 140, 195, 50, 14);
-    CDialogUnits::Place(okButton, 210, 195, 50, 14);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    CDialogUnits::PlaceOkCancel(this, 140, 210, 195);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CMatchesDlg::accept);
     CDialogUnits::Layout(this, 271, 218);
 }

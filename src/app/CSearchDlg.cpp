@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 CSearchDlg::CSearchDlg(QWidget* parent)
     : QDialog(parent)
@@ -29,13 +28,7 @@ CSearchDlg::CSearchDlg(QWidget* parent)
     CDialogUnits::Place(new QLabel(QStringLiteral("seconds."), this), 75, 85, 30, 8);
     CDialogUnits::Place(m_pApprox, 10, 110, 105, 10);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    CDialogUnits::Place(cancel, 140, 145, 50, 14);
-    CDialogUnits::Place(okButton, 200, 145, 50, 14);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    CDialogUnits::PlaceOkCancel(this, 140, 200, 145);
     CDialogUnits::Layout(this, 261, 168);
 }
 

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 CServerDlg::CServerDlg(QWidget* parent)
     : QDialog(parent)
@@ -22,13 +21,7 @@ CServerDlg::CServerDlg(QWidget* parent)
     CDialogUnits::Place(new QLabel(QStringLiteral("(0 = use default ldap port)"), this), 80, 50, 100, 8);
     CDialogUnits::Place(m_pKeep, 10, 75, 115, 10);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    CDialogUnits::Place(cancel, 80, 140, 50, 14);
-    CDialogUnits::Place(okButton, 140, 140, 50, 14);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    CDialogUnits::PlaceOkCancel(this, 80, 140, 140);
     CDialogUnits::Layout(this, 217, 163);
 }
 
