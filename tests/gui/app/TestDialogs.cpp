@@ -13,23 +13,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
-
-template <class TDialog>
-CModalAnswerer::Handler OnDialog(std::function<void(TDialog&)> act)
-{
-    return [act](QWidget* modal) {
-        auto* dialog = qobject_cast<TDialog*>(modal);
-        QVERIFY2(dialog, qPrintable(QStringLiteral("unexpected window: ") + modal->windowTitle()));
-        act(*dialog);
-        // A failed check leaves the dialog open: close it so the test ends.
-        if (QTest::currentTestFailed() && dialog->isVisible())
-            dialog->reject();
-    };
-}
-
-}  // namespace
-
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
@@ -51,7 +34,7 @@ void TestDialogs::serverDialogExchangesMembers()
     dlg.m_strServer = "ldap.example.se";
     dlg.m_nPort = 389;
     dlg.m_bKeepConnection = 1;
-    answerer.Expect(OnDialog<CServerDlg>([](CServerDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
         QCOMPARE(d.ServerBox()->text(), QStringLiteral("ldap.example.se"));
         QCOMPARE(d.PortBox()->text(), QStringLiteral("389"));
         QVERIFY(d.KeepConnectionBox()->isChecked());
@@ -70,7 +53,7 @@ void TestDialogs::serverDialogExchangesMembers()
     // Cancel leaves the members as they were filled.
     CServerDlg cancelled;
     cancelled.m_strServer = "a";
-    answerer.Expect(OnDialog<CServerDlg>([](CServerDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
         d.ServerBox()->setText(QStringLiteral("b"));
         d.reject();
     }));
@@ -96,12 +79,12 @@ void TestDialogs::numericFieldsRejectNonIntegers()
     // The server dialog's port: the box, then the dialog still open.
     CServerDlg server;
     server.m_strServer = "host";
-    answerer.Expect(OnDialog<CServerDlg>([text](CServerDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([text](CServerDlg& d) {
         d.PortBox()->setText(text);
         d.accept();
     }));
     answerer.Expect(CModalAnswerer::PressOk());
-    answerer.Expect(OnDialog<CServerDlg>([](CServerDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
         QVERIFY(d.isVisible());
         QCOMPARE(d.focusWidget(), d.PortBox());
         d.PortBox()->setText(QStringLiteral("65535"));
@@ -116,12 +99,12 @@ void TestDialogs::numericFieldsRejectNonIntegers()
         answerer.Clear();
         CSearchDlg search;
         search.m_initUFNs = {"NONE"};
-        answerer.Expect(OnDialog<CSearchDlg>([text, bSizeField](CSearchDlg& d) {
+        answerer.Expect(CModalAnswerer::OnDialog<CSearchDlg>([text, bSizeField](CSearchDlg& d) {
             (bSizeField ? d.SizeLimitBox() : d.TimeLimitBox())->setText(text);
             d.accept();
         }));
         answerer.Expect(CModalAnswerer::PressOk());
-        answerer.Expect(OnDialog<CSearchDlg>([bSizeField](CSearchDlg& d) {
+        answerer.Expect(CModalAnswerer::OnDialog<CSearchDlg>([bSizeField](CSearchDlg& d) {
             QCOMPARE(d.focusWidget(), bSizeField ? d.SizeLimitBox() : d.TimeLimitBox());
             d.reject();
         }));
@@ -140,7 +123,7 @@ void TestDialogs::searchDialogOffersOnlyTheChoices()
     dlg.m_nTimeLimit = 60;
     dlg.m_strInitUFN = "se";
     dlg.m_initUFNs = {"se", "NONE", "Sales, Acme, SE"};
-    answerer.Expect(OnDialog<CSearchDlg>([](CSearchDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CSearchDlg>([](CSearchDlg& d) {
         QComboBox* list = d.InitUFNList();
         QVERIFY(!list->isEditable());
         QCOMPARE(list->count(), 3);
@@ -166,20 +149,20 @@ void TestDialogs::bindAsChecksUserThenPassword()
 {
     CModalAnswerer answerer;
     CBindAsDlg dlg;
-    answerer.Expect(OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
         QCOMPARE(d.focusWidget(), d.UserBox());
         QCOMPARE(d.PasswordBox()->echoMode(), QLineEdit::Password);
         d.PasswordBox()->setText(QStringLiteral("secret"));
         d.accept();
     }));
     answerer.Expect(CModalAnswerer::PressOk());
-    answerer.Expect(OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
         d.UserBox()->setEditText(QStringLiteral("cn=Ann Berg, o=Acme, c=SE"));
         d.PasswordBox()->clear();
         d.accept();
     }));
     answerer.Expect(CModalAnswerer::PressOk());
-    answerer.Expect(OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
         QVERIFY(d.isVisible());
         d.PasswordBox()->setText(QStringLiteral("secret"));
         d.SaveAsDefaultBox()->setChecked(true);
@@ -200,7 +183,7 @@ void TestDialogs::bindAsAnonymousClosesWithoutChecks()
     CModalAnswerer answerer;
     CBindAsDlg dlg;
     dlg.m_bAnonymous = 1;
-    answerer.Expect(OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
         // A flag left set by the caller does not skip the OK checks.
         QCOMPARE(int(d.m_bAnonymous), 0);
         d.AnonymousButton()->click();
@@ -216,7 +199,7 @@ void TestDialogs::bindAsPreselectedChoiceFocusesPassword()
     CBindAsDlg dlg;
     dlg.m_users = {"cn=Ann Berg, o=Acme, c=SE", "cn=Bo Ek, o=Acme, c=SE"};
     dlg.m_nPreselected = 1;
-    answerer.Expect(OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
         QCOMPARE(d.UserBox()->count(), 2);
         QCOMPARE(d.UserBox()->currentText(), QStringLiteral("cn=Bo Ek, o=Acme, c=SE"));
         QCOMPARE(d.focusWidget(), d.PasswordBox());
@@ -233,7 +216,7 @@ void TestDialogs::matchesDialogChoosesByPosition()
     CMatchesDlg dlg;
     dlg.m_strText = "Searing for: ann\r\n\r\nUnder: root";
     dlg.m_texts = {"Ann, Acme, SE", "Ann, Acme, SE", "Ann, Beta, SE"};
-    answerer.Expect(OnDialog<CMatchesDlg>([](CMatchesDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CMatchesDlg>([](CMatchesDlg& d) {
         QCOMPARE(d.TextLabel()->text(), QStringLiteral("Searing for: ann\n\nUnder: root"));
         QCOMPARE(d.MatchList()->count(), 3);
         QCOMPARE(d.MatchList()->currentRow(), 0);
@@ -243,7 +226,7 @@ void TestDialogs::matchesDialogChoosesByPosition()
     QCOMPARE(int(dlg.m_nChosen), 0);
 
     // Two equal texts: the position decides; a double click chooses.
-    answerer.Expect(OnDialog<CMatchesDlg>([](CMatchesDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CMatchesDlg>([](CMatchesDlg& d) {
         QListWidgetItem* second = d.MatchList()->item(1);
         d.MatchList()->setCurrentItem(second);
         emit d.MatchList()->itemDoubleClicked(second);

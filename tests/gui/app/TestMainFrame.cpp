@@ -92,18 +92,6 @@ const CEntryView::CValueSpot* FirstSpotOf(const CEntryView& view, const std::str
     return nullptr;
 }
 
-template <class TDialog>
-CModalAnswerer::Handler OnDialog(std::function<void(TDialog&)> act)
-{
-    return [act](QWidget* modal) {
-        auto* dialog = qobject_cast<TDialog*>(modal);
-        QVERIFY2(dialog, qPrintable(QStringLiteral("unexpected window: ") + modal->windowTitle()));
-        act(*dialog);
-        if (QTest::currentTestFailed() && dialog->isVisible())
-            dialog->reject();
-    };
-}
-
 bool HasMessage(const CQuorDoc& doc, const std::string& line)
 {
     return std::find(doc.m_messages.begin(), doc.m_messages.end(), line) != doc.m_messages.end();
@@ -324,7 +312,7 @@ void TestMainFrame::findOffersMultipleMatches()
     CShell shell;
     CModalAnswerer answerer;
     QStringList offered;
-    answerer.Expect(OnDialog<CMatchesDlg>([&offered](CMatchesDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CMatchesDlg>([&offered](CMatchesDlg& d) {
         for (int i = 0; i < d.MatchList()->count(); ++i)
             offered << d.MatchList()->item(i)->text();
         QVERIFY(d.TextLabel()->text().startsWith(QStringLiteral("Searing for: berg*")));
@@ -518,7 +506,7 @@ void TestMainFrame::bindAsAnonymousNamedAndFailed()
     const QString password = QString::fromStdString(dir.Password());
 
     // Named, saved as default.
-    answerer.Expect(OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
         QCOMPARE(d.UserBox()->count(), 0);
         d.UserBox()->setEditText(bindDN);
         d.PasswordBox()->setText(password);
@@ -539,7 +527,7 @@ void TestMainFrame::bindAsAnonymousNamedAndFailed()
 
     // A found entry is offered; the current user comes first, preselected.
     Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
-    answerer.Expect(OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
         QCOMPARE(d.UserBox()->count(), 2);
         QCOMPARE(d.UserBox()->currentText(), bindDN);
         QCOMPARE(d.UserBox()->itemText(1), QStringLiteral("cn=Erik Keldorn, ou=Tekra, o=VSK, c=SE"));
@@ -553,7 +541,7 @@ void TestMainFrame::bindAsAnonymousNamedAndFailed()
     QCOMPARE(f.m_strBindUser, dir.BindDN());
 
     // Anonymous with "Save as default" empties the saved user.
-    answerer.Expect(OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
         d.SaveAsDefaultBox()->setChecked(true);
         d.AnonymousButton()->click();
     }));
@@ -582,7 +570,7 @@ void TestMainFrame::configureServerAndSearchWriteTheirKeys()
     CModalAnswerer answerer;
     Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
 
-    answerer.Expect(OnDialog<CServerDlg>([&](CServerDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([&](CServerDlg& d) {
         QCOMPARE(d.ServerBox()->text(), QStringLiteral("127.0.0.1"));
         QCOMPARE(d.PortBox()->text(), QString::number(dir.Port()));
         QVERIFY(d.KeepConnectionBox()->isChecked());
@@ -596,7 +584,7 @@ void TestMainFrame::configureServerAndSearchWriteTheirKeys()
     QCOMPARE(int(f.m_bKeepConnection), 0);
     QVERIFY(!f.GetSession().IsConnected());
 
-    answerer.Expect(OnDialog<CSearchDlg>([](CSearchDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CSearchDlg>([](CSearchDlg& d) {
         QCOMPARE(d.InitUFNList()->count(), 2);
         QCOMPARE(d.InitUFNList()->currentText(), QStringLiteral("NONE"));
         QCOMPARE(d.InitUFNList()->itemText(1), QStringLiteral("Erik Keldorn, Tekra, VSK, SE"));
@@ -617,7 +605,7 @@ void TestMainFrame::configureServerAndSearchWriteTheirKeys()
     QVERIFY(!f.GetSession().IsConnected());
 
     // Cancel writes nothing.
-    answerer.Expect(OnDialog<CServerDlg>([](CServerDlg& d) {
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
         d.ServerBox()->setText(QStringLiteral("elsewhere"));
         d.reject();
     }));
@@ -686,7 +674,8 @@ void TestMainFrame::saveAndReopenGiveTheSameRows()
         CModalAnswerer::ChooseFile(m_dir.filePath(QStringLiteral("saved")))(modal);
     });
     Run(f, kFileSave);
-    QVERIFY2(QFile::exists(path), qPrintable(answerer.Unexpected().join(QLatin1Char(';')) + answerer.Texts().join(QLatin1Char(';')) + f.windowTitle()));
+    QVERIFY2(QFile::exists(path), qPrintable(answerer.Unexpected().join(QLatin1Char(';'))
+                                             + answerer.Texts().join(QLatin1Char(';')) + f.windowTitle()));
     QVERIFY(!shell.doc.IsModified());
     QCOMPARE(f.windowTitle(), QStringLiteral("saved.qor - Quor"));
     QCOMPARE(Ini("Recent File List", "File1"), path.toStdString());

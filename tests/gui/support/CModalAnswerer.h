@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QtTest>
 
 #include <deque>
 #include <functional>
@@ -38,6 +39,19 @@ public:
     // Handlers for file dialogs: choose this path, or cancel.
     static Handler ChooseFile(const QString& path);
     static Handler CancelDialog();
+    // A handler for a dialog of class TDialog: act checks and answers it.
+    template <class TDialog>
+    static Handler OnDialog(std::function<void(TDialog&)> act)
+    {
+        return [act](QWidget* modal) {
+            auto* dialog = qobject_cast<TDialog*>(modal);
+            QVERIFY2(dialog, qPrintable(QStringLiteral("unexpected window: ") + modal->windowTitle()));
+            act(*dialog);
+            // A failed check leaves the dialog open: close it so the test ends.
+            if (QTest::currentTestFailed() && dialog->isVisible())
+                dialog->reject();
+        };
+    }
 
     // Message box texts in the order the boxes appeared.
     const QStringList& Texts() const { return m_texts; }
