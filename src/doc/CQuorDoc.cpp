@@ -39,9 +39,28 @@ bool IsSkippedLine(const std::string& line)
     return line.empty() || line[0] == '#' || line[0] == ' ';
 }
 
-std::string CutField(const std::string& line, std::size_t start, std::size_t end)
+bool IsTab(char c)
 {
-    return line.substr(start, std::min(end - start, kMaxFieldLength));
+    return c == '\t';
+}
+
+// The field from pos up to the first character that ends it (or the end of
+// the line), cut to the longest field kept; pos moves to that character.
+std::string TakeField(const std::string& line, std::size_t& pos, bool (*ends)(char))
+{
+    const std::size_t start = pos;
+    while (pos < line.size() && !ends(line[pos]))
+        ++pos;
+    return line.substr(start, std::min(pos - start, kMaxFieldLength));
+}
+
+// Past the character that ended a field and the spaces after it.
+void SkipSeparator(const std::string& line, std::size_t& pos)
+{
+    if (pos < line.size())
+        ++pos;
+    while (pos < line.size() && line[pos] == ' ')
+        ++pos;
 }
 
 bool IsDroppedSyntax(const std::string& syntax)
@@ -205,28 +224,14 @@ bool CQuorDoc::ReadAttribCfg()
         if (IsSkippedLine(line))
             continue;
         std::size_t pos = 0;
-        while (pos < line.size() && !IsBlank(line[pos]))
-            ++pos;
-        const std::string name = CutField(line, 0, pos);
-        if (pos < line.size())
-            ++pos;
-        while (pos < line.size() && line[pos] == ' ')
-            ++pos;
-        const std::size_t syntaxStart = pos;
-        while (pos < line.size() && !IsBlank(line[pos]))
-            ++pos;
-        const std::string syntax = CutField(line, syntaxStart, pos);
-        if (pos < line.size())
-            ++pos;
-        while (pos < line.size() && line[pos] == ' ')
-            ++pos;
+        const std::string name = TakeField(line, pos, IsBlank);
+        SkipSeparator(line, pos);
+        const std::string syntax = TakeField(line, pos, IsBlank);
+        SkipSeparator(line, pos);
         // Only spaces after the syntax: no label field; a field that ends
         // at once at a tab is an empty label.
         const bool bHasLabel = pos < line.size();
-        const std::size_t labelStart = pos;
-        while (pos < line.size() && line[pos] != '\t')
-            ++pos;
-        std::string label = CutField(line, labelStart, pos);
+        std::string label = TakeField(line, pos, IsTab);
 
         // A line needs a name and a syntax.
         if (name.empty() || syntax.empty() || IsDroppedSyntax(syntax))
@@ -250,10 +255,8 @@ bool CQuorDoc::ReadLayoutCfg()
     for (const std::string& line : lines) {
         if (IsSkippedLine(line))
             continue;
-        std::size_t end = 0;
-        while (end < line.size() && !IsBlank(line[end]))
-            ++end;
-        const std::string word = CutField(line, 0, end);
+        std::size_t pos = 0;
+        const std::string word = TakeField(line, pos, IsBlank);
         if (word == "blank") {
             m_entryLayout.push_back(word);
         } else if (std::find(m_attrNames.begin(), m_attrNames.end(), word) != m_attrNames.end()) {
