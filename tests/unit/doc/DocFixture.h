@@ -3,7 +3,7 @@
 #include "FakeDocHost.h"
 #include "RecordingObserver.h"
 #include "ScopedConfigDir.h"
-#include "TestEntries.h"
+#include "../model/TestEntries.h"
 
 #include "doc/CQuorDoc.h"
 

@@ -1,3 +1,5 @@
+#include "TestEntries.h"
+
 #include "model/CEntry.h"
 
 #include <gtest/gtest.h>
@@ -10,25 +12,6 @@
 #include <vector>
 
 namespace {
-
-using Attributes = std::vector<std::pair<std::string, std::vector<std::string>>>;
-
-// An entry as the session builds it: the name parsed, the "cn" flag set
-// from the leaf RDN, one CAttribValues per attribute.
-CEntry MakeEntry(const std::string& dn, const Attributes& attributes = {})
-{
-    CEntry entry;
-    entry.m_dn.Parse(dn);
-    const int leaf = entry.m_dn.GetSize() - 1;
-    entry.m_bCommonName = leaf >= 0 && entry.m_dn[leaf].m_types[0] == "cn" ? 1 : 0;
-    for (const auto& [type, values] : attributes) {
-        auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = type;
-        attribute->m_values = values;
-        entry.m_attributes.push_back(std::move(attribute));
-    }
-    return entry;
-}
 
 int Sign(int value)
 {
@@ -49,7 +32,7 @@ TEST(CEntryTest, ConstructorStampsTheTime)
 
 TEST(CEntryTest, CopyIsDeepAndKeepsTheTime)
 {
-    CEntry original = MakeEntry("cn=A,o=B,c=SE", {{"mail", {"a@b.se"}}});
+    CEntry original = *MakeEntry("cn=A,o=B,c=SE", {{"mail", {"a@b.se"}}});
     original.m_time = 12345;
     CEntry copy(original);
     CEntry assigned;
@@ -66,7 +49,7 @@ TEST(CEntryTest, CopyIsDeepAndKeepsTheTime)
 
 TEST(CEntryTest, FindAttributeIgnoresCaseAndTakesTheFirst)
 {
-    CEntry entry = MakeEntry("cn=A,c=SE", {{"telephoneNumber", {"1"}}, {"TELEPHONENUMBER", {"2"}}});
+    CEntry entry = *MakeEntry("cn=A,c=SE", {{"telephoneNumber", {"1"}}, {"TELEPHONENUMBER", {"2"}}});
     ASSERT_NE(entry.FindAttribute("telephonenumber"), nullptr);
     EXPECT_EQ(entry.FindAttribute("telephonenumber")->m_values[0], "1");
     EXPECT_EQ(entry.FindAttribute("mail"), nullptr);
@@ -76,7 +59,7 @@ TEST(CEntryTest, FindAttributeIgnoresCaseAndTakesTheFirst)
 
 TEST(CEntryTest, GetValuesAndGetValueConvertForDisplay)
 {
-    const CEntry entry = MakeEntry("cn=A,c=SE", {{"sn", {"M\xC8uller", "Smith"}}, {"empty", {}}});
+    const CEntry entry = *MakeEntry("cn=A,c=SE", {{"sn", {"M\xC8uller", "Smith"}}, {"empty", {}}});
     std::vector<std::string> values = {"left over"};
     EXPECT_EQ(entry.GetValues("SN", values), 2);
     EXPECT_EQ(values, (std::vector<std::string>{"M\xFCller", "Smith"}));
@@ -93,7 +76,7 @@ TEST(CEntryTest, GetValuesAndGetValueConvertForDisplay)
 
 TEST(CEntryTest, FormatDNWithAndWithoutTypes)
 {
-    const CEntry entry = MakeEntry("cn=A+sn=B,ou=\"Sales, North\",o=M\xC8" "eller,c=SE");
+    const CEntry entry = *MakeEntry("cn=A+sn=B,ou=\"Sales, North\",o=M\xC8" "eller,c=SE");
     EXPECT_EQ(entry.FormatDN(true, ", "), "cn=A+ sn=B, ou=\"Sales, North\", o=M\xEBller, c=SE");
     EXPECT_EQ(entry.FormatDN(false, ", "), "A+ B, \"Sales, North\", M\xEBller, SE");
     EXPECT_EQ(entry.FormatDN(false, "\t"), "A+ B\t\"Sales, North\"\tM\xEBller\tSE");
@@ -102,7 +85,7 @@ TEST(CEntryTest, FormatDNWithAndWithoutTypes)
 
 TEST(CEntryTest, FormatAttributeMatchesTheTypeExactly)
 {
-    const CEntry entry = MakeEntry("cn=A,c=SE", {{"mail", {"a@x.se", "M\xC8" "a@x.se"}}, {"Phone", {"1"}}});
+    const CEntry entry = *MakeEntry("cn=A,c=SE", {{"mail", {"a@x.se", "M\xC8" "a@x.se"}}, {"Phone", {"1"}}});
     EXPECT_EQ(entry.FormatAttribute("mail", " + ", false, "---"), "a@x.se + M\xE4@x.se");
     EXPECT_EQ(entry.FormatAttribute("mail", " + ", true, "---"), "mail=a@x.se + mail=M\xE4@x.se");
     EXPECT_EQ(entry.FormatAttribute("Phone", "\t", false, "---"), "1");
@@ -138,8 +121,8 @@ TEST(CEntryTest, CompareRDN)
     };
     for (const RdnCase& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-        const CEntry a = MakeEntry(c.a);
-        const CEntry b = MakeEntry(c.b);
+        const CEntry a = *MakeEntry(c.a);
+        const CEntry b = *MakeEntry(c.b);
         EXPECT_EQ(Sign(a.CompareRDN(c.level, b)), c.sign);
         EXPECT_EQ(Sign(b.CompareRDN(c.level, a)), -c.sign);
     }
@@ -160,25 +143,25 @@ TEST(CEntryTest, CompareByDNPutsParentsFirst)
     };
     const std::size_t n = std::size(ordered);
     for (std::size_t i = 0; i < n; ++i) {
-        const CEntry a = MakeEntry(ordered[i]);
-        EXPECT_EQ(a.CompareByDN(MakeEntry(ordered[i])), 0) << ordered[i];
+        const CEntry a = *MakeEntry(ordered[i]);
+        EXPECT_EQ(a.CompareByDN(*MakeEntry(ordered[i])), 0) << ordered[i];
         for (std::size_t j = i + 1; j < n; ++j) {
-            const CEntry b = MakeEntry(ordered[j]);
+            const CEntry b = *MakeEntry(ordered[j]);
             EXPECT_LT(a.CompareByDN(b), 0) << ordered[i] << " before " << ordered[j];
             EXPECT_GT(b.CompareByDN(a), 0) << ordered[j] << " after " << ordered[i];
         }
     }
-    EXPECT_NE(MakeEntry("cn=keldorn,c=SE").CompareByDN(MakeEntry("cn=Keldorn,c=SE")), 0);
-    EXPECT_EQ(MakeEntry("cn=\"Keldorn\",c=SE").CompareByDN(MakeEntry("cn=Keldorn,c=SE")), 0);
+    EXPECT_NE(MakeEntry("cn=keldorn,c=SE")->CompareByDN(*MakeEntry("cn=Keldorn,c=SE")), 0);
+    EXPECT_EQ(MakeEntry("cn=\"Keldorn\",c=SE")->CompareByDN(*MakeEntry("cn=Keldorn,c=SE")), 0);
 }
 
 TEST(CEntryTest, CountCommonLevelsAndIsBelow)
 {
-    const CEntry country = MakeEntry("c=SE");
-    const CEntry unit = MakeEntry("ou=A,o=Tekra,c=SE");
-    const CEntry person = MakeEntry("cn=X,ou=A,o=Tekra,c=SE");
-    const CEntry sibling = MakeEntry("cn=Y,ou=B,o=Tekra,c=SE");
-    const CEntry elsewhere = MakeEntry("cn=X,ou=A,o=Tekra,c=DE");
+    const CEntry country = *MakeEntry("c=SE");
+    const CEntry unit = *MakeEntry("ou=A,o=Tekra,c=SE");
+    const CEntry person = *MakeEntry("cn=X,ou=A,o=Tekra,c=SE");
+    const CEntry sibling = *MakeEntry("cn=Y,ou=B,o=Tekra,c=SE");
+    const CEntry elsewhere = *MakeEntry("cn=X,ou=A,o=Tekra,c=DE");
 
     // At most up to the other's number of components minus 1.
     EXPECT_EQ(person.CountCommonLevels(unit), 2);
@@ -216,34 +199,34 @@ void ExpectStrictOrder(const std::vector<CEntry>& ordered, Compare compare)
 TEST(CEntryTest, CompareByOrganisationListsPeopleBeforeUnits)
 {
     const std::vector<CEntry> ordered = {
-        MakeEntry("c=SE"),
-        MakeEntry("o=Tekra,c=SE"),
-        MakeEntry("cn=Zed,o=Tekra,c=SE", {{"sn", {"Adams"}}}),
-        MakeEntry("cn=Anna,o=Tekra,c=SE", {{"sn", {"Young"}}}),
-        MakeEntry("cn=Bea,o=Tekra,c=SE", {{"sn", {"Young", "Zorn"}}}),
+        *MakeEntry("c=SE"),
+        *MakeEntry("o=Tekra,c=SE"),
+        *MakeEntry("cn=Zed,o=Tekra,c=SE", {{"sn", {"Adams"}}}),
+        *MakeEntry("cn=Anna,o=Tekra,c=SE", {{"sn", {"Young"}}}),
+        *MakeEntry("cn=Bea,o=Tekra,c=SE", {{"sn", {"Young", "Zorn"}}}),
         // Without the attribute, after those with it and by their own RDN.
-        MakeEntry("cn=Mia,o=Tekra,c=SE"),
-        MakeEntry("cn=Nils,o=Tekra,c=SE", {{"mail", {"n@tekra.se"}}}),
-        MakeEntry("ou=A,o=Tekra,c=SE"),
-        MakeEntry("cn=Carl,ou=A,o=Tekra,c=SE", {{"SN", {"Able"}}}),
-        MakeEntry("cn=Bob,ou=A,o=Tekra,c=SE", {{"sn", {"Brown"}}}),
-        MakeEntry("cn=Dora,ou=A,o=Tekra,c=SE", {{"sn", {"Brown"}}}),
-        MakeEntry("ou=Sub,ou=A,o=Tekra,c=SE"),
-        MakeEntry("cn=Ulf,ou=Sub,ou=A,o=Tekra,c=SE", {{"sn", {"Aaberg"}}}),
-        MakeEntry("ou=B,o=Tekra,c=SE"),
-        MakeEntry("cn=Dan,ou=B,o=Tekra,c=SE"),
-        MakeEntry("o=Vsk,c=SE"),
+        *MakeEntry("cn=Mia,o=Tekra,c=SE"),
+        *MakeEntry("cn=Nils,o=Tekra,c=SE", {{"mail", {"n@tekra.se"}}}),
+        *MakeEntry("ou=A,o=Tekra,c=SE"),
+        *MakeEntry("cn=Carl,ou=A,o=Tekra,c=SE", {{"SN", {"Able"}}}),
+        *MakeEntry("cn=Bob,ou=A,o=Tekra,c=SE", {{"sn", {"Brown"}}}),
+        *MakeEntry("cn=Dora,ou=A,o=Tekra,c=SE", {{"sn", {"Brown"}}}),
+        *MakeEntry("ou=Sub,ou=A,o=Tekra,c=SE"),
+        *MakeEntry("cn=Ulf,ou=Sub,ou=A,o=Tekra,c=SE", {{"sn", {"Aaberg"}}}),
+        *MakeEntry("ou=B,o=Tekra,c=SE"),
+        *MakeEntry("cn=Dan,ou=B,o=Tekra,c=SE"),
+        *MakeEntry("o=Vsk,c=SE"),
     };
     ExpectStrictOrder(ordered, [](const CEntry& a, const CEntry& b) { return a.CompareByOrganisation(b, "sn"); });
 }
 
 TEST(CEntryTest, CompareByAttributePutsEntriesWithoutItLast)
 {
-    const CEntry adams = MakeEntry("cn=Zed,o=Tekra,c=SE", {{"sn", {"Adams"}}});
-    const CEntry young = MakeEntry("cn=Amy,ou=A,o=Tekra,c=SE", {{"sn", {"Young"}}});
-    const CEntry youngAndMore = MakeEntry("cn=Amy,ou=B,o=Tekra,c=SE", {{"Sn", {"Young", "Berg"}}});
-    const CEntry none1 = MakeEntry("ou=A,o=Tekra,c=SE");
-    const CEntry none2 = MakeEntry("c=SE");
+    const CEntry adams = *MakeEntry("cn=Zed,o=Tekra,c=SE", {{"sn", {"Adams"}}});
+    const CEntry young = *MakeEntry("cn=Amy,ou=A,o=Tekra,c=SE", {{"sn", {"Young"}}});
+    const CEntry youngAndMore = *MakeEntry("cn=Amy,ou=B,o=Tekra,c=SE", {{"Sn", {"Young", "Berg"}}});
+    const CEntry none1 = *MakeEntry("ou=A,o=Tekra,c=SE");
+    const CEntry none2 = *MakeEntry("c=SE");
 
     ExpectStrictOrder({adams, young, youngAndMore},
                       [](const CEntry& a, const CEntry& b) { return a.CompareByAttribute(b, "sn"); });
@@ -256,9 +239,9 @@ TEST(CEntryTest, CompareByAttributePutsEntriesWithoutItLast)
 
 TEST(CEntryTest, CompareByTimeOrdersByCreation)
 {
-    CEntry early = MakeEntry("cn=Zed,c=SE");
-    CEntry late = MakeEntry("c=DE");
-    CEntry sameSecond = MakeEntry("c=FI");
+    CEntry early = *MakeEntry("cn=Zed,c=SE");
+    CEntry late = *MakeEntry("c=DE");
+    CEntry sameSecond = *MakeEntry("c=FI");
     early.m_time = 1000;
     late.m_time = 1001;
     sameSecond.m_time = 1001;
