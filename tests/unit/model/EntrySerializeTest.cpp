@@ -1,5 +1,6 @@
 #include "ExpectSameEntry.h"
 #include "Hex.h"
+#include "TestEntries.h"
 #include "../platform/FileBytes.h"
 
 #include "model/CEntry.h"
@@ -15,14 +16,7 @@ namespace {
 
 std::unique_ptr<CEntry> Country(std::int32_t time)
 {
-    auto entry = std::make_unique<CEntry>();
-    entry->m_time = time;
-    entry->m_dn.Parse("c=SE");
-    auto attribute = std::make_unique<CAttribValues>();
-    attribute->m_strType = "objectClass";
-    attribute->m_values = {"country"};
-    entry->m_attributes.push_back(std::move(attribute));
-    return entry;
+    return MakeEntry("c=SE", {{"objectClass", {"country"}}}, time);
 }
 
 TEST(EntrySerializeTest, WritesTheDocumentFileBytes)
@@ -49,26 +43,19 @@ TEST(EntrySerializeTest, WritesTheDocumentFileBytes)
     EXPECT_EQ(Hex(ar.GetBytes()), Hex(expected));
 }
 
+// A multi-valued RDN, an escaped comma, a guessed type, a long value, an
+// attribute without values and an empty value.
 std::unique_ptr<CEntry> Person()
 {
-    auto entry = std::make_unique<CEntry>();
-    entry->m_time = -2;
-    entry->m_dn.Parse("cn=Anna M\xC8uller+uid=am,ou=Sales\\, North,tekra,c=SE");
-    entry->m_bCommonName = 1;
-    const std::vector<std::pair<std::string, std::vector<std::string>>> attributes = {
-        {"objectClass", {"top", "person", "inetOrgPerson"}},
-        {"sn", {"M\xC8uller"}},
-        {"description", {std::string(300, 'x') + "end"}},
-        {"telephoneNumber", {}},
-        {"mail", {"anna@tekra.se", ""}},
-    };
-    for (const auto& [type, values] : attributes) {
-        auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = type;
-        attribute->m_values = values;
-        entry->m_attributes.push_back(std::move(attribute));
-    }
-    return entry;
+    return MakeEntry("cn=Anna M\xC8uller+uid=am,ou=Sales\\, North,tekra,c=SE",
+                     {
+                         {"objectClass", {"top", "person", "inetOrgPerson"}},
+                         {"sn", {"M\xC8uller"}},
+                         {"description", {std::string(300, 'x') + "end"}},
+                         {"telephoneNumber", {}},
+                         {"mail", {"anna@tekra.se", ""}},
+                     },
+                     -2);
 }
 
 std::string StoreEntries()
