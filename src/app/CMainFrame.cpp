@@ -106,22 +106,23 @@ void CMainFrame::OnCreate()
     buttons->addWidget(AddBarButton(kBrowse, QStringLiteral("Browse")));
     buttons->addWidget(AddBarButton(kCancel, QStringLiteral("Cancel")));
     // The editing commands' Update; shown only while an edit form is.
-    m_pUpdateButton = new QPushButton(QStringLiteral("Update"), bar);
-    m_pUpdateButton->setObjectName(QStringLiteral("button%1").arg(kUpdate));
-    m_pUpdateButton->setFocusPolicy(Qt::NoFocus);
-    m_pUpdateButton->hide();
-    buttons->addWidget(m_pUpdateButton);
+    auto* update = new QPushButton(QStringLiteral("Update"), bar);
+    update->setObjectName(QStringLiteral("button%1").arg(kUpdate));
+    update->setFocusPolicy(Qt::NoFocus);
+    update->hide();
+    m_barButtons[kUpdate] = update;
+    buttons->addWidget(update);
     buttons->addSpacing(16);
     buttons->addWidget(AddBarButton(kAppExit, QStringLiteral("Exit")));
     buttons->addWidget(AddBarButton(kHelp, QStringLiteral("Help")));
     buttons->addStretch(1);
     grid->addLayout(buttons, 0, 0, 1, 2);
 
-    m_pUFNLabel = new QLabel(QStringLiteral("UFN:"), bar);
+    auto* label = new QLabel(QStringLiteral("UFN:"), bar);
     m_pUFNBox = new QLineEdit(bar);
     m_pUFNBox->setObjectName(QStringLiteral("ufnBox"));
-    m_pUFNLabel->setBuddy(m_pUFNBox);
-    grid->addWidget(m_pUFNLabel, 1, 0);
+    label->setBuddy(m_pUFNBox);
+    grid->addWidget(label, 1, 0);
     grid->addWidget(m_pUFNBox, 1, 1);
     grid->setColumnStretch(1, 1);
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -317,8 +318,6 @@ QAction* CMainFrame::GetAction(int id) const
 
 QPushButton* CMainFrame::GetBarButton(int id) const
 {
-    if (id == kUpdate)
-        return m_pUpdateButton;
     const auto it = m_barButtons.find(id);
     return it == m_barButtons.end() ? nullptr : it->second;
 }

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 
 class CEntryView;
@@ -21,9 +20,7 @@ class CMessageView;
 class CQuorDoc;
 class CSplitter;
 class QAction;
-class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QTextBrowser;
 class QToolBar;
@@ -45,7 +42,7 @@ public:
     QAction* GetAction(int id) const;
     QLineEdit* GetUFNBox() const { return m_pUFNBox; }
     QPushButton* GetBarButton(int id) const;
-    QToolBar* GetDialogBarWidget() const { return m_pDlgBar; }
+    QWidget* GetDialogBar() const override;
     CSplitter* GetSplitter() const { return m_pSplitter; }
     CListView* GetListView() const;
     CMessageView* GetMessageView() const;
@@ -125,7 +122,6 @@ protected:
     // Lets the user choose the printer and the pages (the print dialog);
     // false when the user cancelled.
     virtual bool DoPreparePrinting(QPrinter* printer);
-    QWidget* GetDialogBar() const override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -169,8 +165,6 @@ private:
     CSplitter* m_pSplitter = nullptr;
     QToolBar* m_pDlgBar = nullptr;
     QLineEdit* m_pUFNBox = nullptr;
-    QLabel* m_pUFNLabel = nullptr;
-    QPushButton* m_pUpdateButton = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, QPushButton*> m_barButtons;
     QList<QAction*> m_recentActions;

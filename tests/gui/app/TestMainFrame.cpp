@@ -795,7 +795,7 @@ void TestMainFrame::placementIsWrittenAndRestored()
         // First start: the standard rectangle, the dialog bar shown.
         CShell shell;
         QCOMPARE(shell.frame.geometry(), QRect(4, 5, 540, 470));
-        QVERIFY(shell.frame.GetDialogBarWidget()->isVisible());
+        QVERIFY(shell.frame.GetDialogBar()->isVisible());
         QVERIFY(!shell.frame.isMaximized());
         shell.frame.setGeometry(QRect(-4, 10, 604, 390));
         QVERIFY(shell.frame.close());
@@ -807,7 +807,7 @@ void TestMainFrame::placementIsWrittenAndRestored()
     {
         CShell shell;
         QCOMPARE(shell.frame.geometry(), QRect(-4, 10, 604, 390));
-        shell.frame.GetDialogBarWidget()->hide();
+        shell.frame.GetDialogBar()->hide();
         shell.frame.showMaximized();
         QVERIFY(shell.frame.close());
     }
@@ -818,7 +818,7 @@ void TestMainFrame::placementIsWrittenAndRestored()
         // Reopens maximized; restoring returns to the saved rectangle.
         CShell shell;
         QVERIFY(shell.frame.isMaximized());
-        QVERIFY(!shell.frame.GetDialogBarWidget()->isVisible());
+        QVERIFY(!shell.frame.GetDialogBar()->isVisible());
         shell.frame.showNormal();
         QTRY_COMPARE(shell.frame.geometry(), QRect(-4, 10, 604, 390));
         shell.frame.setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
