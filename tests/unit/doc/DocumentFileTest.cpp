@@ -4,7 +4,6 @@
 #include "../model/ExpectSameEntry.h"
 #include "../platform/FileBytes.h"
 
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -389,10 +388,7 @@ TEST_F(DocumentFile, FailedSaveKeepsThePreviousFile)
     EXPECT_EQ(TempDir::Read(path), before);
     EXPECT_EQ(m_doc->GetPathName(), path);
 
-    std::size_t nFiles = 0;
-    for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(m_config.Dir()))
-        ++nFiles;
-    EXPECT_EQ(nFiles, 3u) << "only attrib.cfg, layout.cfg and the document";
+    EXPECT_EQ(m_config.Count(), 3u) << "only attrib.cfg, layout.cfg and the document";
 }
 
 TEST_F(DocumentFile, SaveReplacesTheFileAndClearsTheModifiedFlag)

@@ -9,7 +9,8 @@ class ScopedConfigDir {
 public:
     void Write(const std::string& name, const std::string& content) const { TempDir::Write(Path(name), content); }
     std::string Path(const std::string& name) const { return m_dir / name; }
-    const std::string& Dir() const { return m_dir.Path(); }
+    // Number of files in the directory.
+    std::size_t Count() const { return m_dir.Count(); }
 
 private:
     // Declared in this order so that the variable is restored before the
