@@ -577,9 +577,8 @@ void CMainFrame::OnCancel()
     }
 }
 
-void CMainFrame::OnBindAs()
+void CMainFrame::OfferBindUsers(CBindAsDlg& dlg) const
 {
-    CBindAsDlg dlg(this);
     if (!m_strBindUser.empty())
         dlg.m_users.push_back(m_strBindUser);
     if (!m_strDefaultUser.empty() && m_strDefaultUser != m_strBindUser)
@@ -594,10 +593,10 @@ void CMainFrame::OnBindAs()
         dlg.m_nPreselected = 0;
     else if (m_doc.m_nEntries > 0)
         dlg.m_nPreselected = m_doc.m_nSelected;
-    if (dlg.DoModal() != QDialog::Accepted)
-        return;
+}
 
-    m_session.Unbind();
+void CMainFrame::TakeBindIdentity(CBindAsDlg& dlg)
+{
     m_strBindUser = dlg.m_strUser;
     m_strPassword = dlg.m_strPassword;
     dlg.m_strPassword.assign(dlg.m_strPassword.size(), '\0');
@@ -610,6 +609,16 @@ void CMainFrame::OnBindAs()
     }
     if (dlg.m_bSaveAsDefault)
         CProfile().WriteProfileString(kConfiguration, "user", m_strBindUser);
+}
+
+void CMainFrame::OnBindAs()
+{
+    CBindAsDlg dlg(this);
+    OfferBindUsers(dlg);
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    m_session.Unbind();
+    TakeBindIdentity(dlg);
 
     BeginDirectoryCommand(m_bBusy);
     m_doc.ClearMessages();

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+class CBindAsDlg;
 class CEntryView;
 class CListView;
 class CMessageView;
@@ -145,6 +146,10 @@ private:
     void BeginDirectoryCommand(std::int16_t& runFlag);
     void EndDirectoryCommand(std::int16_t& runFlag);
     bool OpenAndBind();
+    // Bind As: the user choices with the one preselected, and after OK the
+    // chosen user, password and default user taken over.
+    void OfferBindUsers(CBindAsDlg& dlg) const;
+    void TakeBindIdentity(CBindAsDlg& dlg);
 
     // The pane that gets the view commands (Copy, Print).
     QWidget* GetActiveView() const;
