@@ -33,8 +33,9 @@ public:
     bool ParseDisplay(const std::string& text);
     bool ReplaceLeading(int& count, const std::string& text);
     std::string Format(int firstLevel) const;
-    // The levels from firstLevel to the entry's own, the entry's first, with
-    // or without their types; Format(firstLevel) is the directory's form.
+    // The RDNs from level firstLevel down to the entry's own, that one first,
+    // joined by separator, each value after its type and "=" when bTypes is
+    // set; Format(firstLevel) is the directory's form.
     std::string Format(int firstLevel, bool bTypes, const std::string& separator) const;
     std::string GetRDNValue(int level, int valueNumber) const;
     std::string GetRDNDisplayValue(int level, int valueNumber) const;
