@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include <algorithm>
-
 CMessageView::CMessageView(CQuorDoc* pDoc, QWidget* parent)
     : CRowView(parent)
     , m_pDoc(pDoc)
@@ -76,9 +74,8 @@ void CMessageView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)
 
 void CMessageView::SelectAdjacentRow(bool next)
 {
-    const int limit = std::min(GetRowCount() - 1, RowLimit() - 2);
     std::int16_t& selected = m_pDoc->m_nSelectedMessage;
-    if (next && selected < limit)
+    if (next && selected < LastSelectableRow())
         ++selected;
     else if (!next && selected > 0)
         --selected;
@@ -88,7 +85,7 @@ void CMessageView::SelectAdjacentRow(bool next)
 void CMessageView::SelectRow(int row)
 {
     std::int16_t& selected = m_pDoc->m_nSelectedMessage;
-    if (row >= 0 && row < std::min(GetRowCount(), RowLimit() - 1))
+    if (row >= 0 && row <= LastSelectableRow())
         selected = static_cast<std::int16_t>(row);
     RefreshRow(selected, false);
 }

@@ -73,6 +73,11 @@ void CRowView::RowsInRect(const QRect& rect, int& first, int& last, bool include
     last = std::min((bottom - slack) / m_rowHeight, GetRowCount() - 1);
 }
 
+int CRowView::LastSelectableRow() const
+{
+    return std::min(GetRowCount() - 1, RowLimit() - 2);
+}
+
 int CRowView::RowLimit() const
 {
     return 32767 / m_rowHeight - 1;
@@ -188,7 +193,7 @@ bool CRowView::OnKeyDown(QKeyEvent* event)
         }
         return true;
     case Qt::Key_End:
-        SelectRow(std::min(GetRowCount() - 1, RowLimit() - 2));
+        SelectRow(LastSelectableRow());
         return true;
     case Qt::Key_Home:
         SelectRow(0);

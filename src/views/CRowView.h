@@ -38,6 +38,8 @@ protected:
     virtual int RowTop(int row) const;
     // rect is logical with an exclusive bottom, as a repaint area is.
     virtual void RowsInRect(const QRect& rect, int& first, int& last, bool includePartial) const;
+    // The last row a selection can reach: "Too many rows." takes the row after it.
+    int LastSelectableRow() const;
 
     virtual void MeasureRows(const QFontMetrics& metrics, int& rowWidth, int& rowHeight, int& charWidth) = 0;
     virtual int GetSelectedRow() const = 0;
