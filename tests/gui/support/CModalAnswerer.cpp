@@ -2,13 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QThread>
 
 namespace {
 
@@ -85,16 +83,6 @@ CModalAnswerer::Handler CModalAnswerer::CancelDialog()
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
     };
-}
-
-bool CModalAnswerer::WaitUntilAnswered(int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!m_handlers.empty() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return m_handlers.empty();
 }
 
 void CModalAnswerer::Clear()

@@ -58,8 +58,6 @@ public:
     // Titles (and texts, for message boxes) of modal windows nobody expected.
     const QStringList& Unexpected() const { return m_unexpected; }
     int Pending() const { return static_cast<int>(m_handlers.size()); }
-    // Processes events until every queued handler ran; false on time-out.
-    bool WaitUntilAnswered(int timeoutMs = 10000);
     void Clear();
 
 protected:
