@@ -653,14 +653,8 @@ void CMainFrame::OnConfigServer()
     FocusUFNBox();
 }
 
-void CMainFrame::OnConfigSearch()
+void CMainFrame::OfferInitialUFNs(CSearchDlg& dlg) const
 {
-    if (m_strInitUFN.empty())
-        m_strInitUFN = "NONE";
-    CSearchDlg dlg(this);
-    dlg.m_bUseApprox = m_bUseApprox;
-    dlg.m_nSizeLimit = static_cast<std::uint16_t>(m_nSizeLimit);
-    dlg.m_nTimeLimit = static_cast<std::uint16_t>(m_nTimeLimit);
     dlg.m_strInitUFN = m_strInitUFN;
     dlg.m_initUFNs.push_back(m_strInitUFN);
     if (m_strInitUFN != "NONE")
@@ -670,6 +664,17 @@ void CMainFrame::OnConfigSearch()
         if (text != m_strInitUFN)
             dlg.m_initUFNs.push_back(text);
     }
+}
+
+void CMainFrame::OnConfigSearch()
+{
+    if (m_strInitUFN.empty())
+        m_strInitUFN = "NONE";
+    CSearchDlg dlg(this);
+    dlg.m_bUseApprox = m_bUseApprox;
+    dlg.m_nSizeLimit = static_cast<std::uint16_t>(m_nSizeLimit);
+    dlg.m_nTimeLimit = static_cast<std::uint16_t>(m_nTimeLimit);
+    OfferInitialUFNs(dlg);
     if (dlg.DoModal() == QDialog::Accepted) {
         m_bUseApprox = dlg.m_bUseApprox;
         m_nSizeLimit = static_cast<std::int16_t>(dlg.m_nSizeLimit);

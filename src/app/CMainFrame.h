@@ -19,6 +19,7 @@ class CEntryView;
 class CListView;
 class CMessageView;
 class CQuorDoc;
+class CSearchDlg;
 class CSplitter;
 class QAction;
 class QLineEdit;
@@ -150,6 +151,8 @@ private:
     // chosen user, password and default user taken over.
     void OfferBindUsers(CBindAsDlg& dlg) const;
     void TakeBindIdentity(CBindAsDlg& dlg);
+    // Configure search: the current initial UFN, "NONE" and the list's texts.
+    void OfferInitialUFNs(CSearchDlg& dlg) const;
 
     // The pane that gets the view commands (Copy, Print).
     QWidget* GetActiveView() const;
