@@ -94,7 +94,7 @@ int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) 
     return line;
 }
 
-int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
+void CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
 {
     const QColor text = printing ? QColor(Qt::black) : palette().color(QPalette::Text);
     painter.setPen(text);
@@ -105,7 +105,7 @@ int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
             // Nothing left to scroll to: back to the sizes of a new pane.
             SetScrollSizesAfterPaint(kEmptySize, kEmptySize / 10, kEmptySize / 100);
         }
-        return 0;
+        return;
     }
     const QFontMetrics metrics = painter.fontMetrics();
     const int h = metrics.height();
@@ -117,6 +117,21 @@ int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
 
     std::vector<CLineItem> items;
     const int lines = LayOutLines(entry, items);
+    const int widest = DrawLines(painter, items, valueX, printing);
+    const int width = std::max(widest + valueX + cw, metrics.horizontalAdvance(dn) + 2 * cw);
+    const int height = lines * h + kTopMargin;
+    if (!printing)
+        SetScrollSizesAfterPaint(QSize(width, height), QSize(width / 3, height / 3),
+                                 QSize(width / lines, height / lines));
+    painter.drawLine(0, h + kTopMargin, std::max(ruleRight, width), h + kTopMargin);
+}
+
+int CEntryView::DrawLines(QPainter& painter, const std::vector<CLineItem>& items, int valueX, bool printing)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int h = metrics.height();
+    const int cw = metrics.averageCharWidth();
+    const QPen text = painter.pen();
     if (!printing)
         m_valueSpots.clear();
     int widest = 0;
@@ -141,14 +156,7 @@ int CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
             m_valueSpots.push_back(std::make_unique<CValueSpot>(
                 CValueSpot{item.m_strType, item.m_strLabel, item.m_nIndex, rect}));
     }
-
-    const int width = std::max(widest + valueX + cw, metrics.horizontalAdvance(dn) + 2 * cw);
-    const int height = lines * h + kTopMargin;
-    if (!printing)
-        SetScrollSizesAfterPaint(QSize(width, height), QSize(width / 3, height / 3),
-                                 QSize(width / lines, height / lines));
-    painter.drawLine(0, h + kTopMargin, std::max(ruleRight, width), h + kTopMargin);
-    return lines;
+    return widest;
 }
 
 void CEntryView::SetScrollSizesAfterPaint(QSize total, QSize page, QSize line)

@@ -77,9 +77,11 @@ private:
     // number of lines used, the name and the empty line below it included.
     int LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) const;
     // Draws the selected entry at logical coordinates; on screen it also
-    // records the value spots and sets the scroll sizes. Returns the number
-    // of lines.
-    int OnDraw(QPainter& painter, bool printing, int ruleRight);
+    // records the value spots and sets the scroll sizes.
+    void OnDraw(QPainter& painter, bool printing, int ruleRight);
+    // Draws the labels and values below the name, values at valueX and, on
+    // screen, selected ones highlighted. Returns the widest value's width.
+    int DrawLines(QPainter& painter, const std::vector<CLineItem>& items, int valueX, bool printing);
     // Sets new scroll sizes once the running paint is over.
     void SetScrollSizesAfterPaint(QSize total, QSize page, QSize line);
     // Whole lines per printed page; every page keeps the top margin of the first.
