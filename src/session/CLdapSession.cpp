@@ -317,7 +317,7 @@ bool CLdapSession::SearchFor(bool bApprox, const std::string& text)
 {
     AddMessage("Searching for: " + text);
     auto entry = std::make_unique<CEntry>();
-    entry->m_dn.Parse(AnsiToT61(text));
+    entry->m_dn.ParseDisplay(text);
     const bool bResolved = ResolveUFN(entry->m_dn, bApprox);
     entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
     if (!bResolved)
@@ -338,7 +338,7 @@ int CLdapSession::BrowseUnderUFN(bool bApprox, const std::string& text)
     if (text.empty())
         return BrowseLevel("");
     CDN name;
-    name.Parse(AnsiToT61(text));
+    name.ParseDisplay(text);
     if (!ResolveUFN(name, bApprox))
         return 0;
     return BrowseUnderDN(name.Format(1));
