@@ -132,7 +132,7 @@ BENCHMARK(BM_InsertDnOrder)->Unit(benchmark::kMillisecond);
 
 void BM_ApplySort(benchmark::State& state)
 {
-    const int mode = static_cast<int>(state.range(0));
+    const auto mode = static_cast<SortMode>(state.range(0));
     auto doc = MakeDocument(MakeTree(kLargeSet));
     for (auto _ : state) {
         doc->ApplySort(mode, "surname,sn", "surname,sn");

@@ -1,12 +1,13 @@
 // Browse of one level of 10,000 entries through the session and the
 // document, against ldapsearch listing the same level from the same server.
-// The server is the sample directory's slapd (tools/sampledir.sh) loaded with
-// a generated unit. The counters report the wall-time ratio of the two and
+// The server is the test suite's sample directory (CSampleDirectory) loaded
+// with a generated unit. The counters report the wall-time ratio of the two and
 // the process's peak resident memory.
 
 #include "doc/CQuorDoc.h"
 #include "session/CLdapSession.h"
 #include "session/CSessionHost.h"
+#include "support/CSampleDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,14 +30,6 @@ namespace {
 
 constexpr int kEntries = 10000;
 const char* const kBase = "ou=Unit,o=Bench,c=SE";
-
-std::string SourceDir()
-{
-    const char* env = std::getenv("QUOR_SOURCE_DIR");
-    if (env && *env)
-        return env;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
 
 int Run(const std::vector<std::string>& args, const char* outputPath)
 {
@@ -56,65 +48,63 @@ int Run(const std::vector<std::string>& args, const char* outputPath)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The generated unit in its own slapd for the whole run.
-class CBenchDirectory {
+// The generated unit, written once for the whole run.
+std::string WriteLdif(const std::string& dir)
+{
+    const std::string path = dir + "/unit.ldif";
+    std::ofstream out(path);
+    out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
+           "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n"
+           "dn: ou=Unit,o=Bench,c=SE\nobjectClass: organizationalUnit\nou: Unit\n\n";
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string n = std::to_string(100000 + i).substr(1);
+        out << "dn: cn=Person " << n << "," << kBase << "\n"
+            << "objectClass: inetOrgPerson\n"
+            << "cn: Person " << n << "\n"
+            << "sn: Surname" << n << "\n"
+            << "givenName: Given" << n << "\n"
+            << "title: Engineer\n"
+            << "telephoneNumber: +46 8 555 " << n << "\n"
+            << "mail: person" << n << "@bench.example\n"
+            << "postalAddress: Storgatan " << i % 100 << " $ 111 22 Stockholm $ Sweden\n\n";
+    }
+    return path;
+}
+
+// The working folder of the run (the generated data and ldapsearch's
+// output), removed at exit.
+class CWorkDir {
 public:
-    CBenchDirectory()
+    CWorkDir()
     {
         char pattern[] = "/tmp/quor-session-bench-XXXXXX";
-        m_dir = mkdtemp(pattern) ? pattern : "";
-        const std::string ldif = m_dir + "/unit.ldif";
-        WriteLdif(ldif);
-        setenv("SAMPLEDIR_LDIF", ldif.c_str(), 1);
-        const std::string output = m_dir + "/start.out";
-        if (Run({"sh", SourceDir() + "/tools/sampledir.sh", "start", m_dir + "/server"}, output.c_str()) != 0)
-            return;
-        std::ifstream in(output);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind("port=", 0) == 0)
-                m_nPort = std::atoi(line.c_str() + 5);
-        }
+        m_path = mkdtemp(pattern) ? pattern : "";
     }
-
-    ~CBenchDirectory()
+    ~CWorkDir()
     {
-        Run({"sh", SourceDir() + "/tools/sampledir.sh", "stop", m_dir + "/server"}, "/dev/null");
         std::error_code error;
-        std::filesystem::remove_all(m_dir, error);
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, error);
     }
-
-    int Port() const { return m_nPort; }
-    const std::string& Dir() const { return m_dir; }
+    CWorkDir(const CWorkDir&) = delete;
+    CWorkDir& operator=(const CWorkDir&) = delete;
+    const std::string& Path() const { return m_path; }
 
 private:
-    static void WriteLdif(const std::string& path)
-    {
-        std::ofstream out(path);
-        out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
-               "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n"
-               "dn: ou=Unit,o=Bench,c=SE\nobjectClass: organizationalUnit\nou: Unit\n\n";
-        for (int i = 0; i < kEntries; ++i) {
-            const std::string n = std::to_string(100000 + i).substr(1);
-            out << "dn: cn=Person " << n << "," << kBase << "\n"
-                << "objectClass: inetOrgPerson\n"
-                << "cn: Person " << n << "\n"
-                << "sn: Surname" << n << "\n"
-                << "givenName: Given" << n << "\n"
-                << "title: Engineer\n"
-                << "telephoneNumber: +46 8 555 " << n << "\n"
-                << "mail: person" << n << "@bench.example\n"
-                << "postalAddress: Storgatan " << i % 100 << " $ 111 22 Stockholm $ Sweden\n\n";
-        }
-    }
-
-    std::string m_dir;
-    int m_nPort = 0;
+    std::string m_path;
 };
 
-CBenchDirectory& Directory()
+const std::string& WorkDir()
 {
-    static CBenchDirectory directory;
+    static const CWorkDir dir;
+    return dir.Path();
+}
+
+// The sample directory's server, loaded with the generated unit instead of
+// the sample, for the whole run.
+CSampleDirectory& Directory()
+{
+    static CSampleDirectory directory(WriteLdif(WorkDir()));
     return directory;
 }
 
@@ -135,14 +125,14 @@ double PeakMegabytes()
 
 void BM_SessionBrowseLevel(benchmark::State& state)
 {
-    if (Directory().Port() == 0) {
+    if (!Directory().IsRunning()) {
         state.SkipWithError("the directory did not start");
         return;
     }
     CNoWindow window;
-    CLdapSession session(window);
     CQuorDoc doc;
-    if (!session.OpenAndBind("127.0.0.1", Directory().Port(), false, "", "", 0, 0, &doc) ||
+    CLdapSession session(window, doc);
+    if (!session.OpenAndBind(Directory().Host(), Directory().Port(), false, "", "", 0, 0) ||
         !session.SetAttributeList(doc.m_attrNames)) {
         state.SkipWithError("cannot bind");
         return;
@@ -169,12 +159,12 @@ BENCHMARK(BM_SessionBrowseLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 void BM_LdapsearchOneLevel(benchmark::State& state)
 {
-    if (Directory().Port() == 0) {
+    if (!Directory().IsRunning()) {
         state.SkipWithError("the directory did not start");
         return;
     }
-    const std::string url = "ldap://127.0.0.1:" + std::to_string(Directory().Port()) + "/";
-    const std::string output = Directory().Dir() + "/ldapsearch.out";
+    const std::string url = Directory().Url();
+    const std::string output = WorkDir() + "/ldapsearch.out";
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -1,17 +1,12 @@
 #include "app/CMainFrame.h"
 
 #include "app/CAboutDlg.h"
-#include "app/CBindAsDlg.h"
-#include "app/CFileDialogs.h"
 #include "app/CMatchesDlg.h"
 #include "app/CMessageBox.h"
-#include "app/CSearchDlg.h"
-#include "app/CServerDlg.h"
 #include "app/CommandIds.h"
 #include "doc/CQuorDoc.h"
 #include "platform/CConfigDir.h"
 #include "platform/CProfile.h"
-#include "views/Win1252QString.h"
 #include "views/CEntryView.h"
 #include "views/CListView.h"
 #include "views/CMessageView.h"
@@ -20,45 +15,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QToolBar>
-#include <QUrl>
 
 using namespace CommandIds;
-
-namespace {
-
-const char* const kConfiguration = "Configuration";
-const char* const kRecentFileList = "Recent File List";
-const char* const kDocumentFilter = "Quor Files (*.qor)";
-const char* const kNoServer = "Please enter a server. Menu: Configure/Server.";
-// The UFN box is read with room for 254 characters.
-constexpr int kUFNTextRoom = 254;
-
-// The document's title and paths come from file names, which are UTF-8.
-QString FileNameToQString(const std::string& name)
-{
-    return QString::fromStdString(name);
-}
-
-}  // namespace
 
 CMainFrame::CMainFrame(CQuorDoc& doc, QWidget* parent)
     : CPersistentFrame(parent)
     , m_doc(doc)
-    , m_session(*this)
+    , m_session(*this, doc)
 {
     setWindowIcon(CAboutDlg::ProgramIcon());
     OnCreate();
@@ -391,11 +362,6 @@ QWidget* CMainFrame::GetActiveView() const
 
 // ------------------------------------------------------------ host services
 
-void CMainFrame::SetUFNText(const std::string& text)
-{
-    m_pUFNBox->setText(Win1252ToQString(text));
-}
-
 void CMainFrame::Beep()
 {
     QApplication::beep();
@@ -430,32 +396,15 @@ int CMainFrame::ChooseMatch(const std::string& text, const std::vector<std::stri
     return dlg.m_nChosen;
 }
 
-void CMainFrame::OnUpdate(int, CHint*)
+void CMainFrame::OnUpdate(int lHint, CHint* pHint)
 {
+    // No enabling rule depends on the message log.
+    if (lHint == -1 && pHint)
+        return;
     UpdateCommandUI();
 }
 
-std::string CMainFrame::GetUFNText() const
-{
-    std::string text = QStringToWin1252(m_pUFNBox->text().left(kUFNTextRoom));
-    const std::size_t end = text.find_last_not_of(" ,");
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
-}
-
-void CMainFrame::FocusUFNBox()
-{
-    m_pUFNBox->setFocus();
-}
-
 // ------------------------------------------------------------ enabling rules
-
-bool CMainFrame::CopyGoesToEntryView() const
-{
-    // The entry pane copies its selected values itself unless the keyboard
-    // is in the UFN box.
-    return GetActiveView() == m_pSplitter->widget(1) && GetEntryView() && QApplication::focusWidget() != m_pUFNBox;
-}
 
 void CMainFrame::UpdateCommandUI()
 {
@@ -481,475 +430,4 @@ void CMainFrame::UpdateCommandUI()
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     GetAction(kEditPaste)->setEnabled(clip && clip->hasText());
     GetAction(kEditUndo)->setEnabled(m_pUFNBox->isUndoAvailable());
-}
-
-// ------------------------------------------------------------ directory commands
-
-void CMainFrame::BeginDirectoryCommand(std::int16_t& runFlag)
-{
-    ++m_nRunning;
-    runFlag = 1;
-    UpdateCommandUI();
-}
-
-void CMainFrame::EndDirectoryCommand(std::int16_t& runFlag)
-{
-    runFlag = 0;
-    --m_nRunning;
-    UpdateCommandUI();
-    if (m_nRunning == 0 && m_bCloseAfterWait) {
-        m_bCloseAfterWait = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
-}
-
-bool CMainFrame::OpenAndBind()
-{
-    return m_session.OpenAndBind(m_strServer, m_nPort, m_bBoundAsUser != 0, m_strBindUser, m_strPassword,
-                                 m_nSizeLimit, m_nTimeLimit, &m_doc);
-}
-
-void CMainFrame::OnFind()
-{
-    BeginDirectoryCommand(m_bBusy);
-    const std::string text = GetUFNText();
-    if (text.empty()) {
-        CMessageBox::Show(this, QStringLiteral("There is no name entered to find.\r\n\r\n"
-                                               "An example: keldorn,tekra,vsk,se\r\n\r\n"
-                                               "You can try Browse with an empty textbox.\r\n"));
-    } else if (m_strServer.empty()) {
-        CMessageBox::Show(this, QString::fromLatin1(kNoServer));
-    } else {
-        m_doc.ClearMessages();
-        if (OpenAndBind()) {
-            if (!m_session.SetAttributeList(m_doc.m_attrNames)) {
-                m_session.Unbind();
-            } else {
-                m_session.SearchFor(m_bUseApprox != 0, text);
-                if (!m_bKeepConnection)
-                    m_session.Unbind();
-            }
-        }
-    }
-    EndDirectoryCommand(m_bBusy);
-    FocusUFNBox();
-}
-
-void CMainFrame::OnBrowse()
-{
-    if (m_strServer.empty()) {
-        CMessageBox::Show(this, QString::fromLatin1(kNoServer));
-        FocusUFNBox();
-        return;
-    }
-    BeginDirectoryCommand(m_bBusy);
-    const std::string text = GetUFNText();
-    m_doc.ClearMessages();
-    int received = 0;
-    if (OpenAndBind()) {
-        if (m_session.SetAttributeList(m_doc.m_attrNames)) {
-            const int row = m_doc.m_nSelected;
-            if (m_doc.m_nEntries > 0 && text == m_doc.GetRowDN(row))
-                received = m_session.BrowseUnderDN(m_doc.GetSelectedEntry()->m_dn.Format(1));
-            else
-                received = m_session.BrowseUnderUFN(m_bUseApprox != 0, text);
-        }
-        if (!m_bKeepConnection)
-            m_session.Unbind();
-    }
-    EndDirectoryCommand(m_bBusy);
-    if (received > 0 && m_doc.m_nEntries > 0) {
-        SetUFNText(m_doc.GetRowDN(m_doc.m_nSelected));
-        m_pSplitter->widget(0)->setFocus();
-        return;
-    }
-    FocusUFNBox();
-}
-
-void CMainFrame::OnCancel()
-{
-    if (m_bBusy) {
-        m_session.Cancel();
-        m_bBusy = 0;
-        UpdateCommandUI();
-    } else if (m_bEditing && m_bUpdating) {
-        m_session.Cancel();
-    }
-}
-
-void CMainFrame::OfferBindUsers(CBindAsDlg& dlg) const
-{
-    if (!m_strBindUser.empty())
-        dlg.m_users.push_back(m_strBindUser);
-    if (!m_strDefaultUser.empty() && m_strDefaultUser != m_strBindUser)
-        dlg.m_users.push_back(m_strDefaultUser);
-    const bool bOwnChoices = !dlg.m_users.empty();
-    for (int row = 0; row < m_doc.m_nEntries; ++row) {
-        const std::string dn = m_doc.GetRowDN(row, true);
-        if (dn != m_strBindUser)
-            dlg.m_users.push_back(dn);
-    }
-    if (bOwnChoices)
-        dlg.m_nPreselected = 0;
-    else if (m_doc.m_nEntries > 0)
-        dlg.m_nPreselected = m_doc.m_nSelected;
-}
-
-void CMainFrame::TakeBindIdentity(CBindAsDlg& dlg)
-{
-    m_strBindUser = dlg.m_strUser;
-    m_strPassword = dlg.m_strPassword;
-    dlg.m_strPassword.assign(dlg.m_strPassword.size(), '\0');
-    if (dlg.m_bAnonymous) {
-        m_bBoundAsUser = 0;
-        m_strPassword.clear();
-        m_strBindUser.clear();
-    } else {
-        m_bBoundAsUser = 1;
-    }
-    if (dlg.m_bSaveAsDefault)
-        CProfile().WriteProfileString(kConfiguration, "user", m_strBindUser);
-}
-
-void CMainFrame::OnBindAs()
-{
-    CBindAsDlg dlg(this);
-    OfferBindUsers(dlg);
-    if (dlg.DoModal() != QDialog::Accepted)
-        return;
-    m_session.Unbind();
-    TakeBindIdentity(dlg);
-
-    BeginDirectoryCommand(m_bBusy);
-    m_doc.ClearMessages();
-    if (OpenAndBind()) {
-        m_session.AddMessage("Bind OK.");
-        if (!m_bKeepConnection)
-            m_session.Unbind();
-    } else {
-        m_bBoundAsUser = 0;
-        m_session.AddMessage("Bind failed.");
-    }
-    EndDirectoryCommand(m_bBusy);
-    FocusUFNBox();
-}
-
-void CMainFrame::OnConfigServer()
-{
-    CServerDlg dlg(this);
-    dlg.m_strServer = m_strServer;
-    dlg.m_nPort = m_nPort;
-    dlg.m_bKeepConnection = m_bKeepConnection;
-    if (dlg.DoModal() == QDialog::Accepted) {
-        m_strServer = dlg.m_strServer;
-        m_nPort = dlg.m_nPort;
-        m_bKeepConnection = dlg.m_bKeepConnection;
-        CProfile profile;
-        profile.WriteProfileString(kConfiguration, "server", m_strServer);
-        profile.WriteProfileInt(kConfiguration, "port", m_nPort);
-        profile.WriteProfileInt(kConfiguration, "keepConnection", m_bKeepConnection);
-        m_session.Unbind();
-    }
-    FocusUFNBox();
-}
-
-void CMainFrame::OfferInitialUFNs(CSearchDlg& dlg) const
-{
-    dlg.m_strInitUFN = m_strInitUFN;
-    dlg.m_initUFNs.push_back(m_strInitUFN);
-    if (m_strInitUFN != "NONE")
-        dlg.m_initUFNs.push_back("NONE");
-    for (int row = 0; row < m_doc.m_nEntries; ++row) {
-        const std::string text = m_doc.GetRowText(row);
-        if (text != m_strInitUFN)
-            dlg.m_initUFNs.push_back(text);
-    }
-}
-
-void CMainFrame::OnConfigSearch()
-{
-    if (m_strInitUFN.empty())
-        m_strInitUFN = "NONE";
-    CSearchDlg dlg(this);
-    dlg.m_bUseApprox = m_bUseApprox;
-    dlg.m_nSizeLimit = static_cast<std::uint16_t>(m_nSizeLimit);
-    dlg.m_nTimeLimit = static_cast<std::uint16_t>(m_nTimeLimit);
-    OfferInitialUFNs(dlg);
-    if (dlg.DoModal() == QDialog::Accepted) {
-        m_bUseApprox = dlg.m_bUseApprox;
-        m_nSizeLimit = static_cast<std::int16_t>(dlg.m_nSizeLimit);
-        m_nTimeLimit = static_cast<std::int16_t>(dlg.m_nTimeLimit);
-        CProfile profile;
-        profile.WriteProfileInt(kConfiguration, "useApprox", m_bUseApprox);
-        profile.WriteProfileInt(kConfiguration, "sizeLimit", m_nSizeLimit);
-        profile.WriteProfileInt(kConfiguration, "timeLimit", m_nTimeLimit);
-        if (dlg.m_strInitUFN != m_strInitUFN) {
-            m_strInitUFN = dlg.m_strInitUFN;
-            profile.WriteProfileString(kConfiguration, "initUFN", m_strInitUFN);
-        }
-    }
-    FocusUFNBox();
-}
-
-void CMainFrame::OnClearDocument()
-{
-    if (CMessageBox::Show(this, QStringLiteral("All entries will be deleted in the document ?"),
-                          CMessageBox::okCancel) != CMessageBox::answerOk)
-        return;
-    m_doc.ClearDocument();
-    FocusUFNBox();
-}
-
-void CMainFrame::OnDeleteEntry()
-{
-    const std::string question = "Delete " + m_doc.GetRowDN(m_doc.m_nSelected, false) + " from the document ?";
-    if (CMessageBox::ShowText(this, question, CMessageBox::okCancel) != CMessageBox::answerOk)
-        return;
-    m_doc.RemoveSelectedEntry(true);
-}
-
-void CMainFrame::OnClearUFN()
-{
-    m_pUFNBox->clear();
-    FocusUFNBox();
-}
-
-void CMainFrame::OnEditCopy()
-{
-    if (CopyGoesToEntryView())
-        GetEntryView()->Copy();
-    else
-        m_pUFNBox->copy();
-}
-
-void CMainFrame::OnEditCut()
-{
-    m_pUFNBox->cut();
-}
-
-void CMainFrame::OnEditPaste()
-{
-    m_pUFNBox->paste();
-}
-
-void CMainFrame::OnEditUndo()
-{
-    m_pUFNBox->undo();
-}
-
-// ------------------------------------------------------------ file commands
-
-void CMainFrame::UpdateTitle()
-{
-    setWindowTitle(FileNameToQString(m_doc.GetTitle()) + QStringLiteral(" - Quor"));
-}
-
-bool CMainFrame::SaveModified()
-{
-    if (!m_doc.IsModified())
-        return true;
-    const QString question = QStringLiteral("Save changes to %1?").arg(FileNameToQString(m_doc.GetTitle()));
-    switch (CMessageBox::Show(this, question, CMessageBox::yesNoCancel)) {
-    case CMessageBox::answerYes:
-        return OnFileSave();
-    case CMessageBox::answerNo:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CMainFrame::OnFileNew()
-{
-    if (!SaveModified())
-        return;
-    m_doc.OnNewDocument();
-    UpdateTitle();
-    UpdateCommandUI();
-}
-
-void CMainFrame::OnFileOpen()
-{
-    const QString path = CFileDialogs::OpenFile(this, QString::fromLatin1(kDocumentFilter));
-    if (!path.isEmpty())
-        OpenDocumentFile(path);
-}
-
-bool CMainFrame::OpenDocumentFile(const QString& path)
-{
-    if (!SaveModified())
-        return false;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (!m_doc.LoadDocument(absolute.toStdString())) {
-        CMessageBox::Show(this, QStringLiteral("Can't open the document %1.").arg(QDir::toNativeSeparators(path)));
-        RemoveFromRecentFiles(absolute);
-        return false;
-    }
-    AddToRecentFiles(absolute);
-    UpdateTitle();
-    UpdateCommandUI();
-    return true;
-}
-
-bool CMainFrame::SaveDocumentAs(const QString& path)
-{
-    if (!m_doc.SaveDocument(path.toStdString())) {
-        CMessageBox::Show(this, QStringLiteral("Can't save the document %1.").arg(QDir::toNativeSeparators(path)));
-        return false;
-    }
-    AddToRecentFiles(path);
-    UpdateTitle();
-    return true;
-}
-
-bool CMainFrame::OnFileSave()
-{
-    const std::string& path = m_doc.GetPathName();
-    if (path.empty())
-        return OnFileSaveAs();
-    return SaveDocumentAs(QString::fromStdString(path));
-}
-
-bool CMainFrame::OnFileSaveAs()
-{
-    const QString suggested = m_doc.GetPathName().empty() ? FileNameToQString(m_doc.GetTitle())
-                                                          : QString::fromStdString(m_doc.GetPathName());
-    const QString path = CFileDialogs::SaveFile(this, suggested, QString::fromLatin1(kDocumentFilter),
-                                                QStringLiteral("qor"));
-    if (path.isEmpty())
-        return false;
-    return SaveDocumentAs(QFileInfo(path).absoluteFilePath());
-}
-
-void CMainFrame::OnOpenRecentFile(int index)
-{
-    if (index < m_recentFiles.size())
-        OpenDocumentFile(m_recentFiles.at(index));
-}
-
-void CMainFrame::OnWriteTextfile()
-{
-    const QString path =
-        CFileDialogs::SaveFile(this, FileNameToQString(m_doc.GetTextFileName()), QString(), QStringLiteral("txt"));
-    if (path.isEmpty())
-        return;
-    switch (m_doc.WriteTextFile(path.toStdString())) {
-    case CQuorDoc::textFileWritten:
-        break;
-    case CQuorDoc::textFileNotCreated:
-        CMessageBox::Show(this, QStringLiteral("Can not open the file."));
-        break;
-    case CQuorDoc::textFileWriteFailed:
-        CMessageBox::Show(this, QStringLiteral("Can't write the file %1.").arg(QDir::toNativeSeparators(path)));
-        break;
-    }
-}
-
-void CMainFrame::LoadRecentFiles()
-{
-    const CProfile profile;
-    m_recentFiles.clear();
-    for (int i = 1; i <= kRecentFiles; ++i) {
-        const std::string path = profile.GetProfileString(kRecentFileList, "File" + std::to_string(i), "");
-        if (!path.empty())
-            m_recentFiles << QString::fromStdString(path);
-    }
-    UpdateRecentFileMenu();
-}
-
-void CMainFrame::SaveRecentFiles() const
-{
-    CProfile profile;
-    for (int i = 0; i < kRecentFiles; ++i)
-        profile.WriteProfileString(kRecentFileList, "File" + std::to_string(i + 1),
-                                   i < m_recentFiles.size() ? m_recentFiles.at(i).toStdString() : std::string());
-}
-
-void CMainFrame::AddToRecentFiles(const QString& path)
-{
-    m_recentFiles.removeAll(path);
-    m_recentFiles.prepend(path);
-    while (m_recentFiles.size() > kRecentFiles)
-        m_recentFiles.removeLast();
-    SaveRecentFiles();
-    UpdateRecentFileMenu();
-}
-
-void CMainFrame::RemoveFromRecentFiles(const QString& path)
-{
-    if (m_recentFiles.removeAll(path) == 0)
-        return;
-    SaveRecentFiles();
-    UpdateRecentFileMenu();
-}
-
-void CMainFrame::UpdateRecentFileMenu()
-{
-    for (int i = 0; i < kRecentFiles; ++i) {
-        QAction* action = m_recentActions.at(i);
-        const bool bUsed = i < m_recentFiles.size();
-        action->setVisible(bUsed);
-        if (bUsed)
-            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(m_recentFiles.at(i))));
-    }
-    m_pRecentSeparator->setVisible(!m_recentFiles.isEmpty());
-}
-
-// ------------------------------------------------------------ printing and help
-
-void CMainFrame::PrintActivePane(QPrinter* printer)
-{
-    if (auto* pane = dynamic_cast<CScrollView*>(GetActiveView()))
-        pane->PrintPages(printer);
-}
-
-bool CMainFrame::DoPreparePrinting(QPrinter* printer)
-{
-    QPrintDialog dialog(printer, this);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-void CMainFrame::OnFilePrint()
-{
-    if (DoPreparePrinting(&m_printer))
-        PrintActivePane(&m_printer);
-}
-
-void CMainFrame::OnFilePrintPreview()
-{
-    QPrintPreviewDialog preview(&m_printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { PrintActivePane(printer); });
-    preview.exec();
-}
-
-void CMainFrame::OnFilePrintSetup()
-{
-    QPageSetupDialog dialog(&m_printer, this);
-    dialog.exec();
-}
-
-void CMainFrame::OnHelp()
-{
-    const QString path = QString::fromStdString(CConfigDir::PathOf("quor-help.html"));
-    if (!QFile::exists(path)) {
-        CMessageBox::Show(this, QStringLiteral("Can not open the help file %1.").arg(path));
-        return;
-    }
-    if (!m_pHelp) {
-        m_pHelp = new QTextBrowser(this);
-        m_pHelp->setWindowFlag(Qt::Window);
-        m_pHelp->setObjectName(QStringLiteral("helpWindow"));
-        m_pHelp->setWindowTitle(QStringLiteral("Quor Help"));
-        m_pHelp->resize(560, 480);
-    }
-    m_pHelp->setSource(QUrl::fromLocalFile(path));
-    m_pHelp->show();
-    m_pHelp->raise();
-}
-
-void CMainFrame::OnAppAbout()
-{
-    CAboutDlg dlg(this);
-    dlg.exec();
 }

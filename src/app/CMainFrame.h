@@ -128,6 +128,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The settings file's section of the frame's settings.
+    static constexpr const char* kConfiguration = "Configuration";
+
     // Window creation: the dialog bar and menus, then the panes and settings.
     void OnCreate();
     void OnCreateClient();

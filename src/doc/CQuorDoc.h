@@ -1,6 +1,8 @@
 #pragma once
 
+#include "doc/CDocFileFields.h"
 #include "doc/CHint.h"
+#include "doc/SortMode.h"
 #include "model/CEntry.h"
 
 #include <cstdint>
@@ -18,12 +20,14 @@ class CDocObserver;
 // values selected in the entry view and the state of an edit in progress.
 // Views read the members and change the document only through operations;
 // every change reaches them through UpdateAllViews. Texts are Windows-1252,
-// names and attribute values inside the entries T.61.
-class CQuorDoc {
+// names and attribute values inside the entries T.61. The members that the
+// document file holds come from CDocFileFields.
+class CQuorDoc : public CDocFileFields {
 public:
     // The entry set is bounded by the 16-bit counts.
     static constexpr int kMaxEntries = 32767;
-    static constexpr std::int16_t kFileVersion = 9401;
+    // The list column that shows the entry's name.
+    static constexpr const char* kDistinguishedName = "Distinguished name";
 
     CQuorDoc();
     ~CQuorDoc();
@@ -58,6 +62,10 @@ public:
     void AddMessage(const std::string& text);
     void ReplaceLastMessage(const std::string& text);
     void ClearMessages();
+    // The newest line, "" when the log is empty.
+    const std::string& GetLastMessage() const;
+    // The message pane's selected line (-1: none); the pane redraws it.
+    void SelectMessage(int row);
 
     // Attribute table and layouts, read from attrib.cfg and layout.cfg.
     bool ReadAttribCfg();
@@ -67,13 +75,13 @@ public:
     bool LookupAttribute(std::string& name, std::string& syntax, std::string& label) const;
 
     // Sorting.
-    void ApplySort(int mode, const std::string& choice1, const std::string& choice2);
+    void ApplySort(SortMode mode, const std::string& choice1, const std::string& choice2);
     void DeriveSortTypes();
     void PlaceInOrder(int index, const CEntry* pEntry);
 
     // Document file. Serialize writes or reads by the archive's direction;
     // a read that fails leaves the document as it was and the archive
-    // failed. SaveDocument writes the whole file or nothing (the previous
+    // failed (it hides the fields' own Serialize, which it calls). SaveDocument writes the whole file or nothing (the previous
     // file stays); LoadDocument returns false when the file cannot be read
     // as a document (the caller reports it). Both set the path and clear the
     // modified flag on success.
@@ -102,6 +110,9 @@ public:
     CEntry* GetSelectedEntry() const;
     CEntry* GetEntry(int index) const { return m_entries[index].get(); }
     void SelectRow(int row);
+    // After insertions that told no view: selects row and tells the views
+    // that it and every row after it changed.
+    void NotifyRowsChanged(int row);
     void MoveSelection(bool bNext);
     bool FindByFirstChar(char ch);
     int RowOfEntry(int index) const;
@@ -135,33 +146,19 @@ public:
     std::int16_t m_nSelected = 0;
     std::int16_t m_nEntries = 0;
     std::int16_t m_nRowWidth = 0;
-    std::int16_t m_nMaxLevel = 0;
     std::int16_t m_nLabelWidth = 0;
     CHint m_hint;
-    std::vector<std::unique_ptr<CEntry>> m_entries;
-    std::vector<std::int16_t> m_levels;
     std::vector<std::string> m_messages;
     std::int16_t m_nSelectedMessage = -1;
     std::int16_t m_nMessageWidth = 0;
     std::vector<std::string> m_attrNames;
     std::vector<std::string> m_attrLabels;
     std::vector<std::string> m_attrSyntaxes;
-    std::vector<std::string> m_entryLayout;
     std::vector<std::string> m_entryLabels;
     std::vector<std::string> m_entrySyntaxes;
-    std::int16_t m_bShowAbsent = 0;
-    std::int16_t m_nSpare = 1;
-    std::vector<std::string> m_listColumns;
-    std::int16_t m_nIndentStep = 3;
-    std::int16_t m_bShowTypes = 0;
-    std::int16_t m_nSortMode = 0;
-    std::string m_strSortAttr1;
-    std::string m_strSortAttr2;
     std::string m_strEntryType;
     std::int16_t m_bFromTemplate = 0;
-    std::int16_t m_nFileVersion = kFileVersion;
     std::int16_t m_nLastInsert = 0;
-    std::vector<std::int16_t> m_order;
     std::string m_strSortType1;
     std::string m_strSortType2;
     std::vector<std::string> m_selNames;
@@ -171,6 +168,11 @@ public:
     std::string m_strLastEntryType;
 
 private:
+    // A count or width as the 16-bit members hold it.
+    static std::int16_t ToShort(std::size_t value);
+    // The directory attribute type of a name field such as "surname,sn".
+    static std::string TypeOfName(const std::string& name);
+
     void SetUFNText(const std::string& text);
     void Beep();
     void NoteMessageWidth(const std::string& text);
@@ -178,8 +180,11 @@ private:
     std::string FormatColumns(const CEntry& entry, const std::string& separator) const;
     std::string SortKey(const CEntry& entry) const;
     int CompareForSort(const CEntry& a, const CEntry& b) const;
-    void StoreContents(CArchive& ar);
     void LoadContents(CArchive& ar);
+    // Takes the fields of a consistent file and derives the levels as the
+    // insertions did; false, with the fields as they were and no entries,
+    // when the file's levels do not match its names.
+    bool TakeContents(CDocFileFields& contents);
     void FinishLoad();
 
     CDocHost* m_pHost = nullptr;

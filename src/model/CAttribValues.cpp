@@ -7,13 +7,8 @@
 
 void CAttribValues::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteString(m_strType);
-        ar.WriteStringArray(m_values);
-    } else {
-        m_strType = ar.ReadString();
-        m_values = ar.ReadStringArray();
-    }
+    ar.Exchange(m_strType);
+    ar.Exchange(m_values);
 }
 
 int CAttribValues::CompareValues(const CAttribValues& other) const

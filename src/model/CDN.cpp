@@ -211,8 +211,5 @@ void CDN::RemoveAll()
 
 void CDN::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-        ar.WriteObjectArray(m_rdns);
-    else
-        ar.ReadObjectArray(m_rdns);
+    ar.Exchange(m_rdns);
 }

@@ -41,17 +41,10 @@ CEntry::~CEntry() = default;
 
 void CEntry::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteLong(m_time);
-        m_dn.Serialize(ar);
-        ar.WriteObjectArray(m_attributes);
-        ar.WriteWord(static_cast<std::uint16_t>(m_bCommonName));
-    } else {
-        m_time = ar.ReadLong();
-        m_dn.Serialize(ar);
-        ar.ReadObjectArray(m_attributes);
-        m_bCommonName = ar.ReadShort();
-    }
+    ar.Exchange(m_time);
+    m_dn.Serialize(ar);
+    ar.Exchange(m_attributes);
+    ar.Exchange(m_bCommonName);
 }
 
 CAttribValues* CEntry::FindAttribute(const std::string& type)

@@ -160,6 +160,46 @@ std::vector<std::int16_t> CArchive::ReadWordArray()
     return values;
 }
 
+void CArchive::Exchange(std::int16_t& value)
+{
+    if (IsStoring())
+        WriteWord(static_cast<std::uint16_t>(value));
+    else
+        value = ReadShort();
+}
+
+void CArchive::Exchange(std::int32_t& value)
+{
+    if (IsStoring())
+        WriteLong(value);
+    else
+        value = ReadLong();
+}
+
+void CArchive::Exchange(std::string& value)
+{
+    if (IsStoring())
+        WriteString(value);
+    else
+        value = ReadString();
+}
+
+void CArchive::Exchange(std::vector<std::string>& values)
+{
+    if (IsStoring())
+        WriteStringArray(values);
+    else
+        values = ReadStringArray();
+}
+
+void CArchive::Exchange(std::vector<std::int16_t>& values)
+{
+    if (IsStoring())
+        WriteWordArray(values);
+    else
+        values = ReadWordArray();
+}
+
 bool CArchive::NextNumber()
 {
     if (m_mode == store && m_nNextNumber >= kNumberLimit) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The document file's binary encoding: little-endian words and longs,
@@ -90,6 +91,34 @@ public:
         if (m_bFailed)
             objects.clear();
         return !m_bFailed;
+    }
+
+    // One field in the archive's direction: written when storing, read when
+    // loading, so that one list of fields serves both.
+    void Exchange(std::int16_t& value);
+    void Exchange(std::int32_t& value);
+    void Exchange(std::string& value);
+    void Exchange(std::vector<std::string>& values);
+    void Exchange(std::vector<std::int16_t>& values);
+
+    // An enumeration stored as a word; loading takes any word, the caller
+    // checks the range.
+    template <class TEnum>
+        requires std::is_enum_v<TEnum> && (sizeof(TEnum) == sizeof(std::int16_t))
+    void Exchange(TEnum& value)
+    {
+        auto word = static_cast<std::int16_t>(value);
+        Exchange(word);
+        value = static_cast<TEnum>(word);
+    }
+
+    template <class T>
+    void Exchange(std::vector<std::unique_ptr<T>>& objects)
+    {
+        if (IsStoring())
+            WriteObjectArray(objects);
+        else
+            ReadObjectArray(objects);
     }
 
     // Writes the stored bytes to a temporary file beside path and renames it

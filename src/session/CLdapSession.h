@@ -1,8 +1,11 @@
 #pragma once
 
+#include "session/CLdapResult.h"
+
 #include <ldap.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,17 +18,18 @@ class CSessionHost;
 // on demand, the wait loops that keep the window responsive, the cancel flag,
 // the progress and error lines of the message log and the attribute list
 // requested whenever a whole entry is read. Names and values travel in T.61,
-// log lines are Windows-1252.
+// log lines are Windows-1252. Every line and every entry goes to the
+// document given at construction.
 class CLdapSession {
 public:
-    explicit CLdapSession(CSessionHost& host);
+    CLdapSession(CSessionHost& host, CQuorDoc& doc);
     ~CLdapSession();
     CLdapSession(const CLdapSession&) = delete;
     CLdapSession& operator=(const CLdapSession&) = delete;
 
     // Connection and waits.
     bool OpenAndBind(const std::string& server, int port, bool bNamed, const std::string& who,
-                     const std::string& password, int sizeLimit, int timeLimit, CQuorDoc* pDoc);
+                     const std::string& password, int sizeLimit, int timeLimit);
     void Unbind();
     void Cancel();
     void ReportError();
@@ -33,13 +37,16 @@ public:
     void ReplaceLastMessage(const std::string& text);
     bool SetAttributeList(const std::vector<std::string>& table);
     int SearchAndWait(const std::string& base, int scope, const std::string& filter, char** attrs,
-                      int attrsOnly, LDAPMessage** result);
-    int WaitForResult(int msgid, LDAPMessage** result);
+                      int attrsOnly, CLdapResult& result);
+    int WaitForResult(int msgid, CLdapResult& result);
     bool IsConnected() const { return m_bConnected != 0; }
 
     // UFN resolution.
     bool SearchFor(bool bApprox, const std::string& text);
     bool ResolveUFN(CDN& name, bool bApprox);
+    // The attribute types that a component at level is searched in (comma
+    // separated), and whether a one-level miss is tried in the subtree.
+    static std::string ChooseLevelAttributes(const CDN& name, int level, const std::string& value, bool& bSubtree);
     void SearchLevel(std::string& base, const std::string& value, int scope, const std::string& list,
                      bool bExact, int& code, bool& bAborted, int& count, CDN& name, int& level);
     static std::string BuildFilter(const std::string& list, bool bExact, const std::string& value);
@@ -67,31 +74,52 @@ private:
     // Seconds that opening a connection may take before it counts as failed.
     static constexpr int kConnectTimeout = 5;
 
+    struct CUnbind {
+        void operator()(LDAP* ld) const { ldap_unbind(ld); }
+    };
+
+    // The leaf RDN's first type is exactly "cn".
+    static bool IsCommonNameLeaf(const CDN& dn);
+
     void CloseHandle();
+    // Waits for the answer to the bind just sent; false once the failure
+    // or the cancel is logged.
+    bool AwaitBind();
     // A failed ldap_result whose connection has gone.
     bool IsConnectionLost(int rc) const;
     // One poll of a wait: the window takes its turn, then the library waits
     // up to 0.1 second for the request; LDAP_USER_CANCELLED once the user
     // has cancelled, else what ldap_result returned.
-    int Poll(int msgid, int all, LDAPMessage** result);
+    int Poll(int msgid, int all, CLdapResult& result);
     void ShowProgress(int polls);
     // The result code of a result message, or of its absence.
-    int ConvertResult(LDAPMessage* result, bool bFree);
+    int ConvertResult(LDAPMessage* result);
     int GetErrorNumber() const;
     void SetDeref(int deref);
-    // A base search of dn for the attribute list: the result to release, or
-    // null once the abort or error line is logged.
-    LDAPMessage* SearchBaseEntry(const std::string& dn);
+    // The name of a result entry, as the server wrote it.
+    std::string TakeDN(LDAPMessage* entry) const;
+    // Several entries matched a component: the user picks one, which
+    // becomes base; false when the user cancelled.
+    bool ChooseAmongMatches(LDAPMessage* result, const std::string& value, std::string& base, int count);
+    // The part of the name that the server matched replaces the leading
+    // levels of name, when it is longer than what was resolved so far.
+    void TakeMatchedPart(CDN& name, int& level, std::string& base);
+    // base is an alias: look up its target and put it in place of the
+    // alias; result holds that lookup. True when the target was found.
+    bool FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted, CLdapResult& result);
+    // A base search of dn for the attribute list: true with the result, or
+    // false once the abort or error line is logged.
+    bool SearchBaseEntry(const std::string& dn, CLdapResult& result);
     // Waits for an update's result and logs its outcome.
     bool FinishRequest(int msgid, const char* abortedLine, const std::string& successLine);
     // Builds an entry from one result entry and hands it to the document;
     // true when the document added it.
     bool StoreEntry(LDAPMessage* result, bool bNotify);
 
-    LDAP* m_ld = nullptr;
+    std::unique_ptr<LDAP, CUnbind> m_ld;
     std::int16_t m_nAttrs = 0;
     std::int16_t m_bConnected = 0;
-    CQuorDoc* m_pDoc = nullptr;
+    CQuorDoc* m_pDoc;
     std::int16_t m_bCancel = 0;
     std::vector<char*> m_attrs;
     int m_nPolls = 0;

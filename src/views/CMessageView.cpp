@@ -74,20 +74,19 @@ void CMessageView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)
 
 void CMessageView::SelectAdjacentRow(bool next)
 {
-    std::int16_t& selected = m_pDoc->m_nSelectedMessage;
+    const int selected = m_pDoc->m_nSelectedMessage;
     if (next && selected < LastSelectableRow())
-        ++selected;
+        m_pDoc->SelectMessage(selected + 1);
     else if (!next && selected > 0)
-        --selected;
-    RefreshRow(selected, false);
+        m_pDoc->SelectMessage(selected - 1);
+    RefreshRow(m_pDoc->m_nSelectedMessage, false);
 }
 
 void CMessageView::SelectRow(int row)
 {
-    std::int16_t& selected = m_pDoc->m_nSelectedMessage;
     if (row >= 0 && row <= LastSelectableRow())
-        selected = static_cast<std::int16_t>(row);
-    RefreshRow(selected, false);
+        m_pDoc->SelectMessage(row);
+    RefreshRow(m_pDoc->m_nSelectedMessage, false);
 }
 
 void CMessageView::mousePressEvent(QMouseEvent* event)

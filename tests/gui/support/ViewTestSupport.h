@@ -109,10 +109,10 @@ public:
     CTextRecorderEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState& state) override
+    void updateState(const QPaintEngineState& newState) override
     {
-        if (state.state() & QPaintEngine::DirtyTransform)
-            m_transform = state.transform();
+        if (newState.state() & QPaintEngine::DirtyTransform)
+            m_transform = newState.transform();
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override

@@ -142,7 +142,7 @@ void CListViewTest::rowsAreNotIndentedAsRetrieved()
     m_doc->InsertEntry(MakeEntry("c=SE"), true, false);
     m_doc->InsertEntry(MakeEntry("o=Tekra,c=SE"), true, false);
     m_doc->InsertEntry(MakeEntry("cn=Ann,o=Tekra,c=SE"), true, false);
-    m_doc->ApplySort(3, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::asRetrieved, "surname,sn", "surname,sn");
     std::vector<CDrawnText> drawn;
     QCOMPARE(DrawnTexts(m_view->viewport(), &drawn).size(), 3);
     for (const CDrawnText& text : drawn)
@@ -160,10 +160,10 @@ void CListViewTest::scrollWidthFollowsTheIndentation()
     const int rowChars = m_doc->m_nRowWidth;
     QCOMPARE(int(m_doc->m_nMaxLevel), 2);
     QCOMPARE(bar->maximum(), (rowChars + 2 * 3) * cw - m_view->viewport()->width());
-    m_doc->ApplySort(3, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::asRetrieved, "surname,sn", "surname,sn");
     QCoreApplication::processEvents();
     QCOMPARE(bar->maximum(), rowChars * cw - m_view->viewport()->width());
-    m_doc->ApplySort(0, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::byDN, "surname,sn", "surname,sn");
     QCoreApplication::processEvents();
     QCOMPARE(bar->maximum(), (rowChars + 2 * 3) * cw - m_view->viewport()->width());
 }

@@ -185,7 +185,7 @@ void CMessageViewTest::keysMoveTheHighlight()
     QFETCH(int, key);
     QFETCH(int, expected);
     AddMessages(5);
-    m_doc->m_nSelectedMessage = static_cast<std::int16_t>(start);
+    m_doc->SelectMessage(start);
     QTest::keyClick(m_view.get(), Qt::Key(key));
     QCOMPARE(int(m_doc->m_nSelectedMessage), expected);
 }
@@ -285,7 +285,7 @@ void CMessageViewTest::screenshot()
     m_doc->ReplaceLastMessage("Waiting for results...");
     m_doc->AddMessage("Found 1 matches.");
     m_doc->AddMessage("Reading entry: Anna Keldorn, Research, Tekra, SE");
-    m_doc->m_nSelectedMessage = 1;
+    m_doc->SelectMessage(1);
     m_view->viewport()->update();
     QCoreApplication::processEvents();
     QVERIFY(m_view->grab().save(QString::fromUtf8(out) + QStringLiteral("/messageview.png")));

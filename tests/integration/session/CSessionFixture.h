@@ -17,7 +17,7 @@
 // The document's log starts empty, as after a command has cleared it.
 class CSessionFixture : public ::testing::Test, public CDocObserver {
 protected:
-    CSessionFixture() : m_session(m_host)
+    CSessionFixture() : m_session(m_host, m_doc)
     {
         m_doc.OnNewDocument();
         m_doc.ClearMessages();
@@ -47,7 +47,7 @@ protected:
     bool Open(const std::string& host, int port, bool bNamed = false, const std::string& who = std::string(),
               const std::string& password = std::string(), int sizeLimit = 0)
     {
-        return m_session.OpenAndBind(host, port, bNamed, who, password, sizeLimit, 0, &m_doc) &&
+        return m_session.OpenAndBind(host, port, bNamed, who, password, sizeLimit, 0) &&
                m_session.SetAttributeList(AttributeTable());
     }
 

@@ -49,7 +49,7 @@ TEST_F(BindTest, AnonymousAndNamedBinds)
 
 TEST_F(BindTest, WrongPasswordIsReportedAndLeavesTheSessionClosed)
 {
-    EXPECT_FALSE(m_session.OpenAndBind(Dir().Host(), Dir().Port(), true, Dir().BindDN(), "wrong", 0, 0, &m_doc));
+    EXPECT_FALSE(m_session.OpenAndBind(Dir().Host(), Dir().Port(), true, Dir().BindDN(), "wrong", 0, 0));
     EXPECT_THAT(m_doc.m_messages,
                 ElementsAre(Connecting(), "Binding to the server as: " + Dir().BindDN(), "Error: Invalid credentials"));
     EXPECT_FALSE(m_session.IsConnected());
@@ -80,7 +80,7 @@ TEST_F(BindTest, HostWithoutServer)
     close(fd);
     ASSERT_NE(address.sin_port, 0);
 
-    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), false, "", "", 0, 0, &m_doc));
+    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), false, "", "", 0, 0));
     EXPECT_THAT(m_doc.m_messages,
                 ElementsAre("Connecting to the server: 127.0.0.1", "Cannot open connection to host '127.0.0.1'"));
     EXPECT_FALSE(m_session.IsConnected());
@@ -101,7 +101,7 @@ TEST_F(BindTest, HostThatNeverAcceptsEndsWithinTheConnectTimeOut)
     }
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), false, "", "", 0, 0, &m_doc));
+    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), false, "", "", 0, 0));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 30);

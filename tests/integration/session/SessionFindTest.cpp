@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         SLevelCase{"MiddleWithoutMatch", "keldorn,nowhere,vsk,se",
                    {"(objectClass=*)", "(|(ou=nowhere)(l=nowhere)(cn=nowhere))", "(|(ou=nowhere)(l=nowhere)(cn=nowhere))"},
                    "No match searching for: nowhere in attribute(s): ou,l,cn."}),
-    [](const ::testing::TestParamInfo<SLevelCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SLevelCase>& testInfo) { return testInfo.param.name; });
 
 TEST_F(FindTest, ApproximatePassRunsOnlyWhenApproxIsOn)
 {
@@ -216,7 +216,7 @@ TEST_P(MatchChoiceTest, TheHostChoosesAmongSeveralMatches)
 INSTANTIATE_TEST_SUITE_P(Answers, MatchChoiceTest,
                          ::testing::Values(SChoiceCase{"First", 0}, SChoiceCase{"Fourth", 3},
                                            SChoiceCase{"Cancel", -1}),
-                         [](const ::testing::TestParamInfo<SChoiceCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SChoiceCase>& testInfo) { return testInfo.param.name; });
 
 TEST_F(FindTest, SizeLimitIsReportedAndTheEntriesReceivedAreOffered)
 {

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SCountCase{"RetrieveTwo", 2, false,
                                  {"Searching for: cn=E,o=VSK,c=SE", "Found: cn=E,o=VSK,c=SE",
                                   "Retrieving attributes.", "More than one match while getting attributes?"}}),
-    [](const ::testing::TestParamInfo<SCountCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SCountCase>& testInfo) { return testInfo.param.name; });
 
 TEST_F(ResponderTest, BaseLookupWithSeveralEntries)
 {
@@ -248,12 +248,12 @@ TEST_F(ResponderTest, AttributeListHoldsTheFirst250DirectoryNames)
 {
     // The responder serves one connection at a time.
     m_session.Unbind();
-    CLdapSession session(m_host);
+    CLdapSession session(m_host, m_doc);
     std::vector<std::string> table;
     for (int i = 0; i < 300; ++i)
         table.push_back("long" + std::to_string(i) + ",a" + std::to_string(i));
     table[1] = "plain";
-    ASSERT_TRUE(session.OpenAndBind(m_responder.Host(), m_responder.Port(), false, "", "", 0, 0, &m_doc));
+    ASSERT_TRUE(session.OpenAndBind(m_responder.Host(), m_responder.Port(), false, "", "", 0, 0));
     ASSERT_TRUE(session.SetAttributeList(table));
     // Built once: a later table is not picked up.
     ASSERT_TRUE(session.SetAttributeList({"other"}));

@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Searching for: jones,sales,acme,gb"},
         SKilledCase{"Modify RDN", [](CLdapSession& s) { s.ModifyRDN("cn=Mary Jones,ou=Sales,o=Acme,c=GB", "cn=M J"); },
                     "Modify RDN: cn=Mary Jones,ou=Sales,o=Acme,c=GB"}),
-    [](const ::testing::TestParamInfo<SKilledCase>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<SKilledCase>& testInfo) {
+        std::string name = testInfo.param.name;
         name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
         return name;
     });

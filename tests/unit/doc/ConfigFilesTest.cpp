@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttribCase{"long_fields_cut_to_99", "sn Text " + std::string(120, 'x') + "\n",
                    {{"sn", std::string(99, 'x'), "Text"}}},
         AttribCase{"nothing_usable_gives_the_fallback", "# only comments\n", {kFallback}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(AttribCfgWidth, RaisesTheLabelWidth)
 {
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"blank_is_lower_case", "Blank\nBLANK\nblank\nmail\n", {"blank", "mail"}},
         LayoutCase{"only_blanks_then_object_class", "blank\nblank\n", {"blank", "blank", "objectClass"}},
         LayoutCase{"unknown_names_then_object_class", "foo\nbar\n", {"objectClass"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DocFixture, MissingLayoutCfgGivesObjectClass)
 {

@@ -60,7 +60,7 @@ protected:
         doc.m_entryLayout = {"telephoneNumber", "blank", "mail"};
         doc.m_nSpare = 7;
         doc.m_bShowAbsent = 1;
-        doc.ApplySort(2, "commonName,cn", "surname,sn");
+        doc.ApplySort(SortMode::onAttribute, "commonName,cn", "surname,sn");
     }
 };
 
@@ -154,7 +154,7 @@ TEST_F(DocumentFile, RoundTripKeepsEverythingStored)
     EXPECT_EQ(loaded.m_entryLabels, (std::vector<std::string>{"Telephone", "BLANK", "E-mail"}));
     EXPECT_EQ(loaded.m_nSpare, 7);
     EXPECT_EQ(loaded.m_bShowAbsent, 1);
-    EXPECT_EQ(loaded.m_nSortMode, 2);
+    EXPECT_EQ(loaded.m_nSortMode, SortMode::onAttribute);
     EXPECT_EQ(loaded.m_strSortAttr1, "commonName,cn");
     EXPECT_EQ(loaded.m_strSortType1, "cn");
     EXPECT_EQ(loaded.m_strSortType2, "sn");
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"null_object", std::string("\x03\x80", 2), std::string("\x00\x00", 2)},
                       CorruptCase{"rdn_with_more_types_than_values", std::string("\x01\x00\x01o\x00\x00\x01\x00", 8),
                                   std::string("\x02\x00\x01o\x01x\x00\x00\x01\x00", 10)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct InconsistentCase {
     const char* name;
@@ -317,7 +317,7 @@ TEST_P(InconsistentFile, IsRefused)
     EXPECT_TRUE(doc.m_entries.empty());
     EXPECT_TRUE(doc.m_order.empty());
     EXPECT_TRUE(doc.m_levels.empty());
-    EXPECT_EQ(doc.m_nSortMode, 0);
+    EXPECT_EQ(doc.m_nSortMode, SortMode::byDN);
     EXPECT_EQ(doc.m_messages,
               std::vector<std::string>{"Message view. Messages from directory will be printed here."});
 }
@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         InconsistentCase{"order_too_long", [](CQuorDoc& d) { d.m_order.push_back(0); }},
         InconsistentCase{"dn_mode_with_another_order",
                          [](CQuorDoc& d) {
-                             d.m_nSortMode = 0;
+                             d.m_nSortMode = SortMode::byDN;
                              d.m_order = {1, 0, 2, 3, 4};
                          }},
         InconsistentCase{"levels_too_short", [](CQuorDoc& d) { d.m_levels.pop_back(); }},
@@ -340,9 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
         InconsistentCase{"level_does_not_match_names", [](CQuorDoc& d) { d.m_levels[1] = 0; }},
         InconsistentCase{"negative_level", [](CQuorDoc& d) { d.m_levels[4] = -1; }},
         InconsistentCase{"highest_level_below_a_level", [](CQuorDoc& d) { d.m_nMaxLevel = 1; }},
-        InconsistentCase{"sort_mode_too_high", [](CQuorDoc& d) { d.m_nSortMode = 4; }},
-        InconsistentCase{"sort_mode_negative", [](CQuorDoc& d) { d.m_nSortMode = -1; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+        InconsistentCase{"sort_mode_too_high", [](CQuorDoc& d) { d.m_nSortMode = static_cast<SortMode>(4); }},
+        InconsistentCase{"sort_mode_negative", [](CQuorDoc& d) { d.m_nSortMode = static_cast<SortMode>(-1); }}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DocumentFile, FileWithMoreEntriesThanTheBoundIsRefused)
 {
@@ -435,13 +435,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "---\tA\tB\tSE\r\nc@b + d@b\tC+ D\tB\tSE\r\n"},
                       TextCase{"attribute_with_types", {"mail"}, true, "---\r\nmail=c@b + mail=d@b\r\n"},
                       TextCase{"line_feed_inside_a_value", {"description"}, false, "---\r\none\r\ntwo\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DocumentFile, TextExportFollowsTheDisplayOrder)
 {
     m_doc->InsertEntry(MakeEntry("cn=A,c=SE", {}, 20), false, false);
     m_doc->InsertEntry(MakeEntry("cn=B,c=SE", {}, 10), false, false);
-    m_doc->ApplySort(3, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::asRetrieved, "surname,sn", "surname,sn");
     ASSERT_EQ(m_doc->WriteTextFile(Path("out.txt")), CQuorDoc::textFileWritten);
     EXPECT_EQ(TempDir::Read(Path("out.txt")), "B\tSE\r\nA\tSE\r\n");
 }

@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         NotifyCase{"remove_last_entry", OneEntry, [](CQuorDoc& d) { d.RemoveSelectedEntry(false); },
                    {{0, false, -1}}, false},
         NotifyCase{"clear_document", ThreeEntries, [](CQuorDoc& d) { d.ClearDocument(); }, {{0, true, 1}}, true},
-        NotifyCase{"apply_sort", ThreeEntries, [](CQuorDoc& d) { d.ApplySort(3, "cn", "sn"); }, {{0, true, 1}},
+        NotifyCase{"apply_sort", ThreeEntries, [](CQuorDoc& d) { d.ApplySort(SortMode::asRetrieved, "cn", "sn"); }, {{0, true, 1}},
                    false},
         NotifyCase{"new_document", ThreeEntries, [](CQuorDoc& d) { d.OnNewDocument(); },
                    {{-1, true, 0}, {-1, true, 0}, {0, true, 1}, {0, false, -1}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DocFixture, ObserverRemovedWhileNotifiedIsNotCalledAgain)
 {
@@ -102,7 +102,7 @@ TEST_F(DocFixture, ObserverRemovedWhileNotifiedIsNotCalledAgain)
 TEST_F(DocFixture, MessageWidthFollowsTheLongestLineSinceCleared)
 {
     m_doc->ClearMessages();
-    m_doc->m_nSelectedMessage = 2;
+    m_doc->SelectMessage(2);
     m_doc->AddMessage("12345");
     m_doc->AddMessage("123");
     EXPECT_EQ(m_doc->m_nMessageWidth, 5);
@@ -151,7 +151,7 @@ TEST(QuorDocConstruction, WithoutAttribCfgTheTableHoldsObjectClass)
 TEST_F(DocFixture, NewDocumentResetsTheDocumentAndGreets)
 {
     m_doc->InsertEntry(MakeEntry("cn=A,c=SE"), true, true);
-    m_doc->ApplySort(2, "commonName,cn", "mail");
+    m_doc->ApplySort(SortMode::onAttribute, "commonName,cn", "mail");
     m_doc->m_listColumns = {"mail"};
     m_doc->m_bShowTypes = 1;
     m_doc->m_nIndentStep = 5;
@@ -167,7 +167,7 @@ TEST_F(DocFixture, NewDocumentResetsTheDocumentAndGreets)
     EXPECT_EQ(m_doc->m_nEntries, 0);
     EXPECT_TRUE(m_doc->m_entries.empty());
     EXPECT_EQ(m_doc->m_nRowWidth, 10);
-    EXPECT_EQ(m_doc->m_nSortMode, 0);
+    EXPECT_EQ(m_doc->m_nSortMode, SortMode::byDN);
     EXPECT_EQ(m_doc->m_strSortAttr1, "surname,sn");
     EXPECT_EQ(m_doc->m_strSortAttr2, "surname,sn");
     EXPECT_EQ(m_doc->m_nSpare, 1);

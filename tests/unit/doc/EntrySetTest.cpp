@@ -149,7 +149,7 @@ TEST_F(EntrySet, RowWidthGrowsButReplacementNeverLowersIt)
 // the subtree that follows the removed entry.
 TEST_F(EntrySet, RemovalLowersTheSubtreeInEveryMode)
 {
-    for (int mode = 0; mode <= 3; ++mode) {
+    for (const SortMode mode : kSortModes) {
         m_doc->ClearDocument();
         m_doc->ApplySort(mode, "surname,sn", "surname,sn");
         Insert(TreeNames());
@@ -158,13 +158,13 @@ TEST_F(EntrySet, RemovalLowersTheSubtreeInEveryMode)
 
         std::vector<std::string> expected = TreeNames();
         expected.erase(expected.begin() + 3);
-        EXPECT_EQ(EntryDNs(), expected) << "mode " << mode;
-        EXPECT_EQ(Levels(), (std::vector<int>{0, 0, 0, 1, 2, 2, 1, 2, 1, 1})) << "mode " << mode;
-        EXPECT_EQ(m_doc->m_nMaxLevel, 3) << "mode " << mode;
+        EXPECT_EQ(EntryDNs(), expected) << "mode " << static_cast<int>(mode);
+        EXPECT_EQ(Levels(), (std::vector<int>{0, 0, 0, 1, 2, 2, 1, 2, 1, 1})) << "mode " << static_cast<int>(mode);
+        EXPECT_EQ(m_doc->m_nMaxLevel, 3) << "mode " << static_cast<int>(mode);
         std::vector<std::int16_t> sorted = m_doc->m_order;
         std::sort(sorted.begin(), sorted.end());
         for (int k = 0; k < m_doc->m_nEntries; ++k)
-            EXPECT_EQ(sorted[k], k) << "mode " << mode;
+            EXPECT_EQ(sorted[k], k) << "mode " << static_cast<int>(mode);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(EntrySet, RemovingTheOnlyEntryNotifiesWithoutHint)
 
 TEST_F(EntrySet, ClearDocumentKeepsLogLayoutsAndSortSettings)
 {
-    m_doc->ApplySort(2, "commonName,cn", "mail");
+    m_doc->ApplySort(SortMode::onAttribute, "commonName,cn", "mail");
     Insert(TreeNames());
     m_doc->AddMessage("kept");
     Forget();
@@ -216,7 +216,7 @@ TEST_F(EntrySet, ClearDocumentKeepsLogLayoutsAndSortSettings)
     EXPECT_TRUE(m_doc->m_entries.empty());
     EXPECT_EQ(m_doc->m_nMaxLevel, 0);
     EXPECT_EQ(m_doc->m_messages.back(), "kept");
-    EXPECT_EQ(m_doc->m_nSortMode, 2);
+    EXPECT_EQ(m_doc->m_nSortMode, SortMode::onAttribute);
     EXPECT_EQ(m_doc->m_strSortType2, "mail");
     EXPECT_EQ(m_doc->m_entryLayout.size(), 3u);
     EXPECT_EQ(m_observer.ListCalls(), (std::vector<RecordingObserver::Call>{{0, true, 1}}));
@@ -283,7 +283,7 @@ TEST_F(EntrySet, DocumentFullDropsTheEntryAndSaysSo)
 
 struct TypeAheadCase {
     const char* name;
-    int mode;
+    SortMode mode;
     int selected;
     char typed;
     int expectedRow; // -1: a beep and the selection stays
@@ -321,19 +321,19 @@ TEST_P(TypeAhead, SelectsTheNextRowWhoseKeyStartsWithTheCharacter)
 // order: Sten, SE. Mode 3 by time: Sten, Sam, Bert, "Ada", SE.
 INSTANTIATE_TEST_SUITE_P(
     Modes, TypeAhead,
-    ::testing::Values(TypeAheadCase{"dn_next_match_after_selection", 0, 3, 's', 4},
-                      TypeAheadCase{"dn_wraps_past_the_end", 0, 4, 'S', 0},
-                      TypeAheadCase{"dn_quote_is_skipped", 0, 0, 'a', 1},
-                      TypeAheadCase{"dn_quote_kept_when_typed", 0, 0, '"', 1},
-                      TypeAheadCase{"dn_only_selected_row_matches", 0, 2, 'b', -1},
-                      TypeAheadCase{"dn_no_match", 0, 0, 'q', -1},
-                      TypeAheadCase{"org_cn_entry_by_surname", 1, 0, 'z', 3},
-                      TypeAheadCase{"org_other_entry_by_name", 1, 0, 's', 4},
-                      TypeAheadCase{"org_value_case_insensitive", 1, 0, 'B', 2},
-                      TypeAheadCase{"attr_by_value", 2, 0, 'B', 1},
-                      TypeAheadCase{"attr_entry_without_value_never_matches", 2, 0, 's', -1},
-                      TypeAheadCase{"retrieved_by_name", 3, 0, 'b', 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TypeAheadCase{"dn_next_match_after_selection", SortMode::byDN, 3, 's', 4},
+                      TypeAheadCase{"dn_wraps_past_the_end", SortMode::byDN, 4, 'S', 0},
+                      TypeAheadCase{"dn_quote_is_skipped", SortMode::byDN, 0, 'a', 1},
+                      TypeAheadCase{"dn_quote_kept_when_typed", SortMode::byDN, 0, '"', 1},
+                      TypeAheadCase{"dn_only_selected_row_matches", SortMode::byDN, 2, 'b', -1},
+                      TypeAheadCase{"dn_no_match", SortMode::byDN, 0, 'q', -1},
+                      TypeAheadCase{"org_cn_entry_by_surname", SortMode::byOrganisation, 0, 'z', 3},
+                      TypeAheadCase{"org_other_entry_by_name", SortMode::byOrganisation, 0, 's', 4},
+                      TypeAheadCase{"org_value_case_insensitive", SortMode::byOrganisation, 0, 'B', 2},
+                      TypeAheadCase{"attr_by_value", SortMode::onAttribute, 0, 'B', 1},
+                      TypeAheadCase{"attr_entry_without_value_never_matches", SortMode::onAttribute, 0, 's', -1},
+                      TypeAheadCase{"retrieved_by_name", SortMode::asRetrieved, 0, 'b', 2}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(EntrySet, TypeAheadOnEmptySetBeepsAndFails)
 {
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowTextCase{"type_matched_exactly", {"mail", "Distinguished name"}, false, "---, Ann+ Lee, Tekra, SE",
                     "Ann+ Lee, Tekra, SE"},
         RowTextCase{"no_columns", {}, false, "", "Ann+ Lee, Tekra, SE"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(EntrySet, RowDNWithTypesArgumentOverridesTheSetting)
 {
@@ -396,14 +396,14 @@ TEST_F(EntrySet, IndentAndWidthFollowTheSortMode)
     const int width = m_doc->m_nRowWidth;
     EXPECT_EQ(width, static_cast<int>(std::string("A, Tekra, SE").size()));
     const std::vector<int> expectedIndent = {0, 3, 6};
-    for (int mode = 0; mode <= 3; ++mode) {
+    for (const SortMode mode : kSortModes) {
         m_doc->ApplySort(mode, "surname,sn", "surname,sn");
-        const bool indented = mode <= 1;
+        const bool indented = mode == SortMode::byDN || mode == SortMode::byOrganisation;
         for (int row = 0; row < 3; ++row) {
             const int index = m_doc->m_order[row];
-            EXPECT_EQ(m_doc->GetRowIndent(row), indented ? expectedIndent[index] : 0) << "mode " << mode;
+            EXPECT_EQ(m_doc->GetRowIndent(row), indented ? expectedIndent[index] : 0) << "mode " << static_cast<int>(mode);
         }
-        EXPECT_EQ(m_doc->GetRowWidth(), indented ? 2 * 3 + width : width) << "mode " << mode;
+        EXPECT_EQ(m_doc->GetRowWidth(), indented ? 2 * 3 + width : width) << "mode " << static_cast<int>(mode);
     }
 }
 

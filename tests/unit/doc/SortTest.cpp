@@ -63,7 +63,7 @@ protected:
 TEST_F(Sort, ByOrganisationListsCommonNamesFirstUnderEachEntry)
 {
     InsertTree(kTekra);
-    m_doc->ApplySort(1, "surname,sn", "mail");
+    m_doc->ApplySort(SortMode::byOrganisation, "surname,sn", "mail");
     EXPECT_EQ(m_doc->m_strSortType1, "sn");
     EXPECT_EQ(m_doc->m_strSortType2, "mail");
     EXPECT_EQ(RowDNs(), kByOrganisation);
@@ -77,7 +77,7 @@ TEST_F(Sort, ArrivingEntriesArePlacedByTheActiveMode)
     std::mt19937 random(3);
     for (int round = 0; round < 5; ++round) {
         m_doc->ClearDocument();
-        m_doc->ApplySort(1, "surname,sn", "surname,sn");
+        m_doc->ApplySort(SortMode::byOrganisation, "surname,sn", "surname,sn");
         std::vector<TreeEntry> entries = kTekra;
         std::shuffle(entries.begin(), entries.end(), random);
         for (const TreeEntry& entry : entries) {
@@ -95,9 +95,9 @@ TEST_F(Sort, ArrivingEntriesArePlacedByTheActiveMode)
 TEST_F(Sort, BackToDistinguishedNameGivesTheIdentity)
 {
     InsertTree(kTekra);
-    m_doc->ApplySort(2, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::onAttribute, "surname,sn", "surname,sn");
     m_doc->SelectRow(4);
-    m_doc->ApplySort(0, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::byDN, "surname,sn", "surname,sn");
     for (int row = 0; row < m_doc->m_nEntries; ++row)
         EXPECT_EQ(m_doc->m_order[row], row);
     EXPECT_EQ(m_doc->m_nSelected, 0);
@@ -106,7 +106,7 @@ TEST_F(Sort, BackToDistinguishedNameGivesTheIdentity)
 TEST_F(Sort, ByAttributePutsEntriesWithoutItLastInReverseDnOrder)
 {
     InsertTree(kTekra);
-    m_doc->ApplySort(2, "surname,sn", "commonName,sn");
+    m_doc->ApplySort(SortMode::onAttribute, "surname,sn", "commonName,sn");
     EXPECT_EQ(RowDNs(), (std::vector<std::string>{
                             "cn=Zed, o=Tekra, c=SE", // Adams
                             "cn=Q, ou=A, o=Tekra, c=SE", // Alm
@@ -125,7 +125,7 @@ TEST_F(Sort, ByAttributePutsEntriesWithoutItLastInReverseDnOrder)
 TEST_F(Sort, ByAnAttributeNoEntryHasReversesTheDnOrder)
 {
     InsertTree(kTekra);
-    m_doc->ApplySort(2, "surname,sn", "pager");
+    m_doc->ApplySort(SortMode::onAttribute, "surname,sn", "pager");
     std::vector<std::string> expected;
     for (auto it = m_doc->m_entries.rbegin(); it != m_doc->m_entries.rend(); ++it)
         expected.push_back((*it)->FormatDN(true, ", "));
@@ -135,7 +135,7 @@ TEST_F(Sort, ByAnAttributeNoEntryHasReversesTheDnOrder)
 TEST_F(Sort, EntryArrivingInAttributeModeLandsByItsValue)
 {
     InsertTree(kTekra);
-    m_doc->ApplySort(2, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::onAttribute, "surname,sn", "surname,sn");
     Forget();
     m_doc->InsertEntry(MakeEntry("cn=New,ou=B,o=Tekra,c=SE", {{"sn", {"Bauer"}}}), true, true);
     EXPECT_EQ(m_doc->m_nSelected, 2);
@@ -150,7 +150,7 @@ TEST_F(Sort, EntryArrivingInAttributeModeLandsByItsValue)
 TEST_F(Sort, ReplacedEntryKeepsItsRow)
 {
     InsertTree(kTekra);
-    m_doc->ApplySort(2, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::onAttribute, "surname,sn", "surname,sn");
     ASSERT_EQ(m_doc->GetRowDN(0, false), "Zed, Tekra, SE");
     m_doc->InsertEntry(MakeEntry("cn=Zed,o=Tekra,c=SE", {{"sn", {"Zander"}}}), true, false);
     EXPECT_EQ(m_doc->m_nSelected, 0);
@@ -164,7 +164,7 @@ TEST_F(Sort, AsRetrievedFollowsTheCreationTimes)
         {"ou=B,o=Tekra,c=SE", 30}, {"c=SE", 40}, {"cn=Q,ou=A,o=Tekra,c=SE", 10}, {"o=Tekra,c=SE", 20}};
     for (const auto& [dn, time] : arrivals)
         m_doc->InsertEntry(MakeEntry(dn, {}, time), false, false);
-    m_doc->ApplySort(3, "surname,sn", "surname,sn");
+    m_doc->ApplySort(SortMode::asRetrieved, "surname,sn", "surname,sn");
     EXPECT_EQ(RowDNs(), (std::vector<std::string>{"cn=Q, ou=A, o=Tekra, c=SE", "o=Tekra, c=SE",
                                                   "ou=B, o=Tekra, c=SE", "c=SE"}));
     m_doc->InsertEntry(MakeEntry("c=DK", {}, 50), true, false);
@@ -178,7 +178,8 @@ TEST_F(Sort, ApplyingASortLeavesTheModifiedFlagAndTheLevels)
     InsertTree(kTekra);
     const std::vector<std::int16_t> levels = m_doc->m_levels;
     m_doc->AddSelectedValue("sn", "Surname", 0);
-    for (int mode : {1, 2, 3, 0}) {
+    for (const SortMode mode :
+         {SortMode::byOrganisation, SortMode::onAttribute, SortMode::asRetrieved, SortMode::byDN}) {
         m_doc->ApplySort(mode, "surname,sn", "surname,sn");
         EXPECT_FALSE(m_doc->IsModified());
         EXPECT_EQ(m_doc->m_levels, levels);

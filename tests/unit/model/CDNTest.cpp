@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"ou"}, {"A\\,B"}, 0},
                    {{"cn", "uid"}, {"Smith\\, J", "j\\+s"}, 0}},
                   "cn=Smith\\, J+ uid=j\\+s,ou=A\\,B,o=Acme,c=SE"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct ScanCase {
     std::string text;

@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"small thorn", "\xFE", "?", "?"},
         ConversionCase{"currency sign", "\xA4", "?", "?"},
         ConversionCase{"mixed", "\xC5sa \xE7" "a \xC6", "\xCA" "As" "a \xCB" "ca \xE1", "\xC5sa \xE7" "a \xC6"}),
-    [](const auto& info) {
+    [](const auto& testInfo) {
         std::string name;
-        for (const char* p = info.param.what; *p != 0; ++p)
+        for (const char* p = testInfo.param.what; *p != 0; ++p)
             name += (*p == ' ') ? '_' : *p;
         return name;
     });

@@ -1,0 +1,244 @@
+#include "app/CMainFrame.h"
+
+#include "app/CBindAsDlg.h"
+#include "app/CMessageBox.h"
+#include "app/CSearchDlg.h"
+#include "app/CServerDlg.h"
+#include "doc/CQuorDoc.h"
+#include "platform/CProfile.h"
+#include "views/CSplitter.h"
+
+namespace {
+
+const char* const kNoServer = "Please enter a server. Menu: Configure/Server.";
+
+}  // namespace
+
+void CMainFrame::BeginDirectoryCommand(std::int16_t& runFlag)
+{
+    ++m_nRunning;
+    runFlag = 1;
+    UpdateCommandUI();
+}
+
+void CMainFrame::EndDirectoryCommand(std::int16_t& runFlag)
+{
+    runFlag = 0;
+    --m_nRunning;
+    UpdateCommandUI();
+    if (m_nRunning == 0 && m_bCloseAfterWait) {
+        m_bCloseAfterWait = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+bool CMainFrame::OpenAndBind()
+{
+    return m_session.OpenAndBind(m_strServer, m_nPort, m_bBoundAsUser != 0, m_strBindUser, m_strPassword,
+                                 m_nSizeLimit, m_nTimeLimit);
+}
+
+// ------------------------------------------------------------ Find, Browse, Cancel
+
+void CMainFrame::OnFind()
+{
+    BeginDirectoryCommand(m_bBusy);
+    const std::string text = GetUFNText();
+    if (text.empty()) {
+        CMessageBox::Show(this, QStringLiteral("There is no name entered to find.\r\n\r\n"
+                                               "An example: keldorn,tekra,vsk,se\r\n\r\n"
+                                               "You can try Browse with an empty textbox.\r\n"));
+    } else if (m_strServer.empty()) {
+        CMessageBox::Show(this, QString::fromLatin1(kNoServer));
+    } else {
+        m_doc.ClearMessages();
+        if (OpenAndBind()) {
+            if (!m_session.SetAttributeList(m_doc.m_attrNames)) {
+                m_session.Unbind();
+            } else {
+                m_session.SearchFor(m_bUseApprox != 0, text);
+                if (!m_bKeepConnection)
+                    m_session.Unbind();
+            }
+        }
+    }
+    EndDirectoryCommand(m_bBusy);
+    FocusUFNBox();
+}
+
+void CMainFrame::OnBrowse()
+{
+    if (m_strServer.empty()) {
+        CMessageBox::Show(this, QString::fromLatin1(kNoServer));
+        FocusUFNBox();
+        return;
+    }
+    BeginDirectoryCommand(m_bBusy);
+    const std::string text = GetUFNText();
+    m_doc.ClearMessages();
+    int received = 0;
+    if (OpenAndBind()) {
+        if (m_session.SetAttributeList(m_doc.m_attrNames)) {
+            const int row = m_doc.m_nSelected;
+            if (m_doc.m_nEntries > 0 && text == m_doc.GetRowDN(row))
+                received = m_session.BrowseUnderDN(m_doc.GetSelectedEntry()->m_dn.Format(1));
+            else
+                received = m_session.BrowseUnderUFN(m_bUseApprox != 0, text);
+        }
+        if (!m_bKeepConnection)
+            m_session.Unbind();
+    }
+    EndDirectoryCommand(m_bBusy);
+    if (received > 0 && m_doc.m_nEntries > 0) {
+        SetUFNText(m_doc.GetRowDN(m_doc.m_nSelected));
+        m_pSplitter->widget(0)->setFocus();
+        return;
+    }
+    FocusUFNBox();
+}
+
+void CMainFrame::OnCancel()
+{
+    if (m_bBusy) {
+        m_session.Cancel();
+        m_bBusy = 0;
+        UpdateCommandUI();
+    } else if (m_bEditing && m_bUpdating) {
+        m_session.Cancel();
+    }
+}
+
+// ------------------------------------------------------------ Bind As and configuration
+
+void CMainFrame::OfferBindUsers(CBindAsDlg& dlg) const
+{
+    if (!m_strBindUser.empty())
+        dlg.m_users.push_back(m_strBindUser);
+    if (!m_strDefaultUser.empty() && m_strDefaultUser != m_strBindUser)
+        dlg.m_users.push_back(m_strDefaultUser);
+    const bool bOwnChoices = !dlg.m_users.empty();
+    for (int row = 0; row < m_doc.m_nEntries; ++row) {
+        const std::string dn = m_doc.GetRowDN(row, true);
+        if (dn != m_strBindUser)
+            dlg.m_users.push_back(dn);
+    }
+    if (bOwnChoices)
+        dlg.m_nPreselected = 0;
+    else if (m_doc.m_nEntries > 0)
+        dlg.m_nPreselected = m_doc.m_nSelected;
+}
+
+void CMainFrame::TakeBindIdentity(CBindAsDlg& dlg)
+{
+    m_strBindUser = dlg.m_strUser;
+    m_strPassword = dlg.m_strPassword;
+    dlg.m_strPassword.assign(dlg.m_strPassword.size(), '\0');
+    if (dlg.m_bAnonymous) {
+        m_bBoundAsUser = 0;
+        m_strPassword.clear();
+        m_strBindUser.clear();
+    } else {
+        m_bBoundAsUser = 1;
+    }
+    if (dlg.m_bSaveAsDefault)
+        CProfile().WriteProfileString(kConfiguration, "user", m_strBindUser);
+}
+
+void CMainFrame::OnBindAs()
+{
+    CBindAsDlg dlg(this);
+    OfferBindUsers(dlg);
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    m_session.Unbind();
+    TakeBindIdentity(dlg);
+
+    BeginDirectoryCommand(m_bBusy);
+    m_doc.ClearMessages();
+    if (OpenAndBind()) {
+        m_session.AddMessage("Bind OK.");
+        if (!m_bKeepConnection)
+            m_session.Unbind();
+    } else {
+        m_bBoundAsUser = 0;
+        m_session.AddMessage("Bind failed.");
+    }
+    EndDirectoryCommand(m_bBusy);
+    FocusUFNBox();
+}
+
+void CMainFrame::OnConfigServer()
+{
+    CServerDlg dlg(this);
+    dlg.m_strServer = m_strServer;
+    dlg.m_nPort = m_nPort;
+    dlg.m_bKeepConnection = m_bKeepConnection;
+    if (dlg.DoModal() == QDialog::Accepted) {
+        m_strServer = dlg.m_strServer;
+        m_nPort = dlg.m_nPort;
+        m_bKeepConnection = dlg.m_bKeepConnection;
+        CProfile profile;
+        profile.WriteProfileString(kConfiguration, "server", m_strServer);
+        profile.WriteProfileInt(kConfiguration, "port", m_nPort);
+        profile.WriteProfileInt(kConfiguration, "keepConnection", m_bKeepConnection);
+        m_session.Unbind();
+    }
+    FocusUFNBox();
+}
+
+void CMainFrame::OfferInitialUFNs(CSearchDlg& dlg) const
+{
+    dlg.m_strInitUFN = m_strInitUFN;
+    dlg.m_initUFNs.push_back(m_strInitUFN);
+    if (m_strInitUFN != "NONE")
+        dlg.m_initUFNs.push_back("NONE");
+    for (int row = 0; row < m_doc.m_nEntries; ++row) {
+        const std::string text = m_doc.GetRowText(row);
+        if (text != m_strInitUFN)
+            dlg.m_initUFNs.push_back(text);
+    }
+}
+
+void CMainFrame::OnConfigSearch()
+{
+    if (m_strInitUFN.empty())
+        m_strInitUFN = "NONE";
+    CSearchDlg dlg(this);
+    dlg.m_bUseApprox = m_bUseApprox;
+    dlg.m_nSizeLimit = static_cast<std::uint16_t>(m_nSizeLimit);
+    dlg.m_nTimeLimit = static_cast<std::uint16_t>(m_nTimeLimit);
+    OfferInitialUFNs(dlg);
+    if (dlg.DoModal() == QDialog::Accepted) {
+        m_bUseApprox = dlg.m_bUseApprox;
+        m_nSizeLimit = static_cast<std::int16_t>(dlg.m_nSizeLimit);
+        m_nTimeLimit = static_cast<std::int16_t>(dlg.m_nTimeLimit);
+        CProfile profile;
+        profile.WriteProfileInt(kConfiguration, "useApprox", m_bUseApprox);
+        profile.WriteProfileInt(kConfiguration, "sizeLimit", m_nSizeLimit);
+        profile.WriteProfileInt(kConfiguration, "timeLimit", m_nTimeLimit);
+        if (dlg.m_strInitUFN != m_strInitUFN) {
+            m_strInitUFN = dlg.m_strInitUFN;
+            profile.WriteProfileString(kConfiguration, "initUFN", m_strInitUFN);
+        }
+    }
+    FocusUFNBox();
+}
+
+// ------------------------------------------------------------ entries of the document
+
+void CMainFrame::OnClearDocument()
+{
+    if (CMessageBox::Show(this, QStringLiteral("All entries will be deleted in the document ?"),
+                          CMessageBox::okCancel) != CMessageBox::answerOk)
+        return;
+    m_doc.ClearDocument();
+    FocusUFNBox();
+}
+
+void CMainFrame::OnDeleteEntry()
+{
+    const std::string question = "Delete " + m_doc.GetRowDN(m_doc.m_nSelected, false) + " from the document ?";
+    if (CMessageBox::ShowText(this, question, CMessageBox::okCancel) != CMessageBox::answerOk)
+        return;
+    m_doc.RemoveSelectedEntry(true);
+}

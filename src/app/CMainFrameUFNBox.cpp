@@ -1,0 +1,69 @@
+#include "app/CMainFrame.h"
+
+#include "views/CEntryView.h"
+#include "views/CSplitter.h"
+#include "views/Win1252QString.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+
+// The UFN box is read with room for 254 characters.
+constexpr int kUFNTextRoom = 254;
+
+}  // namespace
+
+void CMainFrame::SetUFNText(const std::string& text)
+{
+    m_pUFNBox->setText(Win1252ToQString(text));
+}
+
+std::string CMainFrame::GetUFNText() const
+{
+    std::string text = QStringToWin1252(m_pUFNBox->text().left(kUFNTextRoom));
+    const std::size_t end = text.find_last_not_of(" ,");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+void CMainFrame::FocusUFNBox()
+{
+    m_pUFNBox->setFocus();
+}
+
+bool CMainFrame::CopyGoesToEntryView() const
+{
+    // The entry pane copies its selected values itself unless the keyboard
+    // is in the UFN box.
+    return GetActiveView() == m_pSplitter->widget(1) && GetEntryView() && QApplication::focusWidget() != m_pUFNBox;
+}
+
+void CMainFrame::OnClearUFN()
+{
+    m_pUFNBox->clear();
+    FocusUFNBox();
+}
+
+void CMainFrame::OnEditCopy()
+{
+    if (CopyGoesToEntryView())
+        GetEntryView()->Copy();
+    else
+        m_pUFNBox->copy();
+}
+
+void CMainFrame::OnEditCut()
+{
+    m_pUFNBox->cut();
+}
+
+void CMainFrame::OnEditPaste()
+{
+    m_pUFNBox->paste();
+}
+
+void CMainFrame::OnEditUndo()
+{
+    m_pUFNBox->undo();
+}

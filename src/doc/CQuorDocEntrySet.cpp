@@ -1,0 +1,300 @@
+#include "doc/CQuorDoc.h"
+
+#include "doc/FindInsertPosition.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kDocumentFull = "The document is full; no more entries can be added.";
+
+char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bSetModified)
+{
+    if (!pEntry)
+        return false;
+
+    // Searches of one level bring names in order: start where the last one went.
+    bool bEqual = false;
+    const int pos = FindInsertPosition(
+        m_nEntries, std::clamp<int>(m_nLastInsert, 0, std::max(m_nEntries - 1, 0)),
+        [&](int index) { return pEntry->CompareByDN(*m_entries[index]); }, bEqual);
+
+    m_bLastInsertDropped = !bEqual && IsFull();
+    if (m_bLastInsertDropped) {
+        // One line per command: a browse beyond the bound would otherwise
+        // fill the log with the same line.
+        if (!m_bFullReported)
+            AddMessage(kDocumentFull);
+        m_bFullReported = true;
+        return false;
+    }
+    m_nLastInsert = static_cast<std::int16_t>(pos);
+
+    CEntry* pStored = pEntry.get();
+    if (bEqual) {
+        m_entries[pos] = std::move(pEntry);
+        m_hint.m_bRowsChanged = 0;
+        m_nSelected = static_cast<std::int16_t>(RowOfEntry(pos));
+    } else {
+        m_entries.insert(m_entries.begin() + pos, std::move(pEntry));
+        m_levels.insert(m_levels.begin() + pos, 0);
+        ++m_nEntries;
+        if (m_nSortMode != SortMode::byDN) {
+            for (std::int16_t& index : m_order) {
+                if (index >= pos)
+                    ++index;
+            }
+        }
+        PlaceInOrder(pos, pStored);
+        m_hint.m_bRowsChanged = 1;
+        ComputeLevel(pos);
+    }
+
+    const std::int16_t width = ToShort(FormatListRow(pStored).size());
+    if (width >= m_nRowWidth)
+        m_nRowWidth = width;
+
+    if (bNotify) {
+        ClearSelectedValues();
+        UpdateAllViews(m_nSelected, &m_hint);
+        SetUFNText(GetRowDN(m_nSelected));
+    }
+    if (bSetModified)
+        SetModifiedFlag();
+    return !bEqual;
+}
+
+void CQuorDoc::ComputeLevel(int index)
+{
+    const CEntry& entry = *m_entries[index];
+    const int nEntry = entry.m_dn.GetSize();
+    int level = 0;
+    if (index > 0 && nEntry > 1) {
+        const CEntry& previous = *m_entries[index - 1];
+        const int nPrevious = previous.m_dn.GetSize();
+        const int c = previous.CountCommonLevels(entry);
+        const int previousLevel = m_levels[index - 1];
+        if (c == 0) {
+            level = 0;
+        } else if (nEntry == c + 1 && nPrevious == c + 1) {
+            level = previousLevel;
+        } else if (nPrevious == c) {
+            level = previousLevel + 1;
+        } else if (previousLevel > 0) {
+            // Walk up the chain of listed ancestors of the previous entry.
+            int r = index - 1;
+            int e = m_levels[r] - 1;
+            for (;;) {
+                if (m_levels[r] <= 0 || r == 0)
+                    break;
+                --r;
+                while (r > 0 && m_levels[r] > e)
+                    --r;
+                if (entry.IsBelow(*m_entries[r])) {
+                    level = m_levels[r] + 1;
+                    break;
+                }
+                e = m_levels[r] - 1;
+            }
+        }
+    }
+    m_levels[index] = static_cast<std::int16_t>(level);
+    m_nMaxLevel = std::max(m_nMaxLevel, m_levels[index]);
+
+    for (int k = index + 1; k < m_nEntries && m_entries[k]->IsBelow(entry); ++k) {
+        ++m_levels[k];
+        m_nMaxLevel = std::max(m_nMaxLevel, m_levels[k]);
+    }
+}
+
+int CQuorDoc::RowOfEntry(int index) const
+{
+    const auto found = std::find(m_order.begin(), m_order.end(), index);
+    return found == m_order.end() ? -1 : static_cast<int>(found - m_order.begin());
+}
+
+void CQuorDoc::RemoveSelectedEntry(bool bUser)
+{
+    if (m_nEntries == 0)
+        return;
+    const int row = m_nSelected;
+    const int index = m_order[row];
+    const CEntry& entry = *m_entries[index];
+
+    for (int k = index + 1; k < m_nEntries && m_entries[k]->IsBelow(entry); ++k)
+        --m_levels[k];
+    m_levels.erase(m_levels.begin() + index);
+    m_entries.erase(m_entries.begin() + index);
+
+    if (m_nSortMode != SortMode::byDN) {
+        m_order.erase(m_order.begin() + row);
+        for (std::int16_t& element : m_order) {
+            if (element > index)
+                --element;
+        }
+    } else {
+        m_order.pop_back();
+    }
+
+    --m_nEntries;
+    if (m_nSelected == m_nEntries && m_nSelected > 0)
+        --m_nSelected;
+
+    RecalcRowWidth();
+    ClearSelectedValues();
+
+    if (m_nEntries > 0) {
+        m_hint.m_bRowsChanged = 1;
+        UpdateAllViews(m_nSelected, &m_hint);
+        if (bUser)
+            SetUFNText(GetRowDN(m_nSelected));
+    } else {
+        UpdateAllViews(0, nullptr);
+    }
+    if (bUser)
+        SetModifiedFlag();
+}
+
+void CQuorDoc::ClearDocument()
+{
+    DeleteContents();
+    m_hint.m_bRowsChanged = 1;
+    UpdateAllViews(m_nSelected, &m_hint);
+    SetModifiedFlag();
+    SetUFNText("");
+}
+
+// ------------------------------------------------------------ selection
+
+CEntry* CQuorDoc::GetSelectedEntry() const
+{
+    if (m_nSelected < 0 || m_nSelected >= static_cast<int>(m_order.size()))
+        return nullptr;
+    return m_entries[m_order[m_nSelected]].get();
+}
+
+void CQuorDoc::SelectRow(int row)
+{
+    m_hint.m_bRowsChanged = 0;
+    m_nSelected = static_cast<std::int16_t>(row);
+    ClearSelectedValues();
+    UpdateAllViews(m_nSelected, &m_hint);
+}
+
+void CQuorDoc::NotifyRowsChanged(int row)
+{
+    m_nSelected = static_cast<std::int16_t>(row);
+    m_hint.m_bRowsChanged = 1;
+    UpdateAllViews(row, &m_hint);
+}
+
+void CQuorDoc::MoveSelection(bool bNext)
+{
+    m_hint.m_bRowsChanged = 0;
+    ClearSelectedValues();
+    if (bNext && m_nSelected < m_nEntries - 1)
+        ++m_nSelected;
+    else if (!bNext && m_nSelected > 0)
+        --m_nSelected;
+    else
+        return;
+    UpdateAllViews(m_nSelected, &m_hint);
+}
+
+// ------------------------------------------------------------ type-ahead
+
+std::string CQuorDoc::SortKey(const CEntry& entry) const
+{
+    std::string key;
+    switch (m_nSortMode) {
+    case SortMode::byDN:
+    case SortMode::asRetrieved:
+        key = entry.FormatDN(false, ", ");
+        break;
+    case SortMode::byOrganisation:
+        key = entry.m_bCommonName ? entry.GetValue(m_strSortType1, 0) : entry.FormatDN(false, ", ");
+        break;
+    case SortMode::onAttribute:
+        key = entry.GetValue(m_strSortType2, 0);
+        break;
+    }
+    return key;
+}
+
+bool CQuorDoc::FindByFirstChar(char ch)
+{
+    if (m_nEntries == 0) {
+        Beep();
+        return false;
+    }
+    // Keyed by name, a quoted value is found by its first letter.
+    const bool bKeyIsName = m_nSortMode == SortMode::byDN || m_nSortMode == SortMode::asRetrieved;
+    const int nRows = static_cast<int>(m_order.size());
+    for (int row = (m_nSelected + 1) % nRows; row != m_nSelected; row = (row + 1) % nRows) {
+        std::string key = SortKey(*m_entries[m_order[row]]);
+        if (bKeyIsName && !key.empty() && key[0] == '"' && ch != '"')
+            key.erase(0, 1);
+        if (!key.empty() && AsciiUpper(key[0]) == AsciiUpper(ch)) {
+            SelectRow(row);
+            return true;
+        }
+    }
+    Beep();
+    return true;
+}
+
+// ------------------------------------------------------ selected values
+
+void CQuorDoc::ClearSelectedValues()
+{
+    m_selNames.clear();
+    m_selLabels.clear();
+    m_selIndices.clear();
+}
+
+void CQuorDoc::AddSelectedValue(const std::string& name, const std::string& label, int n)
+{
+    if (IsValueSelected(name, n))
+        return;
+    m_selNames.push_back(name);
+    m_selLabels.push_back(label);
+    m_selIndices.push_back(static_cast<std::int16_t>(n));
+}
+
+bool CQuorDoc::IsValueSelected(const std::string& name, int n) const
+{
+    for (std::size_t k = 0; k < m_selNames.size(); ++k) {
+        if (m_selNames[k] == name && m_selIndices[k] == n)
+            return true;
+    }
+    return false;
+}
+
+bool CQuorDoc::GetSingleSelectedValue(std::string& name, std::string& label) const
+{
+    if (m_selNames.size() != 1)
+        return false;
+    name = m_selNames[0];
+    label = m_selLabels[0];
+    return true;
+}
+
+std::string CQuorDoc::GetSelectedValuesText() const
+{
+    const CEntry* pEntry = GetSelectedEntry();
+    std::string text;
+    for (std::size_t k = 0; k < m_selNames.size(); ++k) {
+        if (k > 0)
+            text += "\r\n";
+        if (pEntry)
+            text += pEntry->GetValue(m_selNames[k], m_selIndices[k]);
+    }
+    return text;
+}

@@ -1,0 +1,168 @@
+#include "doc/CQuorDoc.h"
+
+#include "doc/CDocHost.h"
+#include "platform/CArchive.h"
+#include "platform/CAtomicFile.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+const char* const kLoadGreeting = "Message view. Messages from directory will be printed here.";
+const char* const kCantRead = "Can't read the document.";
+
+bool IsPermutation(const std::vector<std::int16_t>& order, std::size_t count)
+{
+    if (order.size() != count)
+        return false;
+    std::vector<bool> seen(count, false);
+    for (const std::int16_t index : order) {
+        if (index < 0 || static_cast<std::size_t>(index) >= count || seen[index])
+            return false;
+        seen[index] = true;
+    }
+    return true;
+}
+
+// The rest of the program relies on these; a file that breaks one is refused.
+bool IsConsistent(const CDocFileFields& contents)
+{
+    const std::size_t count = contents.m_entries.size();
+    if (count > static_cast<std::size_t>(CQuorDoc::kMaxEntries))
+        return false;
+    if (!IsSortMode(static_cast<std::int16_t>(contents.m_nSortMode)))
+        return false;
+    if (!IsPermutation(contents.m_order, count) || contents.m_levels.size() != count)
+        return false;
+    if (contents.m_nSortMode == SortMode::byDN) {
+        for (std::size_t r = 0; r < count; ++r) {
+            if (contents.m_order[r] != static_cast<std::int16_t>(r))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------- document file
+
+void CQuorDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        CDocFileFields::Serialize(ar);
+    else
+        LoadContents(ar);
+}
+
+void CQuorDoc::LoadContents(CArchive& ar)
+{
+    CDocFileFields contents;
+    contents.Serialize(ar);
+    if (ar.Failed())
+        return;
+
+    DeleteContents();
+    if (contents.m_nFileVersion != kFileVersion || !IsConsistent(contents) || !TakeContents(contents)) {
+        if (m_pHost)
+            m_pHost->MessageBox(kCantRead, CDocHost::ok);
+    }
+    FinishLoad();
+}
+
+bool CQuorDoc::TakeContents(CDocFileFields& contents)
+{
+    CDocFileFields& fields = *this;
+    CDocFileFields previous = std::move(fields);
+    fields = std::move(contents);
+
+    // Derive the levels in file order as the insertions did; a file whose
+    // levels differ does not match its names.
+    const std::vector<std::int16_t> fileLevels = std::move(m_levels);
+    const std::int16_t nFileMaxLevel = m_nMaxLevel;
+    m_levels.assign(m_entries.size(), 0);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_nEntries = static_cast<std::int16_t>(i + 1);
+        ComputeLevel(static_cast<int>(i));
+    }
+    const std::int16_t nHighest = m_levels.empty() ? 0 : *std::max_element(m_levels.begin(), m_levels.end());
+    if (m_levels == fileLevels && nFileMaxLevel >= nHighest) {
+        m_nMaxLevel = nFileMaxLevel;
+        return true;
+    }
+    fields = std::move(previous);
+    DeleteContents();
+    return false;
+}
+
+void CQuorDoc::FinishLoad()
+{
+    DeriveSortTypes();
+    RecalcRowWidth();
+    RebuildEntryLayout();
+    ClearMessages();
+    AddMessage(kLoadGreeting);
+    if (m_nEntries > 0)
+        SetUFNText(GetRowText(0));
+    m_nSelected = 0;
+    m_hint.m_bRowsChanged = 1;
+    UpdateAllViews(0, &m_hint);
+}
+
+bool CQuorDoc::SaveDocument(const std::string& path)
+{
+    CArchive ar;
+    Serialize(ar);
+    if (ar.Failed() || !ar.SaveToFile(path))
+        return false;
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CQuorDoc::LoadDocument(const std::string& path)
+{
+    std::string bytes;
+    if (!CAtomicFile::ReadFile(path, bytes))
+        return false;
+    CArchive ar(std::move(bytes));
+    Serialize(ar);
+    if (ar.Failed())
+        return false;
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+// ---------------------------------------------------------- text export
+
+CQuorDoc::TextFileResult CQuorDoc::WriteTextFile(const std::string& path) const
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return textFileNotCreated;
+    for (const std::int16_t index : m_order) {
+        const std::string line = FormatColumns(*m_entries[index], "\t") + '\n';
+        // Written as text: every line feed, also one inside a value, ends
+        // with a carriage return.
+        std::string text;
+        text.reserve(line.size() + 2);
+        for (const char c : line) {
+            if (c == '\n')
+                text += '\r';
+            text += c;
+        }
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    file.close();
+    return file.fail() ? textFileWriteFailed : textFileWritten;
+}
+
+std::string CQuorDoc::GetTextFileName() const
+{
+    const std::size_t dot = m_strTitle.find_last_of('.');
+    if (dot == std::string::npos)
+        return m_strTitle;
+    return m_strTitle.substr(0, dot + 1) + "txt";
+}

@@ -1,0 +1,273 @@
+#include "session/CLdapSession.h"
+
+#include "doc/CQuorDoc.h"
+#include "model/CDN.h"
+#include "model/CEntry.h"
+#include "model/Charset.h"
+#include "session/CSessionHost.h"
+
+#include <memory>
+
+namespace {
+
+// A value typed by the user goes into a filter term as data: the characters
+// that would end or open a term are escaped; "*" stays a wildcard.
+std::string EscapeFilterValue(const std::string& value)
+{
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (const char ch : value) {
+        switch (ch) {
+        case '(':
+            escaped += "\\28";
+            break;
+        case ')':
+            escaped += "\\29";
+            break;
+        case '\\':
+            escaped += "\\5c";
+            break;
+        case '\0':
+            escaped += "\\00";
+            break;
+        default:
+            escaped += ch;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+bool CLdapSession::SearchFor(bool bApprox, const std::string& text)
+{
+    AddMessage("Searching for: " + text);
+    auto entry = std::make_unique<CEntry>();
+    entry->m_dn.ParseDisplay(text);
+    const bool bResolved = ResolveUFN(entry->m_dn, bApprox);
+    entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
+    if (!bResolved)
+        return false;
+    AddMessage("Retrieving attributes.");
+    if (!RetrieveAttributes(*entry))
+        return false;
+    const bool bAdded = m_pDoc->InsertEntry(std::move(entry), true, true);
+    if (m_pDoc->WasDropped())
+        return false;
+    AddMessage(bAdded ? "Added." : "Replaced.");
+    return true;
+}
+
+int CLdapSession::BrowseUnderUFN(bool bApprox, const std::string& text)
+{
+    AddMessage("Browse under: " + (text.empty() ? std::string("root") : text));
+    if (text.empty())
+        return BrowseLevel("");
+    CDN name;
+    name.ParseDisplay(text);
+    if (!ResolveUFN(name, bApprox))
+        return 0;
+    return BrowseUnderDN(name.Format(1));
+}
+
+bool CLdapSession::ResolveUFN(CDN& name, bool bApprox)
+{
+    int level = 0;
+    std::string base;
+    int code = 0;
+    bool bAborted = false;
+    int count = 0;
+    LookUpDN(name, code, bAborted, count, level, base);
+    if (code != LDAP_SUCCESS || bAborted)
+        return false;
+    if (count == 1)
+        return true;
+
+    while (level < name.GetSize()) {
+        const std::string value = name.GetRDNValue(level + 1, 1);
+        const std::string valueText = T61ToAnsi(value);
+        bool bSubtree = true;
+        const std::string list = ChooseLevelAttributes(name, level, value, bSubtree);
+
+        bool bExact = true;
+        while (true) {
+            AddMessage(std::string(bExact ? "Searching (exact) for: " : "Searching (approx) for: ") + valueText +
+                       " under " + (base.empty() ? std::string("root") : base));
+            SearchLevel(base, value, LDAP_SCOPE_ONELEVEL, list, bExact, code, bAborted, count, name, level);
+            if (code != LDAP_SUCCESS || bAborted)
+                return false;
+            if (count == 0 && bSubtree) {
+                SearchLevel(base, value, LDAP_SCOPE_SUBTREE, list, bExact, code, bAborted, count, name, level);
+                if (code == LDAP_UNWILLING_TO_PERFORM) {
+                    code = LDAP_SUCCESS;
+                    count = 0;
+                    bSubtree = false;
+                } else if (code != LDAP_SUCCESS || bAborted) {
+                    return false;
+                }
+            }
+            if (count == 0 && bApprox && bExact) {
+                bExact = false;
+                continue;
+            }
+            break;
+        }
+        if (count == 0) {
+            AddMessage("No match searching for: " + valueText + " in attribute(s): " + list + ".");
+            return false;
+        }
+        if (level < name.GetSize()) {
+            LookUpDN(name, code, bAborted, count, level, base);
+            if (code != LDAP_SUCCESS || bAborted)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string CLdapSession::ChooseLevelAttributes(const CDN& name, int level, const std::string& value,
+                                                bool& bSubtree)
+{
+    bSubtree = true;
+    if (!name.IsGuessed(level + 1)) {
+        bSubtree = level > 0;
+        return name[level].m_types[0];
+    }
+    std::string list;
+    const bool bLast = level == name.GetSize() - 1;
+    if (level == 0) {
+        list = value.size() == 2 ? "o,co,l,c" : "o,co,l";
+        bSubtree = false;
+    } else if (level == 1) {
+        list = name.HasTypeInLevels(1, "o") ? "ou,l,st,cn" : "o,l,st,cn";
+        if (bLast)
+            list += ",sn";
+    } else {
+        list = bLast ? "cn,sn,ou,l" : "ou,l,cn";
+        if (!name.HasTypeInLevels(level, "o"))
+            list += ",o";
+    }
+    return list;
+}
+
+void CLdapSession::SearchLevel(std::string& base, const std::string& value, int scope, const std::string& list,
+                               bool bExact, int& code, bool& bAborted, int& count, CDN& name, int& level)
+{
+    code = LDAP_SUCCESS;
+    bAborted = false;
+    count = 0;
+    const std::string filter = BuildFilter(list, bExact, value);
+    SetDeref(LDAP_DEREF_NEVER);
+    CLdapResult result;
+    if (SearchAndWait(base, scope, filter, m_objectclassList, 0, result) == LDAP_USER_CANCELLED) {
+        AddMessage("Search aborted.");
+        bAborted = true;
+        return;
+    }
+    code = ConvertResult(result.Get());
+    if (code != LDAP_SUCCESS) {
+        if (code != LDAP_UNWILLING_TO_PERFORM)
+            ReportError();
+        if (code != LDAP_SIZELIMIT_EXCEEDED)
+            return;
+        // The entries that did arrive are still offered.
+        code = LDAP_SUCCESS;
+    }
+
+    count = ldap_count_entries(m_ld.get(), result.Get());
+    if (count == 1) {
+        base = TakeDN(ldap_first_entry(m_ld.get(), result.Get()));
+        AddMessage("Found: " + base);
+    } else if (count > 1) {
+        AddMessage("Found " + std::to_string(count) + " matches.");
+        if (ChooseAmongMatches(result.Get(), value, base, count))
+            count = 1;
+        else
+            bAborted = true;
+    }
+    if (count == 1) {
+        ++level;
+        name.ReplaceLeading(level, base);
+    }
+}
+
+bool CLdapSession::ChooseAmongMatches(LDAPMessage* result, const std::string& value, std::string& base, int count)
+{
+    std::vector<std::string> dns;
+    std::vector<std::string> texts;
+    for (LDAPMessage* e = ldap_first_entry(m_ld.get(), result); e; e = ldap_next_entry(m_ld.get(), e)) {
+        dns.push_back(TakeDN(e));
+        texts.push_back(FriendlyDN(T61ToAnsi(dns.back())));
+    }
+    const std::string text = "Searing for: " + T61ToAnsi(value) + "\r\n\r\nUnder: " +
+                             (base.empty() ? std::string("root") : T61ToAnsi(base)) + "\r\n\r\n" + "Found " +
+                             std::to_string(count) + " matches. Please select one or cancel.";
+    const int chosen = m_host.ChooseMatch(text, texts);
+    if (chosen < 0 || chosen >= static_cast<int>(dns.size())) {
+        AddMessage("Search aborted.");
+        return false;
+    }
+    base = dns[chosen];
+    AddMessage("Selected: " + T61ToAnsi(base));
+    return true;
+}
+
+std::string CLdapSession::BuildFilter(const std::string& list, bool bExact, const std::string& value)
+{
+    if (list.empty())
+        return "objectClass=*";
+    std::string v = value;
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        v = v.substr(1, v.size() - 2);
+    v = EscapeFilterValue(v);
+    std::string filter = "(|";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        filter += '(';
+        filter.append(list, start, comma - start);
+        filter += bExact ? "=" : "~=";
+        filter += v;
+        filter += ')';
+        start = comma + 1;
+    }
+    return filter + ")";
+}
+
+std::string CLdapSession::FriendlyDN(const std::string& dn)
+{
+    const std::size_t first = dn.find('=');
+    if (first == std::string::npos)
+        return std::string();
+    std::string text;
+    std::size_t typeStart = 0;
+    bool bInQuotes = false;
+    for (std::size_t i = first + 1; i < dn.size(); ++i) {
+        const char ch = dn[i];
+        if (ch == '\\' && i + 1 < dn.size()) {
+            // An escaped character is part of the value, never a separator.
+            text += ch;
+            text += dn[++i];
+            continue;
+        }
+        if (ch == '"') {
+            bInQuotes = !bInQuotes;
+            text += ch;
+            continue;
+        }
+        if (ch == '=' && !bInQuotes) {
+            const std::string type = text.substr(typeStart);
+            if (type == "c" || type == "o" || type == "ou" || type == "cn")
+                text.resize(typeStart);
+            else
+                text += ch;
+            continue;
+        }
+        text += (ch == ';' && !bInQuotes) ? ',' : ch;
+        if (ch == ' ' || ch == ',' || ch == ';')
+            typeStart = text.size();
+    }
+    return text;
+}

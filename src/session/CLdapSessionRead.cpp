@@ -1,0 +1,260 @@
+#include "session/CLdapSession.h"
+
+#include "doc/CQuorDoc.h"
+#include "model/CAttribValues.h"
+#include "model/CDN.h"
+#include "model/CEntry.h"
+#include "model/Charset.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kNoTopRow = 9999;
+constexpr const char* kAnyObject = "ObjectClass=*";
+// The name-problem class of result codes runs from LDAP_NO_SUCH_OBJECT to 47.
+constexpr int kLastNameProblem = 47;
+// The code of a base lookup that returned several entries; like every
+// non-zero code it ends the resolution.
+constexpr int kMoreThanOneMatch = -1;
+
+bool IsNameProblem(int code)
+{
+    return code >= LDAP_NO_SUCH_OBJECT && code <= kLastNameProblem;
+}
+
+} // namespace
+
+int CLdapSession::CountDNComponents(const std::string& dn)
+{
+    if (dn.empty())
+        return 0;
+    int count = 1;
+    bool bInQuotes = false;
+    for (std::size_t i = 0; i < dn.size(); ++i) {
+        const char ch = dn[i];
+        if (ch == '\\')
+            ++i;
+        else if (ch == '"')
+            bInQuotes = !bInQuotes;
+        else if (ch == ',' && !bInQuotes)
+            ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- name lookup
+
+void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, int& level, std::string& base)
+{
+    code = LDAP_SUCCESS;
+    bAborted = false;
+    count = 0;
+    SetDeref(LDAP_DEREF_NEVER);
+
+    CLdapResult result;
+    while (true) {
+        const std::string dn = name.Format(1);
+        if (SearchAndWait(dn, LDAP_SCOPE_BASE, kAnyObject, m_objectclassList, 0, result) == LDAP_USER_CANCELLED) {
+            AddMessage("Search aborted.");
+            bAborted = true;
+            return;
+        }
+        code = ConvertResult(result.Get());
+
+        bool bDereferenced = false;
+        if (code != LDAP_SUCCESS && IsNameProblem(GetErrorNumber())) {
+            TakeMatchedPart(name, level, base);
+            if (code != LDAP_ALIAS_DEREF_PROBLEM) {
+                code = LDAP_SUCCESS;
+                return;
+            }
+            bDereferenced = FollowAlias(name, level, base, code, bAborted, result);
+            if (bAborted)
+                return;
+        }
+        if (code != LDAP_SUCCESS) {
+            ReportError();
+            return;
+        }
+        if (!bDereferenced)
+            break;
+    }
+
+    const int entries = ldap_count_entries(m_ld.get(), result.Get());
+    if (entries > 1) {
+        AddMessage("More than one match?");
+        code = kMoreThanOneMatch;
+    } else if (entries == 1) {
+        base = TakeDN(ldap_first_entry(m_ld.get(), result.Get()));
+        AddMessage("Found: " + T61ToAnsi(base));
+        level = CountDNComponents(base);
+        name.Parse(base);
+        count = 1;
+    }
+}
+
+void CLdapSession::TakeMatchedPart(CDN& name, int& level, std::string& base)
+{
+    // The library gives no matched DN for an empty one; both mean that the
+    // server matched nothing of the name.
+    char* matched = nullptr;
+    ldap_get_option(m_ld.get(), LDAP_OPT_MATCHED_DN, &matched);
+    const std::string matchedDN = matched ? matched : "";
+    ldap_memfree(matched);
+    const int n = CountDNComponents(matchedDN);
+    if (level < n) {
+        level = n;
+        base = matchedDN;
+        name.ReplaceLeading(level, base);
+    }
+}
+
+bool CLdapSession::FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted,
+                               CLdapResult& result)
+{
+    AddMessage("Dereferencing: " + T61ToAnsi(base));
+    SetDeref(LDAP_DEREF_FINDING);
+    const int rc = SearchAndWait(base, LDAP_SCOPE_BASE, kAnyObject, m_objectclassList, 0, result);
+    SetDeref(LDAP_DEREF_NEVER);
+    if (rc == LDAP_USER_CANCELLED) {
+        AddMessage("Search aborted.");
+        bAborted = true;
+        return false;
+    }
+    code = ConvertResult(result.Get());
+    LDAPMessage* target = code == LDAP_SUCCESS ? ldap_first_entry(m_ld.get(), result.Get()) : nullptr;
+    if (!target)
+        return false;
+    base = TakeDN(target);
+    name.ReplaceLeading(level, base);
+    AddMessage("Dereferenced to: " + T61ToAnsi(base));
+    return true;
+}
+
+// ---------------------------------------------------------------- retrieval
+
+bool CLdapSession::SearchBaseEntry(const std::string& dn, CLdapResult& result)
+{
+    SetDeref(LDAP_DEREF_NEVER);
+    if (SearchAndWait(dn, LDAP_SCOPE_BASE, kAnyObject, m_attrs.data(), 0, result) == LDAP_USER_CANCELLED) {
+        AddMessage("Search aborted.");
+        return false;
+    }
+    if (ConvertResult(result.Get()) != LDAP_SUCCESS) {
+        ReportError();
+        return false;
+    }
+    return true;
+}
+
+bool CLdapSession::RetrieveAttributes(CEntry& entry)
+{
+    CLdapResult result;
+    if (!SearchBaseEntry(entry.m_dn.Format(1), result))
+        return false;
+    const int entries = ldap_count_entries(m_ld.get(), result.Get());
+    if (entries == 0)
+        AddMessage("No match while getting attributes?");
+    else if (entries > 1)
+        AddMessage("More than one match while getting attributes?");
+    else
+        ReadAttributes(entry, m_ld.get(), ldap_first_entry(m_ld.get(), result.Get()));
+    return entries == 1;
+}
+
+void CLdapSession::ReadAttributes(CEntry& entry, LDAP* ld, LDAPMessage* result)
+{
+    BerElement* ber = nullptr;
+    for (char* type = ldap_first_attribute(ld, result, &ber); type; type = ldap_next_attribute(ld, result, ber)) {
+        auto attribute = std::make_unique<CAttribValues>();
+        attribute->m_strType = type;
+        berval** values = ldap_get_values_len(ld, result, type);
+        for (int i = 0; values && values[i]; ++i) {
+            // A value is text up to its first zero byte.
+            const berval& value = *values[i];
+            attribute->m_values.emplace_back(value.bv_val, strnlen(value.bv_val, value.bv_len));
+        }
+        ldap_value_free_len(values);
+        ldap_memfree(type);
+        entry.m_attributes.push_back(std::move(attribute));
+    }
+    ber_free(ber, 0);
+}
+
+bool CLdapSession::StoreEntry(LDAPMessage* result, bool bNotify)
+{
+    auto entry = std::make_unique<CEntry>();
+    entry->m_dn.Parse(TakeDN(result));
+    entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
+    ReadAttributes(*entry, m_ld.get(), result);
+    return m_pDoc->InsertEntry(std::move(entry), bNotify, true);
+}
+
+// ---------------------------------------------------------------- browse
+
+int CLdapSession::BrowseUnderDN(const std::string& dn)
+{
+    AddMessage("Browsing: " + T61ToAnsi(dn));
+    return BrowseLevel(dn);
+}
+
+int CLdapSession::BrowseLevel(const std::string& base)
+{
+    SetDeref(LDAP_DEREF_FINDING);
+    int received = 0;
+    int added = 0;
+    int replaced = 0;
+    int top = kNoTopRow;
+    int code = LDAP_SUCCESS;
+    std::string lastLine;
+
+    const int msgid =
+        m_ld ? ldap_search(m_ld.get(), base.c_str(), LDAP_SCOPE_ONELEVEL, "objectClass=*", m_attrs.data(), 0) : -1;
+    if (msgid == -1) {
+        ReportError();
+        return 0;
+    }
+
+    m_nPolls = 0;
+    CLdapResult message;
+    int type = 0;
+    while ((type = WaitForResult(msgid, message)) == LDAP_RES_SEARCH_ENTRY) {
+        for (LDAPMessage* e = ldap_first_entry(m_ld.get(), message.Get()); e; e = ldap_next_entry(m_ld.get(), e)) {
+            ++received;
+            if (StoreEntry(e, false))
+                ++added;
+            else if (m_pDoc->WasDropped())
+                continue;
+            else
+                ++replaced;
+            top = std::min<int>(top, m_pDoc->m_nSelected);
+        }
+        const std::string line = replaced == 0 ? "Added " + std::to_string(added) + " entries."
+                                               : "Added " + std::to_string(added) + " entries, replaced " +
+                                                     std::to_string(replaced) + " entries.";
+        // The running line is the last one unless the document has logged
+        // that it is full since; then the count goes on in a new line.
+        if (received == 1 || m_pDoc->GetLastMessage() != lastLine)
+            AddMessage(line);
+        else
+            ReplaceLastMessage(line);
+        lastLine = line;
+    }
+    if (type == LDAP_RES_SEARCH_RESULT || type == -1) {
+        // The complete result, or a connection that went away.
+        code = ConvertResult(message.Get());
+        if (code != LDAP_SUCCESS)
+            ReportError();
+    }
+
+    if (top != kNoTopRow)
+        m_pDoc->NotifyRowsChanged(top);
+    else if (code == LDAP_SUCCESS)
+        AddMessage("No entries found.");
+    if (type == LDAP_USER_CANCELLED)
+        AddMessage("Browse aborted.");
+    return received;
+}

@@ -1,0 +1,116 @@
+#include "session/CLdapSession.h"
+
+#include "doc/CQuorDoc.h"
+#include "model/CAttribValues.h"
+#include "model/CEntry.h"
+#include "model/Charset.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct CModListFree {
+    void operator()(LDAPMod** mods) const { ldap_mods_free(mods, 1); }
+};
+using CModList = std::unique_ptr<LDAPMod*[], CModListFree>;
+
+} // namespace
+
+LDAPMod** CLdapSession::BuildModList(const CEntry* pToDelete, const CEntry* pToAdd)
+{
+    std::vector<std::pair<int, const CAttribValues*>> records;
+    if (pToDelete) {
+        for (const auto& attribute : pToDelete->m_attributes)
+            records.emplace_back(LDAP_MOD_DELETE, attribute.get());
+    }
+    if (pToAdd) {
+        for (const auto& attribute : pToAdd->m_attributes)
+            records.emplace_back(LDAP_MOD_ADD, attribute.get());
+    }
+    if (records.empty())
+        return nullptr;
+
+    auto** mods = static_cast<LDAPMod**>(ber_memcalloc(records.size() + 1, sizeof(LDAPMod*)));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CAttribValues& attribute = *records[i].second;
+        auto* mod = static_cast<LDAPMod*>(ber_memcalloc(1, sizeof(LDAPMod)));
+        mod->mod_op = records[i].first;
+        mod->mod_type = ber_strdup(attribute.m_strType.c_str());
+        mod->mod_values = static_cast<char**>(ber_memcalloc(attribute.m_values.size() + 1, sizeof(char*)));
+        for (std::size_t j = 0; j < attribute.m_values.size(); ++j)
+            mod->mod_values[j] = ber_strdup(attribute.m_values[j].c_str());
+        mods[i] = mod;
+    }
+    return mods;
+}
+
+bool CLdapSession::FinishRequest(int msgid, const char* abortedLine, const std::string& successLine)
+{
+    if (msgid == -1) {
+        ReportError();
+        return false;
+    }
+    m_nPolls = 0;
+    CLdapResult result;
+    if (WaitForResult(msgid, result) == LDAP_USER_CANCELLED) {
+        AddMessage(abortedLine);
+        return false;
+    }
+    if (ConvertResult(result.Get()) != LDAP_SUCCESS) {
+        ReportError();
+        return false;
+    }
+    AddMessage(successLine);
+    return true;
+}
+
+bool CLdapSession::ModifyEntry(CEntry* pEntry, CEntry* pToDelete, CEntry* pToAdd)
+{
+    AddMessage("Modify: " + pEntry->FormatDN(true, ", "));
+    const CModList mods(BuildModList(pToDelete, pToAdd));
+    const int msgid = m_ld ? ldap_modify(m_ld.get(), pEntry->m_dn.Format(1).c_str(), mods.get()) : -1;
+    return FinishRequest(msgid, "Modify entry aborted.", "Modify OK.");
+}
+
+bool CLdapSession::AddEntry(CEntry* pNewEntry, CEntry* pFirst, CEntry* pToAdd)
+{
+    AddMessage("New: " + pNewEntry->FormatDN(true, ", "));
+    auto objectClass = std::make_unique<CAttribValues>();
+    objectClass->m_strType = "objectClass";
+    pNewEntry->GetValues("objectClass", objectClass->m_values);
+    pToAdd->m_attributes.insert(pToAdd->m_attributes.begin(), std::move(objectClass));
+
+    const CModList mods(BuildModList(pFirst, pToAdd));
+    const int msgid = m_ld ? ldap_add(m_ld.get(), pNewEntry->m_dn.Format(1).c_str(), mods.get()) : -1;
+    return FinishRequest(msgid, "Add new entry aborted.", "New entry added to the catalog.");
+}
+
+bool CLdapSession::ModifyRDN(const std::string& dn, const std::string& newRDN)
+{
+    AddMessage("Modify RDN: " + T61ToAnsi(dn));
+    const int msgid = m_ld ? ldap_modrdn(m_ld.get(), dn.c_str(), newRDN.c_str()) : -1;
+    return FinishRequest(msgid, "Modify RDN aborted.", "Modify RDN OK. Changed to: " + T61ToAnsi(newRDN));
+}
+
+bool CLdapSession::DeleteEntry(const std::string& dn)
+{
+    AddMessage("Delete: " + T61ToAnsi(dn));
+    const int msgid = m_ld ? ldap_delete(m_ld.get(), dn.c_str()) : -1;
+    return FinishRequest(msgid, "Delete aborted.", "Delete OK.");
+}
+
+bool CLdapSession::ReadEntry(const std::string& dn)
+{
+    CLdapResult result;
+    if (!SearchBaseEntry(dn, result))
+        return false;
+    const int entries = ldap_count_entries(m_ld.get(), result.Get());
+    if (entries == 0)
+        AddMessage("No match while reading entry.");
+    else if (entries > 1)
+        AddMessage("More than one while reading entry.");
+    else if (const bool bAdded = StoreEntry(ldap_first_entry(m_ld.get(), result.Get()), true); !m_pDoc->WasDropped())
+        AddMessage(bAdded ? "Added." : "Replaced.");
+    return entries == 1;
+}
