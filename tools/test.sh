@@ -3,6 +3,6 @@
 set -e
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_WERROR=ON
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"

@@ -41,16 +41,8 @@ constexpr int kAppExit = 57665;
 constexpr int kAppAbout = 57664;
 constexpr int kHelp = 57669;
 
-// Dialog bar and the first pane of the splitter
+// The dialog bar
 constexpr int kDialogBar = 59392;
-constexpr int kFirstPane = 59648;
-
-// Dialog numbers
-constexpr int kAboutDialog = 100;
-constexpr int kMatchesDialog = 105;
-constexpr int kServerDialog = 108;
-constexpr int kSearchDialog = 109;
-constexpr int kBindAsDialog = 116;
 
 // The number of recent files kept in the File menu.
 constexpr int kRecentFiles = 4;
