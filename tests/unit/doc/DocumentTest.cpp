@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         NotifyCase{"insert_replaced", ThreeEntries,
                    [](CQuorDoc& d) { d.InsertEntry(MakeEntry("c=SE"), true, false); }, {{2, true, 0}}, false},
         NotifyCase{"select_row", ThreeEntries, [](CQuorDoc& d) { d.SelectRow(2); }, {{2, true, 0}}, false},
+        NotifyCase{"rows_changed_after_a_batch", ThreeEntries, [](CQuorDoc& d) { d.NotifyRowsChanged(0); },
+                   {{0, true, 1}}, false},
+        NotifyCase{"select_message", Nothing, [](CQuorDoc& d) { d.SelectMessage(0); }, {}, false},
         NotifyCase{"move_selection", ThreeEntries, [](CQuorDoc& d) { d.MoveSelection(false); }, {{0, true, 0}},
                    false},
         NotifyCase{"remove_entries_remain", ThreeEntries, [](CQuorDoc& d) { d.RemoveSelectedEntry(true); },
@@ -65,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotifyCase{"remove_last_entry", OneEntry, [](CQuorDoc& d) { d.RemoveSelectedEntry(false); },
                    {{0, false, -1}}, false},
         NotifyCase{"clear_document", ThreeEntries, [](CQuorDoc& d) { d.ClearDocument(); }, {{0, true, 1}}, true},
-        NotifyCase{"apply_sort", ThreeEntries, [](CQuorDoc& d) { d.ApplySort(SortMode::asRetrieved, "cn", "sn"); }, {{0, true, 1}},
-                   false},
+        NotifyCase{"apply_sort", ThreeEntries,
+                   [](CQuorDoc& d) { d.ApplySort(SortMode::asRetrieved, "cn", "sn"); }, {{0, true, 1}}, false},
         NotifyCase{"new_document", ThreeEntries, [](CQuorDoc& d) { d.OnNewDocument(); },
                    {{-1, true, 0}, {-1, true, 0}, {0, true, 1}, {0, false, -1}}, false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
@@ -113,8 +116,11 @@ TEST_F(DocFixture, MessageWidthFollowsTheLongestLineSinceCleared)
     m_doc->ReplaceLastMessage("x");
     EXPECT_EQ(m_doc->m_nMessageWidth, 21);
 
+    EXPECT_EQ(m_doc->GetLastMessage(), "x");
+
     m_doc->ClearMessages();
     EXPECT_TRUE(m_doc->m_messages.empty());
+    EXPECT_EQ(m_doc->GetLastMessage(), "");
     EXPECT_EQ(m_doc->m_nMessageWidth, 0);
     EXPECT_EQ(m_doc->m_nSelectedMessage, -1);
 }
