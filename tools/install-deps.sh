@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, testing and the demo need.
 set -e
-PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libldap-dev libgtest-dev libgmock-dev \
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libldap-dev libicu-dev libgtest-dev libgmock-dev \
 libbenchmark-dev slapd ldap-utils fonts-dejavu-core xvfb xauth"
 missing=""
 for p in $PACKAGES; do

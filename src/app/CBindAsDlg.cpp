@@ -3,7 +3,7 @@
 #include "app/CDataExchange.h"
 #include "app/CDialogUnits.h"
 #include "app/CMessageBox.h"
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,13 +48,13 @@ void CBindAsDlg::OnInitDialog()
     DoDataExchange(false);
     m_bAnonymous = 0;
     for (const std::string& user : m_users)
-        m_pUser->addItem(Win1252ToQString(user));
+        m_pUser->addItem(DisplayToQString(user));
     if (m_nPreselected >= 0 && m_nPreselected < m_pUser->count()) {
         m_pUser->setCurrentIndex(m_nPreselected);
         m_pPassword->setFocus();
     } else {
         m_pUser->setCurrentIndex(-1);
-        m_pUser->setEditText(Win1252ToQString(m_strUser));
+        m_pUser->setEditText(DisplayToQString(m_strUser));
         m_pUser->setFocus();
     }
 }
@@ -62,9 +62,9 @@ void CBindAsDlg::OnInitDialog()
 void CBindAsDlg::DoDataExchange(bool bSave)
 {
     if (bSave)
-        m_strUser = QStringToWin1252(m_pUser->currentText());
+        m_strUser = QStringToDisplay(m_pUser->currentText());
     else
-        m_pUser->setEditText(Win1252ToQString(m_strUser));
+        m_pUser->setEditText(DisplayToQString(m_strUser));
     CDataExchange::Text(m_pPassword, bSave, m_strPassword);
     CDataExchange::Check(m_pSaveAsDefault, bSave, m_bSaveAsDefault);
 }

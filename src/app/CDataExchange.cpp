@@ -1,7 +1,7 @@
 #include "app/CDataExchange.h"
 
 #include "app/CMessageBox.h"
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -9,9 +9,9 @@
 void CDataExchange::Text(QLineEdit* edit, bool bSave, std::string& value)
 {
     if (bSave)
-        value = QStringToWin1252(edit->text());
+        value = QStringToDisplay(edit->text());
     else
-        edit->setText(Win1252ToQString(value));
+        edit->setText(DisplayToQString(value));
 }
 
 bool CDataExchange::UnsignedInt(QWidget* dialog, QLineEdit* edit, bool bSave, std::uint16_t& value)

@@ -2,7 +2,7 @@
 
 #include "views/CEntryView.h"
 #include "views/CSplitter.h"
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,12 +16,12 @@ constexpr int kUFNTextRoom = 254;
 
 void CMainFrame::SetUFNText(const std::string& text)
 {
-    m_pUFNBox->setText(Win1252ToQString(text));
+    m_pUFNBox->setText(DisplayToQString(text));
 }
 
 std::string CMainFrame::GetUFNText() const
 {
-    std::string text = QStringToWin1252(m_pUFNBox->text().left(kUFNTextRoom));
+    std::string text = QStringToDisplay(m_pUFNBox->text().left(kUFNTextRoom));
     const std::size_t end = text.find_last_not_of(" ,");
     text.erase(end == std::string::npos ? 0 : end + 1);
     return text;

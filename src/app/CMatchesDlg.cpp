@@ -1,7 +1,7 @@
 #include "app/CMatchesDlg.h"
 
 #include "app/CDialogUnits.h"
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -33,12 +33,12 @@ int CMatchesDlg::DoModal()
 
 void CMatchesDlg::OnInitDialog()
 {
-    QString text = Win1252ToQString(m_strText);
+    QString text = DisplayToQString(m_strText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_pText->setText(text);
     m_pList->clear();
     for (const std::string& line : m_texts)
-        m_pList->addItem(Win1252ToQString(line));
+        m_pList->addItem(DisplayToQString(line));
     if (m_pList->count() > 0)
         m_pList->setCurrentRow(0);
     m_pList->setFocus();

@@ -1,6 +1,6 @@
 #include "app/CMessageBox.h"
 
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,5 +43,5 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Butt
 
 CMessageBox::Answer CMessageBox::ShowText(QWidget* parent, const std::string& text, Buttons buttons)
 {
-    return Show(parent, Win1252ToQString(text), buttons);
+    return Show(parent, DisplayToQString(text), buttons);
 }

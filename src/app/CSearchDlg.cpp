@@ -2,7 +2,7 @@
 
 #include "app/CDataExchange.h"
 #include "app/CDialogUnits.h"
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,7 +43,7 @@ void CSearchDlg::OnInitDialog()
     DoDataExchange(false);
     m_pInitUFN->clear();
     for (const std::string& choice : m_initUFNs)
-        m_pInitUFN->addItem(Win1252ToQString(choice));
+        m_pInitUFN->addItem(DisplayToQString(choice));
     if (m_pInitUFN->count() > 0)
         m_pInitUFN->setCurrentIndex(0);
 }
@@ -51,7 +51,7 @@ void CSearchDlg::OnInitDialog()
 bool CSearchDlg::DoDataExchange(bool bSave)
 {
     if (bSave && m_pInitUFN->currentIndex() >= 0)
-        m_strInitUFN = QStringToWin1252(m_pInitUFN->currentText());
+        m_strInitUFN = QStringToDisplay(m_pInitUFN->currentText());
     if (!CDataExchange::UnsignedInt(this, m_pSizeLimit, bSave, m_nSizeLimit))
         return false;
     if (!CDataExchange::UnsignedInt(this, m_pTimeLimit, bSave, m_nTimeLimit))

@@ -114,7 +114,9 @@ public:
     // that it and every row after it changed.
     void NotifyRowsChanged(int row);
     void MoveSelection(bool bNext);
-    bool FindByFirstChar(char ch);
+    // Type-ahead: selects the next row whose key starts with the typed
+    // character (one character, display text), case ignored.
+    bool FindByFirstChar(const std::string& typed);
     int RowOfEntry(int index) const;
     void ComputeLevel(int index);
 

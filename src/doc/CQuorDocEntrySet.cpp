@@ -1,17 +1,13 @@
 #include "doc/CQuorDoc.h"
 
 #include "doc/FindInsertPosition.h"
+#include "platform/CCharset.h"
 
 #include <algorithm>
 
 namespace {
 
 const char* const kDocumentFull = "The document is full; no more entries can be added.";
-
-char AsciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 } // namespace
 
@@ -228,7 +224,7 @@ std::string CQuorDoc::SortKey(const CEntry& entry) const
     return key;
 }
 
-bool CQuorDoc::FindByFirstChar(char ch)
+bool CQuorDoc::FindByFirstChar(const std::string& typed)
 {
     if (m_nEntries == 0) {
         Beep();
@@ -239,9 +235,9 @@ bool CQuorDoc::FindByFirstChar(char ch)
     const int nRows = static_cast<int>(m_order.size());
     for (int row = (m_nSelected + 1) % nRows; row != m_nSelected; row = (row + 1) % nRows) {
         std::string key = SortKey(*m_entries[m_order[row]]);
-        if (bKeyIsName && !key.empty() && key[0] == '"' && ch != '"')
+        if (bKeyIsName && !key.empty() && key[0] == '"' && typed != "\"")
             key.erase(0, 1);
-        if (!key.empty() && AsciiUpper(key[0]) == AsciiUpper(ch)) {
+        if (CCharset::StartsWithNoCase(key, typed)) {
             SelectRow(row);
             return true;
         }

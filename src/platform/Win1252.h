@@ -9,3 +9,9 @@
 // Windows-1252 leaves undefined map to the C1 controls of the same value.
 std::string Win1252ToUtf8(std::string_view bytes);
 std::string Utf8ToWin1252(std::string_view utf8);
+
+// Two text orders over Windows-1252 bytes. Both compare the case-folded
+// text first; the collating one then breaks ties by letter case, so
+// identical texts alone compare equal. Result < 0, 0 or > 0.
+int CompareCollateWin1252(const std::string& a, const std::string& b);
+int CompareNoCaseWin1252(const std::string& a, const std::string& b);

@@ -3,7 +3,7 @@
 #include "doc/CQuorDoc.h"
 #include "model/CEntry.h"
 #include "model/CPostalAddress.h"
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QClipboard>
 #include <QFontMetrics>
@@ -70,25 +70,25 @@ int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) 
         entry.GetValues(type, values);
         if (values.empty()) {
             if (m_pDoc->m_bShowAbsent) {
-                items.push_back({line, true, Win1252ToQString(label), type, label, 0});
+                items.push_back({line, true, DisplayToQString(label), type, label, 0});
                 ++line;
                 lastBlank = false;
             }
             continue;
         }
-        items.push_back({line, true, Win1252ToQString(label), type, label, 0});
+        items.push_back({line, true, DisplayToQString(label), type, label, 0});
         lastBlank = false;
         const bool postal = m_pDoc->m_entrySyntaxes[i] == "PostalAddress";
         for (std::size_t j = 0; j < values.size(); ++j) {
             const int index = static_cast<int>(j);
             if (!postal) {
-                items.push_back({line++, false, Win1252ToQString(values[j]), type, label, index});
+                items.push_back({line++, false, DisplayToQString(values[j]), type, label, index});
                 continue;
             }
             if (j > 0)
                 ++line;
             for (const std::string& piece : CPostalAddress::SplitPostalAddress(values[j]))
-                items.push_back({line++, false, Win1252ToQString(piece), type, label, index});
+                items.push_back({line++, false, DisplayToQString(piece), type, label, index});
         }
     }
     return line;
@@ -112,7 +112,7 @@ void CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
     const int cw = metrics.averageCharWidth();
     const int valueX = (m_pDoc->m_nLabelWidth + 4) * cw;
     const CEntry& entry = *m_pDoc->GetSelectedEntry();
-    const QString dn = Win1252ToQString(entry.FormatDN(false, ", "));
+    const QString dn = DisplayToQString(entry.FormatDN(false, ", "));
     TextOut(painter, cw, kTopMargin, dn);
 
     std::vector<CLineItem> items;
@@ -218,7 +218,7 @@ void CEntryView::Copy()
     if (text.empty())
         return;
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(Win1252ToQString(text));
+        clipboard->setText(DisplayToQString(text));
 }
 
 void CEntryView::mousePressEvent(QMouseEvent* event)

@@ -2,7 +2,7 @@
 
 #include "doc/CDocHost.h"
 #include "doc/CQuorDoc.h"
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -69,7 +69,7 @@ int CListView::GetWidestRowChars() const
 void CListView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)
 {
     const int x = m_pDoc->GetRowIndent(row) * painter.fontMetrics().averageCharWidth();
-    TextOut(painter, x, y, Win1252ToQString(m_pDoc->GetRowText(row)));
+    TextOut(painter, x, y, DisplayToQString(m_pDoc->GetRowText(row)));
 }
 
 void CListView::SelectAdjacentRow(bool next)
@@ -99,11 +99,11 @@ void CListView::ShowEntryInFindBox(int row)
         host->SetUFNText(m_pDoc->GetRowDN(row));
 }
 
-void CListView::OnChar(char ch)
+void CListView::OnChar(const std::string& typed)
 {
     if (m_pDoc->IsEditing())
         return;
-    if (m_pDoc->FindByFirstChar(ch))
+    if (m_pDoc->FindByFirstChar(typed))
         ShowEntryInFindBox(m_pDoc->m_nSelected);
 }
 
@@ -113,9 +113,9 @@ void CListView::keyPressEvent(QKeyEvent* event)
         return;
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).isPrint()) {
-        const std::string bytes = QStringToWin1252(text);
-        if (!bytes.empty()) {
-            OnChar(bytes[0]);
+        const std::string typed = QStringToDisplay(text);
+        if (!typed.empty()) {
+            OnChar(typed);
             return;
         }
     }

@@ -30,7 +30,8 @@ protected:
 
     void ShowEntryInFindBox(int row);
     // Type-ahead: the next entry whose key text starts with ch.
-    void OnChar(char ch);
+    // typed: one character, display text.
+    void OnChar(const std::string& typed);
 
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

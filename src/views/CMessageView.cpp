@@ -1,7 +1,7 @@
 #include "views/CMessageView.h"
 
 #include "doc/CQuorDoc.h"
-#include "views/Win1252QString.h"
+#include "views/DisplayText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -69,7 +69,7 @@ int CMessageView::GetWidestRowChars() const
 
 void CMessageView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)
 {
-    TextOut(painter, 0, y, Win1252ToQString(m_pDoc->m_messages[row]));
+    TextOut(painter, 0, y, DisplayToQString(m_pDoc->m_messages[row]));
 }
 
 void CMessageView::SelectAdjacentRow(bool next)

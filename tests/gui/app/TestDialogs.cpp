@@ -4,6 +4,7 @@
 #include "app/CSearchDlg.h"
 #include "app/CServerDlg.h"
 #include "gui/support/CModalAnswerer.h"
+#include "support/CScopedCharset.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,7 @@ private slots:
 
 void TestDialogs::serverDialogExchangesMembers()
 {
+    const CScopedCharset charset(CCharset::t61);
     CModalAnswerer answerer;
     CServerDlg dlg;
     dlg.m_strServer = "ldap.example.se";

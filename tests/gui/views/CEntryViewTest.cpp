@@ -1,4 +1,5 @@
 #include "gui/support/ViewTestSupport.h"
+#include "support/CScopedCharset.h"
 
 #include "views/CEntryView.h"
 
@@ -35,6 +36,9 @@ private slots:
     void screenshot();
 
 private:
+    // The entries hold T.61 text, shown through the Windows-1252 tables.
+    CScopedCharset m_charset{CCharset::t61};
+
     void InsertAnn();
     // Paints the pane, so that its value spots are those on screen.
     void Paint();

@@ -200,7 +200,7 @@ TEST_F(DocFixture, NewDocumentWithoutMainWindowWorks)
     m_doc->SetHost(nullptr);
     EXPECT_TRUE(m_doc->OnNewDocument());
     m_doc->InsertEntry(MakeEntry("c=SE"), true, true);
-    EXPECT_TRUE(m_doc->FindByFirstChar('x'));
+    EXPECT_TRUE(m_doc->FindByFirstChar("x"));
     EXPECT_TRUE(m_host.m_ufnTexts.empty());
 }
 

@@ -303,7 +303,7 @@ TEST_P(TypeAhead, SelectsTheNextRowWhoseKeyStartsWithTheCharacter)
     m_doc->SelectRow(c.selected);
     Forget();
 
-    EXPECT_TRUE(m_doc->FindByFirstChar(c.typed));
+    EXPECT_TRUE(m_doc->FindByFirstChar(std::string(1, c.typed)));
     if (c.expectedRow < 0) {
         EXPECT_EQ(m_host.m_nBeeps, 1);
         EXPECT_EQ(m_doc->m_nSelected, c.selected);
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntrySet, TypeAheadOnEmptySetBeepsAndFails)
 {
-    EXPECT_FALSE(m_doc->FindByFirstChar('a'));
+    EXPECT_FALSE(m_doc->FindByFirstChar("a"));
     EXPECT_EQ(m_host.m_nBeeps, 1);
 }
 

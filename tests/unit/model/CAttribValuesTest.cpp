@@ -1,4 +1,5 @@
 #include "model/CAttribValues.h"
+#include "support/CScopedCharset.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ struct ValuesCase {
 
 TEST(CAttribValuesTest, CompareValues)
 {
+    const CScopedCharset charset(CCharset::t61);
     const ValuesCase cases[] = {
         {{}, {}, 0},
         {{"Smith"}, {"Smith"}, 0},

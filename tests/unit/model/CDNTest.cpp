@@ -1,4 +1,5 @@
 #include "model/CDN.h"
+#include "support/CScopedCharset.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,7 @@ TEST(CDNTest, ParseReplacesTheOldName)
 
 TEST(CDNTest, ParseDisplayConvertsToT61First)
 {
+    const CScopedCharset charset(CCharset::t61);
     CDN dn;
     EXPECT_TRUE(dn.ParseDisplay("M\xFCller,se"));
     ASSERT_EQ(dn.GetSize(), 2);
@@ -208,6 +210,7 @@ TEST(CDNTest, GetRDNValueDropsSurroundingQuotes)
 
 TEST(CDNTest, GetRDNDisplayValueConvertsTheUnquotedValue)
 {
+    const CScopedCharset charset(CCharset::t61);
     const CDN dn = Parsed("cn=\"M\xC8uller, J\xCA" "a\",c=SE");
     EXPECT_EQ(dn.GetRDNDisplayValue(2, 1), "M\xFCller, J\xE5");
 }

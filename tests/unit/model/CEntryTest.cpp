@@ -1,4 +1,5 @@
 #include "TestEntries.h"
+#include "support/CScopedCharset.h"
 
 #include "model/CEntry.h"
 
@@ -59,6 +60,7 @@ TEST(CEntryTest, FindAttributeIgnoresCaseAndTakesTheFirst)
 
 TEST(CEntryTest, GetValuesAndGetValueConvertForDisplay)
 {
+    const CScopedCharset charset(CCharset::t61);
     const CEntry entry = *MakeEntry("cn=A,c=SE", {{"sn", {"M\xC8uller", "Smith"}}, {"empty", {}}});
     std::vector<std::string> values = {"left over"};
     EXPECT_EQ(entry.GetValues("SN", values), 2);
@@ -76,6 +78,7 @@ TEST(CEntryTest, GetValuesAndGetValueConvertForDisplay)
 
 TEST(CEntryTest, FormatDNWithAndWithoutTypes)
 {
+    const CScopedCharset charset(CCharset::t61);
     const CEntry entry = *MakeEntry("cn=A+sn=B,ou=\"Sales, North\",o=M\xC8" "eller,c=SE");
     EXPECT_EQ(entry.FormatDN(true, ", "), "cn=A+ sn=B, ou=\"Sales, North\", o=M\xEBller, c=SE");
     EXPECT_EQ(entry.FormatDN(false, ", "), "A+ B, \"Sales, North\", M\xEBller, SE");
@@ -85,6 +88,7 @@ TEST(CEntryTest, FormatDNWithAndWithoutTypes)
 
 TEST(CEntryTest, FormatAttributeMatchesTheTypeExactly)
 {
+    const CScopedCharset charset(CCharset::t61);
     const CEntry entry = *MakeEntry("cn=A,c=SE", {{"mail", {"a@x.se", "M\xC8" "a@x.se"}}, {"Phone", {"1"}}});
     EXPECT_EQ(entry.FormatAttribute("mail", " + ", false, "---"), "a@x.se + M\xE4@x.se");
     EXPECT_EQ(entry.FormatAttribute("mail", " + ", true, "---"), "mail=a@x.se + mail=M\xE4@x.se");
@@ -105,6 +109,7 @@ struct RdnCase {
 
 TEST(CEntryTest, CompareRDN)
 {
+    const CScopedCharset charset(CCharset::t61);
     const RdnCase cases[] = {
         {"cn=A,c=SE", "cn=A,c=SE", 2, 0},
         {"cn=\"Keldorn\",c=SE", "cn=Keldorn,c=SE", 2, 0},

@@ -1,4 +1,5 @@
 #include "Hex.h"
+#include "support/CScopedCharset.h"
 
 #include "model/Charset.h"
 
@@ -98,18 +99,21 @@ std::string ExpectedMark(int mark, int base)
 
 TEST(CharsetTest, AnsiToT61ConvertsEveryByte)
 {
+    const CScopedCharset charset(CCharset::t61);
     for (const auto& [windows, t61] : ExpectedAnsiToT61())
         EXPECT_EQ(Hex(AnsiToT61(Byte(windows))), Hex(t61)) << "Windows byte " << Hex(Byte(windows));
 }
 
 TEST(CharsetTest, T61ToAnsiConvertsEverySingleByte)
 {
+    const CScopedCharset charset(CCharset::t61);
     for (const auto& [t61, windows] : ExpectedT61ToAnsi())
         EXPECT_EQ(Hex(T61ToAnsi(Byte(t61))), Hex(windows)) << "T.61 byte " << Hex(Byte(t61));
 }
 
 TEST(CharsetTest, T61ToAnsiCombinesEveryMarkWithEveryByte)
 {
+    const CScopedCharset charset(CCharset::t61);
     for (int mark = 0xC0; mark <= 0xCF; ++mark) {
         for (int base = 1; base <= 0xFF; ++base) {
             // The byte after the mark is consumed with it; the text goes on after that.
@@ -121,6 +125,7 @@ TEST(CharsetTest, T61ToAnsiCombinesEveryMarkWithEveryByte)
 
 TEST(CharsetTest, EveryAccentedLetterSurvivesTheRoundTrip)
 {
+    const CScopedCharset charset(CCharset::t61);
     for (const MarkRow& row : kMarks) {
         for (std::size_t i = 0; row.windows[i] != 0; ++i) {
             const std::string letter(1, row.windows[i]);
@@ -145,6 +150,7 @@ class CharsetCaseTest : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(CharsetCaseTest, ConvertsBothWays)
 {
+    const CScopedCharset charset(CCharset::t61);
     const ConversionCase& c = GetParam();
     EXPECT_EQ(Hex(AnsiToT61(c.windows)), Hex(c.t61));
     EXPECT_EQ(Hex(T61ToAnsi(c.t61)), Hex(c.back));
@@ -172,18 +178,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CharsetTest, T61OnlyCodesComeBackAsWindowsSigns)
 {
+    const CScopedCharset charset(CCharset::t61);
     EXPECT_EQ(T61ToAnsi("\xA4" "5 \xA6" "1"), "$5 #1");
     EXPECT_EQ(Hex(T61ToAnsi("\xFE")), "FE");
 }
 
 TEST(CharsetTest, MarkAtTheEndGivesQuestionMark)
 {
+    const CScopedCharset charset(CCharset::t61);
     EXPECT_EQ(T61ToAnsi("Jos\xC2"), "Jos?");
     EXPECT_EQ(T61ToAnsi("\xC8"), "?");
 }
 
 TEST(CharsetTest, DoubleAcuteIsShownAsDiaeresis)
 {
+    const CScopedCharset charset(CCharset::t61);
     EXPECT_EQ(Hex(T61ToAnsi("Erd\xCDos")), Hex("Erd\xF6s"));
     EXPECT_EQ(Hex(T61ToAnsi("\xCDU")), "DC");
     EXPECT_EQ(T61ToAnsi("\xCDn"), "?");
@@ -191,6 +200,7 @@ TEST(CharsetTest, DoubleAcuteIsShownAsDiaeresis)
 
 TEST(CharsetTest, StopsAtTheFirstZeroByte)
 {
+    const CScopedCharset charset(CCharset::t61);
     const std::string withZero("ab\0cd", 5);
     EXPECT_EQ(AnsiToT61(withZero), "ab");
     EXPECT_EQ(T61ToAnsi(withZero), "ab");
@@ -198,6 +208,7 @@ TEST(CharsetTest, StopsAtTheFirstZeroByte)
 
 TEST(CharsetTest, SourceMayBeTheDestination)
 {
+    const CScopedCharset charset(CCharset::t61);
     std::string text = "M\xFCller \xC5";
     AnsiToT61(text, text);
     EXPECT_EQ(Hex(text), Hex("M\xC8uller \xCA" "A"));

@@ -1,4 +1,5 @@
 #include "ExpectSameEntry.h"
+#include "support/CScopedCharset.h"
 #include "Hex.h"
 #include "TestEntries.h"
 #include "../platform/FileBytes.h"
@@ -72,6 +73,7 @@ std::string StoreEntries()
 
 TEST(EntrySerializeTest, RoundTripKeepsEverything)
 {
+    const CScopedCharset charset(CCharset::t61);
     const std::string bytes = StoreEntries();
     CArchive in(bytes);
     std::vector<std::unique_ptr<CEntry>> read;

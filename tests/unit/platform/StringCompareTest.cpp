@@ -1,4 +1,5 @@
 #include "platform/StringCompare.h"
+#include "support/CScopedCharset.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ int Sign(int n) { return (n > 0) - (n < 0); }
 
 TEST(StringCompare, NoCaseFoldsWindows1252Letters)
 {
+    const CScopedCharset charset(CCharset::t61);
     const struct {
         std::string a, b;
         int expected;
@@ -40,6 +42,7 @@ TEST(StringCompare, NoCaseFoldsWindows1252Letters)
 
 TEST(StringCompare, CollateOrdersByFoldedTextThenByCase)
 {
+    const CScopedCharset charset(CCharset::t61);
     const struct {
         std::string a, b;
         int expected;
@@ -63,6 +66,7 @@ TEST(StringCompare, CollateOrdersByFoldedTextThenByCase)
 
 TEST(StringCompare, CollateIsATotalOrderWhereOnlyIdenticalTextsAreEqual)
 {
+    const CScopedCharset charset(CCharset::t61);
     std::vector<std::string> words = {"b", "B", "a", "A", "ab", "Ab", "aB", "\xE5", "\xC5", "z", "", "\xFF", "\x9F"};
     std::sort(words.begin(), words.end(),
               [](const std::string& x, const std::string& y) { return CompareCollate(x, y) < 0; });

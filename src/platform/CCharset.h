@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The directory character set, and everything that depends on it. With
+// T.61 (X.500 gateways) the directory's names and values are T.61 strings
+// and the display text is Windows-1252; with UTF-8 (every LDAP version 3
+// server, the default) both are UTF-8. Display text is what the panes, the
+// log, the dialogs and the text export show; it meets the window's Unicode
+// strings only through DisplayToUtf8 and Utf8ToDisplay. This class alone
+// looks at the mode: every other place calls these operations.
+class CCharset {
+public:
+    enum Mode { t61, utf8 };
+
+    static Mode GetMode();
+    static void SetMode(Mode mode);
+    // The settings file's names of the modes ("T.61", "UTF-8"); false, with
+    // mode unchanged, for a name that is neither (case ignored).
+    static const char* NameOf(Mode mode);
+    static bool ModeOfName(const std::string& name, Mode& mode);
+
+    // Directory text to display text and back.
+    static std::string DirectoryToDisplay(const std::string& text);
+    static std::string DisplayToDirectory(const std::string& text);
+    // Display text to UTF-8 and back; a character the display text cannot
+    // hold becomes "?".
+    static std::string DisplayToUtf8(std::string_view text);
+    static std::string Utf8ToDisplay(std::string_view text);
+    // Directory text as UTF-8, for files meant for other directory tools.
+    static std::string DirectoryToUtf8(const std::string& text);
+    // Text written in one mode, as the other holds it (documents of the
+    // other mode, a mode changed while a document is open). A character
+    // that the target cannot hold becomes "?", and only then.
+    static std::string ConvertDirectoryText(const std::string& text, Mode from, Mode to);
+    static std::string ConvertDisplayText(const std::string& text, Mode from, Mode to);
+
+    // The two orders of display text: the collating one tells letter case
+    // apart and compares identical texts alone equal; the other ignores case.
+    static int CompareCollate(const std::string& a, const std::string& b);
+    static int CompareNoCase(const std::string& a, const std::string& b);
+    // The display text begins with the typed character, case ignored (the
+    // list's type-ahead).
+    static bool StartsWithNoCase(const std::string& text, const std::string& typed);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// The conversion tables between Windows-1252 and the T.61 (Teletex) strings
+// of X.500 directories, where an accented letter is a non-spacing mark and
+// its base letter. Both read the source up to its first zero byte and are
+// lossy: a character without a counterpart becomes "?".
+std::string Win1252ToT61(const std::string& source);
+std::string T61ToWin1252(const std::string& source);

@@ -1,0 +1,82 @@
+#include "platform/UnicodeText.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The locale that orders names: the first of the usual variables that is
+// set, without its encoding; the C locale has no order of its own for
+// names, so the root order serves it.
+icu::Locale CollationLocale()
+{
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        const std::string name(value, std::strcspn(value, ".@"));
+        if (name == "C" || name == "POSIX")
+            break;
+        return icu::Locale::createCanonical(name.c_str());
+    }
+    return icu::Locale::getRoot();
+}
+
+const icu::Collator* TheCollator()
+{
+    static const std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(CollationLocale(), status));
+        if (U_FAILURE(status))
+            made.reset();
+        if (made)
+            made->setStrength(icu::Collator::TERTIARY);
+        return made;
+    }();
+    return collator.get();
+}
+
+int CompareBytes(const std::string& a, const std::string& b)
+{
+    const int result = a.compare(b);
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+icu::UnicodeString Folded(const std::string& text)
+{
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.foldCase();
+    return unicode;
+}
+
+} // namespace
+
+int CompareCollateUnicode(const std::string& a, const std::string& b)
+{
+    if (const icu::Collator* collator = TheCollator()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult result =
+            collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                  icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+        if (U_SUCCESS(status) && result != UCOL_EQUAL)
+            return result == UCOL_LESS ? -1 : 1;
+    }
+    return CompareBytes(a, b);
+}
+
+int CompareNoCaseUnicode(const std::string& a, const std::string& b)
+{
+    const int8_t result = Folded(a).compareCodePointOrder(Folded(b));
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+bool StartsWithNoCaseUnicode(const std::string& text, const std::string& prefix)
+{
+    return Folded(text).startsWith(Folded(prefix));
+}
