@@ -4,6 +4,7 @@
 #include "doc/CHint.h"
 #include "doc/SortMode.h"
 #include "model/CEntry.h"
+#include "platform/CCharset.h"
 
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,13 @@ public:
     bool SaveDocument(const std::string& path);
     bool LoadDocument(const std::string& path);
 
+    // The document's texts, written in the from mode, as the to mode holds
+    // them (a file of the other mode, or the mode changed while it is open):
+    // names and values, layouts, sort choices and the log. The entries are
+    // put back in name order under the new comparison; the display order and
+    // the selected entry stay. The views redraw completely.
+    void ConvertCharset(CCharset::Mode from, CCharset::Mode to);
+
     // Text export: the list rows, tab-separated, CR LF line ends. The caller
     // shows "Can not open the file." when it cannot be created and reports a
     // failed write on its own.
@@ -119,6 +127,9 @@ public:
     bool FindByFirstChar(const std::string& typed);
     int RowOfEntry(int index) const;
     void ComputeLevel(int index);
+    // Every entry's level from the names in entry order, as the insertions
+    // gave them; the entry count follows the entries.
+    void DeriveLevels();
 
     // Texts and measures of the list rows (in characters).
     std::string FormatListRow(const CEntry* pEntry) const;
@@ -188,6 +199,11 @@ private:
     // when the file's levels do not match its names.
     bool TakeContents(CDocFileFields& contents);
     void FinishLoad();
+    // The texts of every entry, layout, sort choice and log line converted.
+    void ConvertTexts(CCharset::Mode from, CCharset::Mode to);
+    // Sorts the entries by name again and derives their levels; the display
+    // order keeps its rows (in DN order it stays the identity).
+    void RestoreNameOrder();
 
     CDocHost* m_pHost = nullptr;
     std::vector<CDocObserver*> m_observers;

@@ -110,6 +110,16 @@ void CQuorDoc::ComputeLevel(int index)
     }
 }
 
+void CQuorDoc::DeriveLevels()
+{
+    m_nMaxLevel = 0;
+    m_levels.assign(m_entries.size(), 0);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_nEntries = static_cast<std::int16_t>(i + 1);
+        ComputeLevel(static_cast<int>(i));
+    }
+}
+
 int CQuorDoc::RowOfEntry(int index) const
 {
     const auto found = std::find(m_order.begin(), m_order.end(), index);

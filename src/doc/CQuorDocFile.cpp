@@ -67,6 +67,9 @@ void CQuorDoc::LoadContents(CArchive& ar)
     if (contents.m_nFileVersion != kFileVersion || !IsConsistent(contents) || !TakeContents(contents)) {
         if (m_pHost)
             m_pHost->MessageBox(kCantRead, CDocHost::ok);
+    } else if (CCharset::Mode fileMode = CCharset::GetMode(); CCharset::ModeOfDocumentSchema(ar.GetSchema(), fileMode)) {
+        // A file without class headers holds no names and reads the same in both modes.
+        ConvertCharset(fileMode, CCharset::GetMode());
     }
     FinishLoad();
 }
@@ -81,11 +84,7 @@ bool CQuorDoc::TakeContents(CDocFileFields& contents)
     // levels differ does not match its names.
     const std::vector<std::int16_t> fileLevels = std::move(m_levels);
     const std::int16_t nFileMaxLevel = m_nMaxLevel;
-    m_levels.assign(m_entries.size(), 0);
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        m_nEntries = static_cast<std::int16_t>(i + 1);
-        ComputeLevel(static_cast<int>(i));
-    }
+    DeriveLevels();
     const std::int16_t nHighest = m_levels.empty() ? 0 : *std::max_element(m_levels.begin(), m_levels.end());
     if (m_levels == fileLevels && nFileMaxLevel >= nHighest) {
         m_nMaxLevel = nFileMaxLevel;
@@ -112,7 +111,7 @@ void CQuorDoc::FinishLoad()
 
 bool CQuorDoc::SaveDocument(const std::string& path)
 {
-    CArchive ar;
+    CArchive ar(CCharset::DocumentSchema());
     Serialize(ar);
     if (ar.Failed() || !ar.SaveToFile(path))
         return false;

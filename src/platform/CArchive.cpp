@@ -9,19 +9,20 @@ namespace {
 
 constexpr std::uint16_t kNewClassTag = 0xFFFF;
 constexpr std::uint16_t kClassTag = 0x8000;
-constexpr std::uint16_t kSchema = 1;
 // Class and object numbers must stay below this one.
 constexpr std::uint32_t kNumberLimit = 32766;
 
 } // namespace
 
-CArchive::CArchive()
+CArchive::CArchive(std::uint16_t schema)
     : m_mode(store)
+    , m_nSchema(schema)
 {
 }
 
 CArchive::CArchive(std::string bytes)
     : m_mode(load)
+    , m_nSchema(0)
     , m_bytes(std::move(bytes))
 {
 }
@@ -226,7 +227,7 @@ void CArchive::WriteObject(CObject& object)
             return;
         m_storedClasses.emplace_back(name, classNumber);
         WriteWord(kNewClassTag);
-        WriteWord(kSchema);
+        WriteWord(m_nSchema);
         WriteWord(static_cast<std::uint16_t>(name.size()));
         m_bytes += name;
     } else {
@@ -247,10 +248,12 @@ std::unique_ptr<CObject> CArchive::ReadObject(const char* className,
     if (tag == kNewClassTag) {
         const std::uint16_t schema = ReadWord();
         const std::uint16_t length = ReadWord();
-        if (m_bFailed || schema != kSchema || length > m_bytes.size() - m_pos) {
+        const bool bKnown = schema >= kFirstSchema && schema <= kLastSchema && (m_nSchema == 0 || schema == m_nSchema);
+        if (m_bFailed || !bKnown || length > m_bytes.size() - m_pos) {
             m_bFailed = true;
             return nullptr;
         }
+        m_nSchema = schema;
         name = m_bytes.substr(m_pos, length);
         m_pos += length;
         m_loadedNumbers.push_back(name);

@@ -14,19 +14,28 @@
 // number classes and objects from 1 in the order they are first written.
 //
 // Nothing throws: the first fault (reading past the end, an unknown class,
-// a schema other than 1, an object number that was never given out, or
+// an unknown schema or one that differs from the file's first, an object
+// number that was never given out, or
 // numbers of 32766 and more while storing) sets the failed state; reads then
 // return zeros and empty values, and callers check Failed() at the end.
 class CArchive {
 public:
     enum Mode { store, load };
+    // The schema numbers of class headers that a file may carry; every
+    // header of one file carries the same one.
+    static constexpr std::uint16_t kFirstSchema = 1;
+    static constexpr std::uint16_t kLastSchema = 2;
 
-    // A storing archive that writes into memory.
-    CArchive();
+    // A storing archive that writes into memory; schema: the number its
+    // class headers carry.
+    explicit CArchive(std::uint16_t schema = kFirstSchema);
     // A loading archive that reads the given bytes.
     explicit CArchive(std::string bytes);
 
     bool IsStoring() const { return m_mode == store; }
+    // The schema written, or the one the class headers read so far carried
+    // (0 before the first).
+    std::uint16_t GetSchema() const { return m_nSchema; }
     bool Failed() const { return m_bFailed; }
     void SetFailed() { m_bFailed = true; }
 
@@ -129,6 +138,7 @@ private:
     bool NextNumber();
 
     Mode m_mode;
+    std::uint16_t m_nSchema;
     bool m_bFailed = false;
     std::string m_bytes;
     std::size_t m_pos = 0;

@@ -51,6 +51,19 @@ bool CCharset::ModeOfName(const std::string& name, Mode& mode)
     return false;
 }
 
+std::uint16_t CCharset::DocumentSchema()
+{
+    return g_mode == t61 ? 1 : 2;
+}
+
+bool CCharset::ModeOfDocumentSchema(std::uint16_t schema, Mode& mode)
+{
+    if (schema != 1 && schema != 2)
+        return false;
+    mode = schema == 1 ? t61 : utf8;
+    return true;
+}
+
 std::string CCharset::DirectoryToDisplay(const std::string& text)
 {
     return g_mode == t61 ? T61ToWin1252(text) : text;

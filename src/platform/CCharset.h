@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ public:
     // mode unchanged, for a name that is neither (case ignored).
     static const char* NameOf(Mode mode);
     static bool ModeOfName(const std::string& name, Mode& mode);
+
+    // The schema number of the document files written in the current mode
+    // (T.61: 1, UTF-8: 2), and the mode of a file's schema number; false for
+    // a number that names no mode.
+    static std::uint16_t DocumentSchema();
+    static bool ModeOfDocumentSchema(std::uint16_t schema, Mode& mode);
 
     // Directory text to display text and back.
     static std::string DirectoryToDisplay(const std::string& text);

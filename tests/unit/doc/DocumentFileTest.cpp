@@ -1,4 +1,5 @@
 #include "DocFixture.h"
+#include "support/CScopedCharset.h"
 
 #include "platform/CArchive.h"
 #include "../model/ExpectSameEntry.h"
@@ -10,7 +11,7 @@ namespace {
 
 std::string Serialized(CQuorDoc& doc)
 {
-    CArchive ar;
+    CArchive ar(CCharset::DocumentSchema());
     doc.Serialize(ar);
     EXPECT_FALSE(ar.Failed());
     return ar.GetBytes();
@@ -68,6 +69,7 @@ protected:
 
 TEST_F(DocumentFile, OneEntryIsWrittenByteForByte)
 {
+    const CScopedCharset charset(CCharset::t61);
     m_doc->InsertEntry(MakeEntry("c=SE", {{"objectClass", {"country"}}}, 0x12345678), false, false);
 
     Bytes expected;
@@ -84,6 +86,7 @@ TEST_F(DocumentFile, OneEntryIsWrittenByteForByte)
 
 TEST_F(DocumentFile, LaterObjectsReuseTheirClassNumbers)
 {
+    const CScopedCharset charset(CCharset::t61);
     m_doc->InsertEntry(MakeEntry("c=SE", {{"objectClass", {"country"}}}, 1), false, false);
     m_doc->InsertEntry(MakeEntry("o=T,c=SE", {{"o", {"T"}}}, 2), false, false);
 
@@ -282,8 +285,10 @@ INSTANTIATE_TEST_SUITE_P(
     Records, CorruptFile,
     ::testing::Values(CorruptCase{"unknown_class", "CRDN", "CRDX"},
                       CorruptCase{"wrong_class_for_the_array", "CAttribValues", "CEntry\x01\x00\x01\x00\x01\x00X"},
-                      CorruptCase{"schema_not_one", std::string("\xFF\xFF\x01\x00\x04\x00", 6),
-                                  std::string("\xFF\xFF\x02\x00\x04\x00", 6)},
+                      CorruptCase{"schema_differs_between_classes", std::string("\xFF\xFF\x02\x00\x04\x00", 6),
+                                  std::string("\xFF\xFF\x01\x00\x04\x00", 6)},
+                      CorruptCase{"schema_unknown", std::string("\xFF\xFF\x02\x00\x06\x00", 6),
+                                  std::string("\xFF\xFF\x03\x00\x06\x00", 6)},
                       CorruptCase{"class_number_never_given", std::string("\x03\x80", 2), std::string("\x09\x80", 2)},
                       CorruptCase{"object_number_as_class", std::string("\x03\x80", 2), std::string("\x04\x80", 2)},
                       CorruptCase{"reference_tag", std::string("\x03\x80", 2), std::string("\x02\x00", 2)},

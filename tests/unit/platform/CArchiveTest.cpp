@@ -150,6 +150,31 @@ TEST(CArchive, ReadsTheDocumentExampleBack)
     EXPECT_EQ(entries[1]->attribs[0]->values, std::vector<std::string>{"country"});
 }
 
+// The schema number of the class headers tells how a file's strings are
+// written; every header of one file carries the same one.
+TEST(CArchive, ClassHeadersCarryTheArchivesSchema)
+{
+    for (const std::uint16_t schema : {CArchive::kFirstSchema, CArchive::kLastSchema}) {
+        SCOPED_TRACE(schema);
+        CArchive out(schema);
+        out.WriteWord(9401);
+        out.WriteObjectArray(ExampleEntries());
+        // The example's three class headers, each followed by its class name.
+        std::string expected = ExampleBytes();
+        for (const char* name : {"CEntry", "CRDN", "CAttribValues"})
+            expected[expected.find(name) - 4] = static_cast<char>(schema);
+        EXPECT_EQ(out.GetBytes(), expected);
+
+        CArchive in(out.GetBytes());
+        EXPECT_EQ(in.GetSchema(), 0);
+        in.ReadWord();
+        std::vector<std::unique_ptr<TestEntry>> entries;
+        EXPECT_TRUE(in.ReadObjectArray(entries));
+        EXPECT_EQ(entries.size(), 2u);
+        EXPECT_EQ(in.GetSchema(), schema);
+    }
+}
+
 TEST(CArchive, PrimitivesAreLittleEndianAndRoundTrip)
 {
     CArchive ar;
@@ -234,7 +259,8 @@ TEST(CArchive, RejectsRecordsItNeverWrites)
     } cases[] = {
         {"another class name", Bytes().Class("CEntry").Raw(data).Get()},
         {"a name that only begins alike", Bytes().Class("CAttribValue").Raw(data).Get()},
-        {"schema 2", Bytes().Word(0xFFFF).Word(2).Word(13).Raw("CAttribValues").Raw(data).Get()},
+        {"schema 2 after schema 1", Bytes().Word(0xFFFF).Word(2).Word(13).Raw("CAttribValues").Raw(data).Get()},
+        {"schema 3", Bytes().Word(0xFFFF).Word(3).Word(13).Raw("CAttribValues").Raw(data).Get()},
         {"schema 0", Bytes().Word(0xFFFF).Word(0).Word(13).Raw("CAttribValues").Raw(data).Get()},
         {"class number never given out", Bytes().Word(0x8003).Raw(data).Get()},
         {"an object's number used as class", Bytes().Word(0x8002).Raw(data).Get()},
