@@ -131,8 +131,19 @@ void CMainFrame::CreatePanes()
     m_pActiveView = list;
 }
 
+void CMainFrame::ApplyCharsetSetting()
+{
+    std::string name = CProfile().GetProfileString(kConfiguration, "charset", "");
+    if (name.empty())
+        CConfigDir::ReadDefaultConfig("charset", name);
+    CCharset::Mode mode = CCharset::utf8;
+    CCharset::ModeOfName(name, mode);
+    CCharset::SetMode(mode);
+}
+
 void CMainFrame::ReadSettings()
 {
+    ApplyCharsetSetting();
     const CProfile profile;
     m_strServer = profile.GetProfileString(kConfiguration, "server", "");
     if (m_strServer.empty())

@@ -2,6 +2,7 @@
 
 #include "doc/CDocHost.h"
 #include "doc/CDocObserver.h"
+#include "platform/CCharset.h"
 #include "session/CLdapSession.h"
 #include "session/CSessionHost.h"
 #include "views/CPersistentFrame.h"
@@ -38,6 +39,11 @@ class CMainFrame : public CPersistentFrame, public CDocHost, public CSessionHost
 public:
     explicit CMainFrame(CQuorDoc& doc, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    // Makes the directory character set of the settings ("charset" of the
+    // "Configuration" section, else default.cfg's) the program's; UTF-8
+    // when neither names a known one.
+    static void ApplyCharsetSetting();
 
     CQuorDoc& GetDocument() const { return m_doc; }
     CLdapSession& GetSession() { return m_session; }
@@ -154,6 +160,9 @@ private:
     // chosen user, password and default user taken over.
     void OfferBindUsers(CBindAsDlg& dlg) const;
     void TakeBindIdentity(CBindAsDlg& dlg);
+    // The directory character set changed: the open document and the
+    // frame's own texts are converted, the choice written to the settings.
+    void ChangeCharset(CCharset::Mode mode);
     // Configure search: the current initial UFN, "NONE" and the list's texts.
     void OfferInitialUFNs(CSearchDlg& dlg) const;
 

@@ -173,6 +173,7 @@ void CMainFrame::OnConfigServer()
     dlg.m_strServer = m_strServer;
     dlg.m_nPort = m_nPort;
     dlg.m_bKeepConnection = m_bKeepConnection;
+    dlg.m_nCharset = CCharset::GetMode();
     if (dlg.DoModal() == QDialog::Accepted) {
         m_strServer = dlg.m_strServer;
         m_nPort = dlg.m_nPort;
@@ -181,9 +182,28 @@ void CMainFrame::OnConfigServer()
         profile.WriteProfileString(kConfiguration, "server", m_strServer);
         profile.WriteProfileInt(kConfiguration, "port", m_nPort);
         profile.WriteProfileInt(kConfiguration, "keepConnection", m_bKeepConnection);
+        if (dlg.m_nCharset != CCharset::GetMode())
+            ChangeCharset(dlg.m_nCharset);
         m_session.Unbind();
     }
     FocusUFNBox();
+}
+
+void CMainFrame::ChangeCharset(CCharset::Mode mode)
+{
+    const CCharset::Mode previous = CCharset::GetMode();
+    CCharset::SetMode(mode);
+    m_doc.ConvertCharset(previous, mode);
+    for (std::string* text : {&m_strInitUFN, &m_strBindUser, &m_strDefaultUser, &m_strPassword})
+        *text = CCharset::ConvertDisplayText(*text, previous, mode);
+    CProfile profile;
+    profile.WriteProfileString(kConfiguration, "charset", CCharset::NameOf(mode));
+    // The settings file's texts are written in the directory's character set too.
+    for (const char* key : {"initUFN", "user"}) {
+        const std::string stored = profile.GetProfileString(kConfiguration, key, "");
+        if (!stored.empty())
+            profile.WriteProfileString(kConfiguration, key, CCharset::ConvertDisplayText(stored, previous, mode));
+    }
 }
 
 void CMainFrame::OfferInitialUFNs(CSearchDlg& dlg) const

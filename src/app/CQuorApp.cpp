@@ -17,6 +17,8 @@ bool CQuorApp::InitInstance(const QStringList& arguments)
     QApplication::setApplicationName(QStringLiteral("Quor"));
     QApplication::setWindowIcon(CAboutDlg::ProgramIcon());
 
+    // The document reads its attribute labels in the directory's character set.
+    CMainFrame::ApplyCharsetSetting();
     m_pDoc = std::make_unique<CQuorDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDoc);
     m_pDoc->SetHost(m_pMainFrame.get());

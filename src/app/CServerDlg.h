@@ -1,15 +1,19 @@
 #pragma once
 
+#include "platform/CCharset.h"
+
 #include <QDialog>
 
 #include <cstdint>
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 
 // Configure Server: the host, the port (0 lets the library choose its
-// default) and whether the connection stays open between commands.
+// default), whether the connection stays open between commands and the
+// character set the directory keeps its text in.
 class CServerDlg : public QDialog {
     Q_OBJECT
 public:
@@ -22,10 +26,12 @@ public:
     std::string m_strServer;
     std::uint16_t m_nPort = 0;
     std::int16_t m_bKeepConnection = 0;
+    CCharset::Mode m_nCharset = CCharset::utf8;
 
     QLineEdit* ServerBox() const { return m_pServer; }
     QLineEdit* PortBox() const { return m_pPort; }
     QCheckBox* KeepConnectionBox() const { return m_pKeep; }
+    QComboBox* CharsetBox() const { return m_pCharset; }
 
 public slots:
     void accept() override;
@@ -37,4 +43,5 @@ private:
     QLineEdit* m_pServer;
     QLineEdit* m_pPort;
     QCheckBox* m_pKeep;
+    QComboBox* m_pCharset;
 };
