@@ -10,6 +10,7 @@
 #include "gui/support/ViewTestSupport.h"
 #include "platform/CProfile.h"
 #include "support/CSampleDirectory.h"
+#include "support/CScopedCharset.h"
 #include "views/CEntryView.h"
 #include "views/CListView.h"
 #include "views/CMessageView.h"
@@ -139,6 +140,8 @@ private slots:
     void commandLineDocumentIsOpenedBeforeTheInitialUFN();
     void findShowsTheEntryInEveryPane();
     void findOffersMultipleMatches();
+    void namesInAnyScriptShowInEveryPane();
+    void charsetSettingIsReadAndChangedByTheServerDialog();
     void findAndBrowseCheckTheirInput_data();
     void findAndBrowseCheckTheirInput();
     void browseTwiceAfterFindGoesDown();
@@ -304,6 +307,67 @@ void TestMainFrame::findShowsTheEntryInEveryPane()
     QCOMPARE(int(shell.doc.m_nEntries), 1);
     QVERIFY2(HasMessage(shell.doc, "Replaced."), qPrintable(Messages(shell.doc)));
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::namesInAnyScriptShowInEveryPane()
+{
+    UseSampleServer();
+    CShell shell;
+    CModalAnswerer answerer;
+    QCOMPARE(int(CCharset::GetMode()), int(CCharset::utf8));
+    Find(shell, QStringLiteral("петрова,international,vsk,se"));
+    Find(shell, QStringLiteral("山田,international,vsk,se"));
+    QCOMPARE(int(shell.doc.m_nEntries), 2);
+
+    const QString yamada = QStringLiteral("山田太郎, International, VSK, SE");
+    QCOMPARE(shell.frame.GetUFNBox()->text(), yamada);
+    // The toolkit draws a row in runs of one script each.
+    const QString rows = viewtest::DrawnTexts(shell.frame.GetListView()->viewport()).join(QString());
+    QVERIFY2(rows.contains(QStringLiteral("Анна Петрова, International, VSK, SE")), qPrintable(rows));
+    QVERIFY2(rows.contains(yamada), qPrintable(rows));
+    const QString entry = viewtest::DrawnTexts(shell.frame.GetEntryView()->viewport()).join(QString());
+    QVERIFY2(entry.contains(QStringLiteral("山田太郎")), qPrintable(entry));
+    const QString log = viewtest::DrawnTexts(shell.frame.GetMessageView()->viewport()).join(QString());
+    QVERIFY2(log.contains(QStringLiteral("Searching for: 山田,international,vsk,se")), qPrintable(log));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::charsetSettingIsReadAndChangedByTheServerDialog()
+{
+    const CScopedCharset restore(CCharset::utf8);
+    // default.cfg gives the site's set; the settings file's own wins.
+    QFile cfg(m_configDir + QStringLiteral("/default.cfg"));
+    QVERIFY(cfg.open(QIODevice::WriteOnly));
+    cfg.write("charset=T.61\n");
+    cfg.close();
+    WriteIni(QStringLiteral("[Configuration]\n"));
+    {
+        CShell shell;
+        QCOMPARE(int(CCharset::GetMode()), int(CCharset::t61));
+    }
+    UseSampleServer(QStringLiteral("charset=UTF-8\nuser=cn=G\xF6ran\n"));
+    CShell shell;
+    QCOMPARE(int(CCharset::GetMode()), int(CCharset::utf8));
+    CModalAnswerer answerer;
+    Find(shell, QStringLiteral("öberg,ekonomi,vsk,se"));
+    QCOMPARE(shell.doc.GetRowText(0), std::string("Göran Öberg, Ekonomi, VSK, SE"));
+
+    // Choosing T.61 converts the open document and the settings' texts.
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        QCOMPARE(d.CharsetBox()->currentText(), QStringLiteral("UTF-8"));
+        d.CharsetBox()->setCurrentIndex(d.CharsetBox()->findText(QStringLiteral("T.61")));
+        d.accept();
+    }));
+    Run(shell.frame, kConfigServer);
+    QCOMPARE(int(CCharset::GetMode()), int(CCharset::t61));
+    QCOMPARE(Ini("Configuration", "charset"), std::string("T.61"));
+    QCOMPARE(Ini("Configuration", "user"), std::string("cn=G\xF6ran"));
+    QCOMPARE(shell.doc.GetRowText(0), std::string("G\xF6ran \xD6" "berg, Ekonomi, VSK, SE"));
+    QCOMPARE(shell.doc.GetEntry(0)->m_dn.Format(1), std::string("cn=G\xC8oran \xC8Oberg,ou=Ekonomi,o=VSK,c=SE"));
+    QCOMPARE(viewtest::DrawnTexts(shell.frame.GetListView()->viewport()).value(0),
+             QStringLiteral("Göran Öberg, Ekonomi, VSK, SE"));
+    QVERIFY(answerer.Unexpected().isEmpty());
+    QVERIFY(QFile::remove(m_configDir + QStringLiteral("/default.cfg")));
 }
 
 void TestMainFrame::findOffersMultipleMatches()
