@@ -8,7 +8,7 @@ class QLineEdit;
 class QWidget;
 
 // The dialogs' exchange between controls and members. Strings are the
-// program's Windows-1252 texts; numeric fields hold decimal unsigned 16-bit
+// program's display texts; numeric fields hold decimal unsigned 16-bit
 // integers. Save-direction calls return false when the control's text does
 // not pass the check: the field then has the focus, "Please enter an
 // integer." has been shown and the dialog stays open.

@@ -18,6 +18,6 @@ public:
     static constexpr const char* kObjectName = "QuorMessageBox";
 
     static Answer Show(QWidget* parent, const QString& text, Buttons buttons = ok);
-    // The same for the program's Windows-1252 texts.
+    // The same for the program's display texts.
     static Answer ShowText(QWidget* parent, const std::string& text, Buttons buttons = ok);
 };

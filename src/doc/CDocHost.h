@@ -2,7 +2,7 @@
 
 #include <string>
 
-// What the document needs of its main window. Texts are Windows-1252.
+// What the document needs of its main window. Texts are display text.
 class CDocHost {
 public:
     enum Buttons { ok, okCancel };

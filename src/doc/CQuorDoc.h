@@ -20,8 +20,8 @@ class CDocObserver;
 // the attribute table and the two view layouts, the sort settings, the
 // values selected in the entry view and the state of an edit in progress.
 // Views read the members and change the document only through operations;
-// every change reaches them through UpdateAllViews. Texts are Windows-1252,
-// names and attribute values inside the entries T.61. The members that the
+// every change reaches them through UpdateAllViews. Texts are display text,
+// names and attribute values inside the entries directory text (see CCharset). The members that the
 // document file holds come from CDocFileFields.
 class CQuorDoc : public CDocFileFields {
 public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// One attribute type with its values (T.61, in the order received).
+// One attribute type with its values (directory text, in the order received).
 class CAttribValues : public CObject {
 public:
     static const char* ClassName() { return "CAttribValues"; }

@@ -27,9 +27,9 @@ public:
     void InsertAt(int index, std::unique_ptr<CRDN> rdn);
     void RemoveAt(int index);
 
-    // text in T.61
+    // text: directory text
     bool Parse(const std::string& text);
-    // text in the Windows code page
+    // text: display text, as typed
     bool ParseDisplay(const std::string& text);
     bool ReplaceLeading(int& count, const std::string& text);
     std::string Format(int firstLevel) const;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// One relative distinguished name: parallel arrays of types and values (T.61,
+// One relative distinguished name: parallel arrays of types and values (directory text,
 // values as written, quotes included) and whether the type was guessed.
 class CRDN : public CObject {
 public:

@@ -17,8 +17,8 @@ class CSessionHost;
 // The program's one connection to one directory server: opening and binding
 // on demand, the wait loops that keep the window responsive, the cancel flag,
 // the progress and error lines of the message log and the attribute list
-// requested whenever a whole entry is read. Names and values travel in T.61,
-// log lines are Windows-1252. Every line and every entry goes to the
+// requested whenever a whole entry is read. Names and values travel as directory
+// text, log lines are display text (see CCharset). Every line and every entry goes to the
 // document given at construction.
 class CLdapSession {
 public:

@@ -9,7 +9,7 @@ public:
     virtual ~CSessionHost() = default;
     // Takes and dispatches pending window events once; called once per poll.
     virtual void PumpMessage() = 0;
-    // The Multiple matches choice: text and display texts are Windows-1252.
+    // The Multiple matches choice; the text and the list of names are display text.
     // Returns the chosen position, or -1 when the user cancelled.
     virtual int ChooseMatch(const std::string& text, const std::vector<std::string>& displayTexts) = 0;
 };
