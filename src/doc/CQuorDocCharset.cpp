@@ -5,9 +5,9 @@
 
 namespace {
 
-void ConvertAll(std::vector<std::string>& texts, std::string (*convert)(const std::string&, CCharset::Mode,
-                                                                          CCharset::Mode),
-                CCharset::Mode from, CCharset::Mode to)
+using Converter = std::string (*)(const std::string&, CCharset::Mode, CCharset::Mode);
+
+void ConvertAll(std::vector<std::string>& texts, Converter convert, CCharset::Mode from, CCharset::Mode to)
 {
     for (std::string& text : texts)
         text = convert(text, from, to);
