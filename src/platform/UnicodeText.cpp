@@ -59,6 +59,9 @@ icu::UnicodeString Folded(const std::string& text)
 
 int CompareCollateUnicode(const std::string& a, const std::string& b)
 {
+    // Sorting meets equal values often: they need no collation.
+    if (a == b)
+        return 0;
     if (const icu::Collator* collator = TheCollator()) {
         UErrorCode status = U_ZERO_ERROR;
         const UCollationResult result =
@@ -72,6 +75,8 @@ int CompareCollateUnicode(const std::string& a, const std::string& b)
 
 int CompareNoCaseUnicode(const std::string& a, const std::string& b)
 {
+    if (a == b)
+        return 0;
     const int8_t result = Folded(a).compareCodePointOrder(Folded(b));
     return result < 0 ? -1 : result > 0 ? 1 : 0;
 }
