@@ -103,7 +103,12 @@ private:
     bool ChooseAmongMatches(LDAPMessage* result, const std::string& value, std::string& base, int count);
     // The part of the name that the server matched replaces the leading
     // levels of name, when it is longer than what was resolved so far.
-    void TakeMatchedPart(CDN& name, int& level, std::string& base);
+    // False when the server matched nothing of the name.
+    bool TakeMatchedPart(CDN& name, int& level, std::string& base);
+    // dn names an alias entry: its objectClass holds "alias" (in any case).
+    // Read without dereferencing; false when the read fails, and with
+    // bAborted set once the user has cancelled it.
+    bool IsAliasEntry(const std::string& dn, bool& bAborted);
     // base is an alias: look up its target and put it in place of the
     // alias; result holds that lookup. True when the target was found.
     bool FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted, CLdapResult& result);
