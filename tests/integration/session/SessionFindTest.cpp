@@ -153,6 +153,31 @@ TEST_F(FindTest, AliasOnThePathIsFollowedToTheEntryBehindIt)
     EXPECT_EQ(m_doc.m_entries[0]->m_dn.Format(1), "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE");
 }
 
+TEST_F(FindTest, EscapedNameIsFoundAgainByTheTextOfTheUFNBox)
+{
+    ASSERT_TRUE(m_session.SearchFor(false, "smith*,sales,acme,gb"));
+    ASSERT_EQ(m_doc.m_nEntries, 1);
+    // Stored as the server wrote it, shown as the person wrote it.
+    EXPECT_EQ(m_doc.m_entries[0]->m_dn.Format(1), "cn=Smith\\2C John,ou=Sales,o=Acme,c=GB");
+    EXPECT_EQ(m_doc.GetRowText(0), "Smith, John, Sales, Acme, GB");
+
+    // What the document puts in the UFN box, without and with types, finds
+    // the same entry by the whole-name lookup.
+    for (const bool bTypes : {false, true}) {
+        const std::string text = m_doc.GetRowDN(0, bTypes);
+        SCOPED_TRACE(text);
+        m_doc.ClearMessages();
+        Dir().MarkLog();
+        ASSERT_TRUE(m_session.SearchFor(false, text));
+        EXPECT_THAT(m_doc.m_messages,
+                    ElementsAre("Searching for: " + text, "Found: cn=Smith\\2C John,ou=Sales,o=Acme,c=GB",
+                                "Retrieving attributes.", "Replaced."));
+        EXPECT_EQ(m_doc.m_nEntries, 1);
+    }
+    EXPECT_EQ(m_doc.GetRowDN(0, false), "\"Smith, John\", Sales, Acme, GB");
+    EXPECT_EQ(m_doc.GetRowDN(0, true), "cn=\"Smith, John\", ou=Sales, o=Acme, c=GB");
+}
+
 struct SLevelCase {
     const char* name;
     const char* text;

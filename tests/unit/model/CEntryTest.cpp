@@ -83,6 +83,18 @@ TEST(CEntryTest, FormatDNWithAndWithoutTypes)
     EXPECT_EQ(CEntry().FormatDN(true, ", "), "");
 }
 
+TEST(CEntryTest, EscapedValuesAreShownAsWrittenAndQuotedForTheUFNBox)
+{
+    // The server escapes a comma by itself and may write any byte as hex:
+    // here the T.61 diaeresis of the u.
+    const CEntry entry = *MakeEntry("cn=Smith\\, J\\C8urgen,ou=Sales,o=Acme,c=GB");
+    EXPECT_EQ(entry.FormatDN(false, ", "), "Smith, J\xFCrgen, Sales, Acme, GB");
+    EXPECT_EQ(entry.FormatDN(true, "\t"), "cn=Smith, J\xFCrgen\tou=Sales\to=Acme\tc=GB");
+    EXPECT_EQ(entry.FormatUFN(false), "\"Smith, J\xFCrgen\", Sales, Acme, GB");
+    EXPECT_EQ(entry.FormatUFN(true), "cn=\"Smith, J\xFCrgen\", ou=Sales, o=Acme, c=GB");
+    EXPECT_EQ(entry.m_dn.Format(1), "cn=Smith\\, J\\C8urgen,ou=Sales,o=Acme,c=GB");
+}
+
 TEST(CEntryTest, FormatAttributeMatchesTheTypeExactly)
 {
     const CEntry entry = *MakeEntry("cn=A,c=SE", {{"mail", {"a@x.se", "M\xC8" "a@x.se"}}, {"Phone", {"1"}}});
