@@ -50,6 +50,8 @@ public:
     void SearchLevel(std::string& base, const std::string& value, int scope, const std::string& list,
                      bool bExact, int& code, bool& bAborted, int& count, CDN& name, int& level);
     static std::string BuildFilter(const std::string& list, bool bExact, const std::string& value);
+    // The text of a candidate in the Multiple matches list: the DN without
+    // its well-known types, values outside quotes without their escapes.
     static std::string FriendlyDN(const std::string& dn);
     int BrowseUnderUFN(bool bApprox, const std::string& text);
 

@@ -282,7 +282,7 @@ TEST_P(MatchChoiceTest, TheHostChoosesAmongSeveralMatches)
     ASSERT_EQ(m_doc.m_nEntries, 1);
     // The entry at the chosen position, whatever order the server used.
     const CEntry& entry = *m_doc.m_entries[0];
-    EXPECT_EQ(CLdapSession::FriendlyDN(T61ToAnsi(entry.m_dn.Format(1))), m_host.m_choiceTexts[GetParam().answer]);
+    EXPECT_EQ(T61ToAnsi(CLdapSession::FriendlyDN(entry.m_dn.Format(1))), m_host.m_choiceTexts[GetParam().answer]);
     EXPECT_THAT(std::vector<std::string>(m_doc.m_messages.begin() + 3, m_doc.m_messages.end()),
                 ElementsAre("Selected: " + T61ToAnsi(entry.m_dn.Format(1)), "Retrieving attributes.", "Added."));
 }
