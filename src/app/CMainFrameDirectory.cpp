@@ -257,7 +257,7 @@ void CMainFrame::OnClearDocument()
 
 void CMainFrame::OnDeleteEntry()
 {
-    const std::string question = "Delete " + m_doc.GetRowDN(m_doc.m_nSelected, false) + " from the document ?";
+    const std::string question = "Delete " + m_doc.GetSelectedEntry()->FormatDN(false, ", ") + " from the document ?";
     if (CMessageBox::ShowText(this, question, CMessageBox::okCancel) != CMessageBox::answerOk)
         return;
     m_doc.RemoveSelectedEntry(true);

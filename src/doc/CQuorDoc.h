@@ -134,6 +134,8 @@ public:
     // Texts and measures of the list rows (in characters).
     std::string FormatListRow(const CEntry* pEntry) const;
     std::string GetRowText(int row) const;
+    // The row's name as the UFN box takes it (CEntry::FormatUFN), with the
+    // types as "Show attribute names" says, or as bTypes says.
     std::string GetRowDN(int row) const;
     std::string GetRowDN(int row, bool bTypes) const;
     int GetRowIndent(int row) const;

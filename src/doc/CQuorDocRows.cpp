@@ -34,7 +34,7 @@ std::string CQuorDoc::GetRowDN(int row) const
 
 std::string CQuorDoc::GetRowDN(int row, bool bTypes) const
 {
-    return m_entries[m_order[row]]->FormatDN(bTypes, ", ");
+    return m_entries[m_order[row]]->FormatUFN(bTypes);
 }
 
 int CQuorDoc::GetRowIndent(int row) const

@@ -17,6 +17,66 @@ bool IsEscaped(const std::string& text, int pos)
     return backslashes % 2 == 1;
 }
 
+// The value of a hex digit, or -1.
+int HexDigit(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+bool IsQuoted(const std::string& value)
+{
+    return !value.empty() && value[0] == '"';
+}
+
+// A value as the person wrote it, without the server's escapes.
+std::string ShownValue(const std::string& value)
+{
+    if (IsQuoted(value))
+        return value;
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\')
+            i += CDN::DecodeEscape(value, i, text) - 1;
+        else
+            text += value[i];
+    }
+    return text;
+}
+
+// Without quotes the typed-name parser would split the value at these
+// characters or trim its blanks, and the server would read a leading "#" as
+// a hex value and refuse ";", "<" and ">" in a name it is sent.
+bool NeedsQuotes(const std::string& text)
+{
+    return text.empty() || text.front() == ' ' || text.back() == ' ' || text.front() == '#' ||
+           text.find_first_of(",+=;<>\"\\") != std::string::npos;
+}
+
+// A value as the typed-name parser reads it back.
+std::string TypedValue(const std::string& value)
+{
+    if (IsQuoted(value))
+        return value;
+    const std::string text = ShownValue(value);
+    if (!NeedsQuotes(text))
+        return text;
+    // Inside quotes the parser still takes a backslash as an escape.
+    std::string quoted = "\"";
+    for (const char ch : text) {
+        if (ch == '"' || ch == '\\')
+            quoted += '\\';
+        quoted += ch;
+    }
+    return quoted + '"';
+}
+
 } // namespace
 
 CDN::CDN(const CDN& other)
@@ -147,12 +207,41 @@ bool CDN::ReplaceLeading(int& count, const std::string& text)
     return true;
 }
 
+std::size_t CDN::DecodeEscape(const std::string& text, std::size_t pos, std::string& out)
+{
+    if (pos + 1 >= text.size()) {
+        out += '\\';
+        return 1;
+    }
+    const int high = HexDigit(text[pos + 1]);
+    const int low = pos + 2 < text.size() ? HexDigit(text[pos + 2]) : -1;
+    if (high < 0 || low < 0) {
+        out += text[pos + 1];
+        return 2;
+    }
+    if (high == 0 && low == 0)
+        out.append(text, pos, 3);
+    else
+        out += static_cast<char>(high * 16 + low);
+    return 3;
+}
+
 std::string CDN::Format(int firstLevel) const
 {
-    return Format(firstLevel, true, ",");
+    return Join(firstLevel, true, ",", storedValues);
 }
 
 std::string CDN::Format(int firstLevel, bool bTypes, const std::string& separator) const
+{
+    return Join(firstLevel, bTypes, separator, shownValues);
+}
+
+std::string CDN::FormatUFN(bool bTypes) const
+{
+    return Join(1, bTypes, ", ", typedValues);
+}
+
+std::string CDN::Join(int firstLevel, bool bTypes, const std::string& separator, ValueForm form) const
 {
     const int first = std::max(firstLevel, 1) - 1;
     std::string text;
@@ -165,7 +254,8 @@ std::string CDN::Format(int firstLevel, bool bTypes, const std::string& separato
                 text += rdn.m_types[j];
                 text += '=';
             }
-            text += rdn.m_values[j];
+            const std::string& value = rdn.m_values[j];
+            text += form == shownValues ? ShownValue(value) : form == typedValues ? TypedValue(value) : value;
         }
         if (e > first)
             text += separator;

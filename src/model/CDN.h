@@ -2,6 +2,7 @@
 
 #include "model/CRDN.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,11 +33,19 @@ public:
     // text: display text, as typed
     bool ParseDisplay(const std::string& text);
     bool ReplaceLeading(int& count, const std::string& text);
+    // The directory's form of the RDNs from level firstLevel down to the
+    // entry's own, that one first: type=value joined by ",", every value as
+    // the server wrote it.
     std::string Format(int firstLevel) const;
-    // The RDNs from level firstLevel down to the entry's own, that one first,
-    // joined by separator, each value after its type and "=" when bTypes is
-    // set; Format(firstLevel) is the directory's form.
+    // The shown form of the same RDNs: joined by separator, each value after
+    // its type and "=" when bTypes is set, its escapes decoded ("Smith\, John"
+    // and "Smith\2C John" show as "Smith, John"); a value in double quotes
+    // is shown as written.
     std::string Format(int firstLevel, bool bTypes, const std::string& separator) const;
+    // The whole name as the user types it: the shown form with ", ", each
+    // value that the typed-name parser would split or trim written in double
+    // quotes, so that ParseDisplay reads the same components back.
+    std::string FormatUFN(bool bTypes) const;
     std::string GetRDNValue(int level, int valueNumber) const;
     std::string GetRDNDisplayValue(int level, int valueNumber) const;
     std::int16_t IsGuessed(int level) const;
@@ -49,11 +58,21 @@ public:
     // and a backslash takes the character after it into the value.
     static int FindLastSeparator(const std::string& text);
     static int FindUnquoted(char character, const std::string& text);
+    // The escape that starts with the backslash at text[pos], decoded: the
+    // character after it, or the byte of the two hex digits after it, is
+    // appended to out. Returns how many characters it took. A backslash at
+    // the end, and an escaped zero byte (shown text ends at a zero byte),
+    // are appended as written.
+    static std::size_t DecodeEscape(const std::string& text, std::size_t pos, std::string& out);
 
 private:
+    // How Join writes each value: as stored, shown, or as the user types it.
+    enum ValueForm { storedValues, shownValues, typedValues };
+
     // Parses text and inserts its RDNs, root side first, from position at on;
     // returns how many.
     int ParseInto(const std::string& text, int at);
+    std::string Join(int firstLevel, bool bTypes, const std::string& separator, ValueForm form) const;
 
     std::vector<std::unique_ptr<CRDN>> m_rdns;
 };

@@ -85,6 +85,11 @@ std::string CEntry::FormatDN(bool bTypes, const std::string& separator) const
     return T61ToAnsi(m_dn.Format(1, bTypes, separator));
 }
 
+std::string CEntry::FormatUFN(bool bTypes) const
+{
+    return T61ToAnsi(m_dn.FormatUFN(bTypes));
+}
+
 std::string CEntry::FormatAttribute(const std::string& type, const std::string& separator, bool bTypes,
                                     const std::string& missing) const
 {

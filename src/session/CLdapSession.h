@@ -50,6 +50,8 @@ public:
     void SearchLevel(std::string& base, const std::string& value, int scope, const std::string& list,
                      bool bExact, int& code, bool& bAborted, int& count, CDN& name, int& level);
     static std::string BuildFilter(const std::string& list, bool bExact, const std::string& value);
+    // The text of a candidate in the Multiple matches list: the DN without
+    // its well-known types, values outside quotes without their escapes.
     static std::string FriendlyDN(const std::string& dn);
     int BrowseUnderUFN(bool bApprox, const std::string& text);
 
@@ -103,7 +105,12 @@ private:
     bool ChooseAmongMatches(LDAPMessage* result, const std::string& value, std::string& base, int count);
     // The part of the name that the server matched replaces the leading
     // levels of name, when it is longer than what was resolved so far.
-    void TakeMatchedPart(CDN& name, int& level, std::string& base);
+    // False when the server matched nothing of the name.
+    bool TakeMatchedPart(CDN& name, int& level, std::string& base);
+    // dn names an alias entry: its objectClass holds "alias" (in any case).
+    // Read without dereferencing; false when the read fails, and with
+    // bAborted set once the user has cancelled it.
+    bool IsAliasEntry(const std::string& dn, bool& bAborted);
     // base is an alias: look up its target and put it in place of the
     // alias; result holds that lookup. True when the target was found.
     bool FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted, CLdapResult& result);

@@ -197,7 +197,7 @@ bool CLdapSession::ChooseAmongMatches(LDAPMessage* result, const std::string& va
     std::vector<std::string> texts;
     for (LDAPMessage* e = ldap_first_entry(m_ld.get(), result); e; e = ldap_next_entry(m_ld.get(), e)) {
         dns.push_back(TakeDN(e));
-        texts.push_back(FriendlyDN(T61ToAnsi(dns.back())));
+        texts.push_back(T61ToAnsi(FriendlyDN(dns.back())));
     }
     const std::string text = "Searing for: " + T61ToAnsi(value) + "\r\n\r\nUnder: " +
                              (base.empty() ? std::string("root") : T61ToAnsi(base)) + "\r\n\r\n" + "Found " +
@@ -247,9 +247,14 @@ std::string CLdapSession::FriendlyDN(const std::string& dn)
     for (std::size_t i = first + 1; i < dn.size(); ++i) {
         const char ch = dn[i];
         if (ch == '\\' && i + 1 < dn.size()) {
-            // An escaped character is part of the value, never a separator.
-            text += ch;
-            text += dn[++i];
+            // An escaped character is part of the value, never a separator;
+            // outside quotes it is shown as the person wrote it.
+            if (bInQuotes) {
+                text.append(dn, i, 2);
+                ++i;
+            } else {
+                i += CDN::DecodeEscape(dn, i, text) - 1;
+            }
             continue;
         }
         if (ch == '"') {

@@ -5,6 +5,7 @@
 #include "model/CDN.h"
 #include "model/CEntry.h"
 #include "model/Charset.h"
+#include "platform/StringCompare.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,8 +67,14 @@ void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, in
 
         bool bDereferenced = false;
         if (code != LDAP_SUCCESS && IsNameProblem(GetErrorNumber())) {
-            TakeMatchedPart(name, level, base);
-            if (code != LDAP_ALIAS_DEREF_PROBLEM) {
+            const bool bMatched = TakeMatchedPart(name, level, base);
+            // Most servers report an alias on the path as no such object
+            // with the alias as the matched part, never with 36; base now
+            // holds that part.
+            const bool bAlias = code == LDAP_ALIAS_DEREF_PROBLEM || (bMatched && IsAliasEntry(base, bAborted));
+            if (bAborted)
+                return;
+            if (!bAlias) {
                 code = LDAP_SUCCESS;
                 return;
             }
@@ -96,7 +103,7 @@ void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, in
     }
 }
 
-void CLdapSession::TakeMatchedPart(CDN& name, int& level, std::string& base)
+bool CLdapSession::TakeMatchedPart(CDN& name, int& level, std::string& base)
 {
     // The library gives no matched DN for an empty one; both mean that the
     // server matched nothing of the name.
@@ -110,6 +117,29 @@ void CLdapSession::TakeMatchedPart(CDN& name, int& level, std::string& base)
         base = matchedDN;
         name.ReplaceLeading(level, base);
     }
+    return n > 0;
+}
+
+bool CLdapSession::IsAliasEntry(const std::string& dn, bool& bAborted)
+{
+    // Without dereferencing, the base is the alias entry itself.
+    SetDeref(LDAP_DEREF_NEVER);
+    CLdapResult result;
+    if (SearchAndWait(dn, LDAP_SCOPE_BASE, kAnyObject, m_objectclassList, 0, result) == LDAP_USER_CANCELLED) {
+        AddMessage("Search aborted.");
+        bAborted = true;
+        return false;
+    }
+    if (ConvertResult(result.Get()) != LDAP_SUCCESS)
+        return false;
+    LDAPMessage* found = ldap_first_entry(m_ld.get(), result.Get());
+    if (!found)
+        return false;
+    CEntry entry;
+    ReadAttributes(entry, m_ld.get(), found);
+    const CAttribValues* classes = entry.FindAttribute("objectClass");
+    return classes && std::any_of(classes->m_values.begin(), classes->m_values.end(),
+                                  [](const std::string& value) { return CompareNoCase(value, "alias") == 0; });
 }
 
 bool CLdapSession::FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted,

@@ -142,6 +142,7 @@ private slots:
     void findOffersMultipleMatches();
     void namesInAnyScriptShowInEveryPane();
     void charsetSettingIsReadAndChangedByTheServerDialog();
+    void escapedNameIsShownAsWrittenAndFoundAgain();
     void findAndBrowseCheckTheirInput_data();
     void findAndBrowseCheckTheirInput();
     void browseTwiceAfterFindGoesDown();
@@ -401,6 +402,52 @@ void TestMainFrame::findOffersMultipleMatches()
     Find(shell, QStringLiteral("berg*,tekra,vsk,se"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
     QVERIFY(HasMessage(shell.doc, "Search aborted."));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::escapedNameIsShownAsWrittenAndFoundAgain()
+{
+    // The server names the person cn=Smith\2C John,ou=Sales,o=Acme,c=GB.
+    UseSampleServer();
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    Find(shell, QStringLiteral("smith*,sales,acme,gb"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    const QString shown = QStringLiteral("Smith, John, Sales, Acme, GB");
+    QVERIFY2(viewtest::DrawnTexts(f.GetListView()->viewport()).contains(shown), qPrintable(Messages(shell.doc)));
+    QCOMPARE(viewtest::DrawnTexts(f.GetEntryView()->viewport()).value(0), shown);
+    // In the UFN box the comma stays inside its value.
+    const QString typed = QStringLiteral("\"Smith, John\", Sales, Acme, GB");
+    QCOMPARE(f.GetUFNBox()->text(), typed);
+
+    const QString path = m_dir.filePath(QStringLiteral("escaped.txt"));
+    QFile::remove(path);
+    answerer.Expect(CModalAnswerer::ChooseFile(path));
+    Run(f, kWriteTextfile);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Smith, John\tSales\tAcme\tGB\r\n"));
+
+    // Find of the box text finds the entry again by its whole name.
+    Click(f, kFind);
+    QVERIFY2(HasMessage(shell.doc, "Found: cn=Smith\\2C John,ou=Sales,o=Acme,c=GB"), qPrintable(Messages(shell.doc)));
+    QVERIFY(HasMessage(shell.doc, "Replaced."));
+    QCOMPARE(f.GetUFNBox()->text(), typed);
+    // Browse of the unchanged box goes below the entry by its exact name.
+    Click(f, kBrowse);
+    QCOMPARE(shell.doc.m_messages.front(), std::string("Browsing: cn=Smith\\2C John,ou=Sales,o=Acme,c=GB"));
+
+    answerer.Expect(CModalAnswerer::PressCancel());
+    Run(f, kDeleteEntry);
+    QCOMPARE(answerer.Texts().last(), QStringLiteral("Delete Smith, John, Sales, Acme, GB from the document ?"));
+    // Bind As offers the name with types, in the form a bind takes.
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+        QCOMPARE(d.UserBox()->itemText(0), QStringLiteral("cn=\"Smith, John\", ou=Sales, o=Acme, c=GB"));
+        d.reject();
+    }));
+    Run(f, kBindAs);
+    QCOMPARE(answerer.Pending(), 0);
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -31,6 +33,21 @@ protected:
         entry.GetValues(type, values);
         return values;
     }
+
+    // The alias dereferencing of the search requests since the mark, in
+    // order, as slapd logs it ("deref=0").
+    static std::vector<int> ReceivedDerefs()
+    {
+        std::vector<int> derefs;
+        std::istringstream log(Dir().LogSinceMark());
+        std::string line;
+        while (std::getline(log, line)) {
+            const std::size_t at = line.find(" deref=");
+            if (line.find(" SRCH base=") != std::string::npos && at != std::string::npos)
+                derefs.push_back(std::atoi(line.c_str() + at + 7));
+        }
+        return derefs;
+    }
 };
 
 TEST_F(FindTest, ContinuesBelowTheMatchedPartAndStoresTheEntry)
@@ -40,12 +57,15 @@ TEST_F(FindTest, ContinuesBelowTheMatchedPartAndStoresTheEntry)
                                               "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
                                               "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
                                               "Retrieving attributes.", "Added."));
-    // The whole name as typed, then the level search below the part the
-    // server matched, as the server wrote it, then the read.
+    // The whole name as typed; the part the server matched, as the server
+    // wrote it, read to see whether it is an alias; the level search below
+    // it, then the read.
     EXPECT_THAT(Dir().ReceivedBases(),
-                ElementsAre("cn=keldorn,ou=tekra,o=vsk,c=se", "ou=Tekra,o=VSK,c=SE", "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
-    EXPECT_THAT(Dir().ReceivedFilters(),
-                ElementsAre("(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(objectClass=*)"));
+                ElementsAre("cn=keldorn,ou=tekra,o=vsk,c=se", "ou=Tekra,o=VSK,c=SE", "ou=Tekra,o=VSK,c=SE",
+                            "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
+    EXPECT_THAT(Dir().ReceivedFilters(), ElementsAre("(objectClass=*)", "(objectClass=*)",
+                                                     "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
+                                                     "(objectClass=*)"));
 
     ASSERT_EQ(m_doc.m_nEntries, 1);
     const CEntry& entry = *m_doc.m_entries[0];
@@ -71,13 +91,15 @@ TEST_F(FindTest, ResolvesLevelByLevelAndGrowsTheNameBySubtreeMatches)
                 ElementsAre("Searching for: keldorn,stockholm,se", "Searching (exact) for: stockholm under c=SE",
                             "Found: o=VSK,c=SE", "Searching (exact) for: keldorn under o=VSK,c=SE",
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
+    // Each lookup's matched part is read before the level search below it.
     EXPECT_THAT(Dir().ReceivedFilters(),
-                ElementsAre("(objectClass=*)", "(|(o=stockholm)(l=stockholm)(st=stockholm)(cn=stockholm))",
+                ElementsAre("(objectClass=*)", "(objectClass=*)",
+                            "(|(o=stockholm)(l=stockholm)(st=stockholm)(cn=stockholm))", "(objectClass=*)",
                             "(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
                             "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(objectClass=*)"));
     EXPECT_THAT(Dir().ReceivedBases(),
-                ElementsAre("cn=keldorn,o=stockholm,c=se", "c=SE", "cn=keldorn,o=VSK,c=SE", "o=VSK,c=SE", "o=VSK,c=SE",
-                            "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
+                ElementsAre("cn=keldorn,o=stockholm,c=se", "c=SE", "c=SE", "cn=keldorn,o=VSK,c=SE", "o=VSK,c=SE",
+                            "o=VSK,c=SE", "o=VSK,c=SE", "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
     ASSERT_EQ(m_doc.m_nEntries, 1);
     EXPECT_EQ(m_doc.m_entries[0]->m_dn.GetSize(), 4);
 }
@@ -103,8 +125,57 @@ TEST_F(FindTest, PartialMatchOfTwoComponentsContinuesAtLevelTwo)
                             "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
     EXPECT_THAT(Dir().ReceivedFilters(),
-                ElementsAre("(objectClass=*)", "(|(ou=stockholm)(l=stockholm)(cn=stockholm))", "(objectClass=*)",
-                            "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(objectClass=*)"));
+                ElementsAre("(objectClass=*)", "(objectClass=*)", "(|(ou=stockholm)(l=stockholm)(cn=stockholm))",
+                            "(objectClass=*)", "(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
+                            "(objectClass=*)"));
+}
+
+TEST_F(FindTest, AliasOnThePathIsFollowedToTheEntryBehindIt)
+{
+    // ou=Teknik is an alias of ou=Tekra: slapd answers the lookup with no
+    // such object and the alias as the matched part.
+    ASSERT_TRUE(m_session.SearchFor(false, "keldorn,teknik,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Searching for: keldorn,teknik,vsk,se", "Dereferencing: ou=Teknik,o=VSK,c=SE",
+                            "Dereferenced to: ou=Tekra,o=VSK,c=SE",
+                            "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
+                            "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
+    // The matched part is read as it is, then dereferenced; the rest of the
+    // name is looked up below the target without dereferencing again.
+    EXPECT_THAT(Dir().ReceivedBases(),
+                ElementsAre("cn=keldorn,ou=teknik,o=vsk,c=se", "ou=Teknik,o=VSK,c=SE", "ou=Teknik,o=VSK,c=SE",
+                            "cn=keldorn,ou=Tekra,o=VSK,c=SE", "ou=Tekra,o=VSK,c=SE", "ou=Tekra,o=VSK,c=SE",
+                            "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
+    EXPECT_THAT(ReceivedDerefs(), ElementsAre(LDAP_DEREF_NEVER, LDAP_DEREF_NEVER, LDAP_DEREF_FINDING,
+                                              LDAP_DEREF_NEVER, LDAP_DEREF_NEVER, LDAP_DEREF_NEVER,
+                                              LDAP_DEREF_NEVER));
+    ASSERT_EQ(m_doc.m_nEntries, 1);
+    EXPECT_EQ(m_doc.m_entries[0]->m_dn.Format(1), "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE");
+}
+
+TEST_F(FindTest, EscapedNameIsFoundAgainByTheTextOfTheUFNBox)
+{
+    ASSERT_TRUE(m_session.SearchFor(false, "smith*,sales,acme,gb"));
+    ASSERT_EQ(m_doc.m_nEntries, 1);
+    // Stored as the server wrote it, shown as the person wrote it.
+    EXPECT_EQ(m_doc.m_entries[0]->m_dn.Format(1), "cn=Smith\\2C John,ou=Sales,o=Acme,c=GB");
+    EXPECT_EQ(m_doc.GetRowText(0), "Smith, John, Sales, Acme, GB");
+
+    // What the document puts in the UFN box, without and with types, finds
+    // the same entry by the whole-name lookup.
+    for (const bool bTypes : {false, true}) {
+        const std::string text = m_doc.GetRowDN(0, bTypes);
+        SCOPED_TRACE(text);
+        m_doc.ClearMessages();
+        Dir().MarkLog();
+        ASSERT_TRUE(m_session.SearchFor(false, text));
+        EXPECT_THAT(m_doc.m_messages,
+                    ElementsAre("Searching for: " + text, "Found: cn=Smith\\2C John,ou=Sales,o=Acme,c=GB",
+                                "Retrieving attributes.", "Replaced."));
+        EXPECT_EQ(m_doc.m_nEntries, 1);
+    }
+    EXPECT_EQ(m_doc.GetRowDN(0, false), "\"Smith, John\", Sales, Acme, GB");
+    EXPECT_EQ(m_doc.GetRowDN(0, true), "cn=\"Smith, John\", ou=Sales, o=Acme, c=GB");
 }
 
 struct SLevelCase {
@@ -136,17 +207,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "No match searching for: sweden in attribute(s): o,co,l."},
         // The last of two components also searches sn.
         SLevelCase{"SecondAndLast", "stockholm,se",
-                   {"(objectClass=*)", "(|(o=stockholm)(l=stockholm)(st=stockholm)(cn=stockholm)(sn=stockholm))",
-                    "(objectClass=*)"},
+                   {"(objectClass=*)", "(objectClass=*)",
+                    "(|(o=stockholm)(l=stockholm)(st=stockholm)(cn=stockholm)(sn=stockholm))", "(objectClass=*)"},
                    "Added."},
         // A typed type is the only attribute; at level 0 never the subtree.
         SLevelCase{"TypedAtTop", "l=London", {"(objectClass=*)", "(|(l=london))"},
                    "No match searching for: London in attribute(s): l."},
-        SLevelCase{"TypedBelow", "l=Cambridge,gb", {"(objectClass=*)", "(|(l=cambridge))", "(|(l=cambridge))", "(objectClass=*)"},
+        SLevelCase{"TypedBelow", "l=Cambridge,gb",
+                   {"(objectClass=*)", "(objectClass=*)", "(|(l=cambridge))", "(|(l=cambridge))", "(objectClass=*)"},
                    "Added."},
         // A middle component without match, approximate matching off.
         SLevelCase{"MiddleWithoutMatch", "keldorn,nowhere,vsk,se",
-                   {"(objectClass=*)", "(|(ou=nowhere)(l=nowhere)(cn=nowhere))", "(|(ou=nowhere)(l=nowhere)(cn=nowhere))"},
+                   {"(objectClass=*)", "(objectClass=*)", "(|(ou=nowhere)(l=nowhere)(cn=nowhere))",
+                    "(|(ou=nowhere)(l=nowhere)(cn=nowhere))"},
                    "No match searching for: nowhere in attribute(s): ou,l,cn."}),
     [](const ::testing::TestParamInfo<SLevelCase>& testInfo) { return testInfo.param.name; });
 
@@ -168,9 +241,10 @@ TEST_F(FindTest, ApproximatePassRunsOnlyWhenApproxIsOn)
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
     // Exact one level and subtree, then approximate one level.
     EXPECT_THAT(Dir().ReceivedFilters(),
-                ElementsAre("(objectClass=*)", "(|(ou=tekro)(l=tekro)(cn=tekro))", "(|(ou=tekro)(l=tekro)(cn=tekro))",
-                            "(|(ou~=tekro)(l~=tekro)(cn~=tekro))", "(objectClass=*)",
-                            "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(objectClass=*)"));
+                ElementsAre("(objectClass=*)", "(objectClass=*)", "(|(ou=tekro)(l=tekro)(cn=tekro))",
+                            "(|(ou=tekro)(l=tekro)(cn=tekro))", "(|(ou~=tekro)(l~=tekro)(cn~=tekro))",
+                            "(objectClass=*)", "(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
+                            "(objectClass=*)"));
 }
 
 struct SChoiceCase {
@@ -208,7 +282,7 @@ TEST_P(MatchChoiceTest, TheHostChoosesAmongSeveralMatches)
     ASSERT_EQ(m_doc.m_nEntries, 1);
     // The entry at the chosen position, whatever order the server used.
     const CEntry& entry = *m_doc.m_entries[0];
-    EXPECT_EQ(CLdapSession::FriendlyDN(T61ToAnsi(entry.m_dn.Format(1))), m_host.m_choiceTexts[GetParam().answer]);
+    EXPECT_EQ(T61ToAnsi(CLdapSession::FriendlyDN(entry.m_dn.Format(1))), m_host.m_choiceTexts[GetParam().answer]);
     EXPECT_THAT(std::vector<std::string>(m_doc.m_messages.begin() + 3, m_doc.m_messages.end()),
                 ElementsAre("Selected: " + T61ToAnsi(entry.m_dn.Format(1)), "Retrieving attributes.", "Added."));
 }

@@ -38,10 +38,16 @@ TEST(FriendlyDNTest, DropsTheWellKnownTypes)
         {"cn=A;o=B", "A,B"},
         {"no type", ""},
         {"cn=\"x, o=y\",o=Z", "\"x, o=y\",Z"},
-        // An escaped character belongs to the value.
-        {"cn=Smith\\, John,ou=Sales", "Smith\\, John,Sales"},
-        {"cn=x\\,c=y,o=Z", "x\\,c=y,Z"},
-        {"cn=a\\\"b,o=Z", "a\\\"b,Z"},
+        // An escaped character belongs to the value and is shown as the
+        // person wrote it; inside quotes the text stays as written.
+        {"cn=Smith\\, John,ou=Sales", "Smith, John,Sales"},
+        {"cn=Smith\\2C John,ou=Sales", "Smith, John,Sales"},
+        {"cn=x\\,c=y,o=Z", "x,c=y,Z"},
+        {"cn=a\\\"b,o=Z", "a\"b,Z"},
+        {"cn=\"a\\\"b, c\",o=Z", "\"a\\\"b, c\",Z"},
+        {"cn=a\\\\b\\,o=Z", "a\\b,o=Z"},
+        {"cn=a\\00b,o=Z", "a\\00b,Z"},
+        {"cn=GB\\", "GB\\"},
     };
     for (const auto& [dn, text] : cases)
         EXPECT_EQ(CLdapSession::FriendlyDN(dn), text) << dn;

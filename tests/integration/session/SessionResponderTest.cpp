@@ -28,17 +28,27 @@ protected:
     void Queue(const Responder::SAnswer& answer) { m_responder.QueueAnswer(Responder::Search, answer); }
 
     // A server that matches nothing more of the name than was resolved: each
-    // lookup is answered with no such object below the path so far, each
-    // level search with the next entry of the path; then the read.
+    // lookup is answered with no such object below the path so far, then
+    // the read of that matched entry, no alias; each level search with the
+    // next entry of the path; then the read.
     void QueueLevelByLevel(const std::vector<std::string>& path, const Responder::SEntry& read)
     {
         std::string matched;
         for (const std::string& dn : path) {
-            Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, matched));
+            QueuePartialMatch(matched);
             Queue(Responder::Entries({Entry(dn)}));
             matched = dn;
         }
         Queue(Responder::Entries({read}));
+    }
+
+    // A lookup answered with no such object and the matched part; a matched
+    // part is read next and turns out to be no alias.
+    void QueuePartialMatch(const std::string& matched)
+    {
+        Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, matched));
+        if (!matched.empty())
+            Queue(Responder::Entries({Entry(matched, {{"objectClass", {"top", "organization"}}})}));
     }
 
     // The search requests after the bind, in order.
@@ -77,11 +87,12 @@ TEST_F(ResponderTest, TypicalFindResolvesEveryLevel)
                             "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
     EXPECT_THAT(Filters(),
-                ElementsAre("(ObjectClass=*)", "(|(o=se)(co=se)(l=se)(c=se))", "(ObjectClass=*)",
-                            "(|(o=vsk)(l=vsk)(st=vsk)(cn=vsk))", "(ObjectClass=*)", "(|(ou=tekra)(l=tekra)(cn=tekra))",
-                            "(ObjectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(ObjectClass=*)"));
+                ElementsAre("(ObjectClass=*)", "(|(o=se)(co=se)(l=se)(c=se))", "(ObjectClass=*)", "(ObjectClass=*)",
+                            "(|(o=vsk)(l=vsk)(st=vsk)(cn=vsk))", "(ObjectClass=*)", "(ObjectClass=*)",
+                            "(|(ou=tekra)(l=tekra)(cn=tekra))", "(ObjectClass=*)", "(ObjectClass=*)",
+                            "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(ObjectClass=*)"));
     const auto searches = Searches();
-    ASSERT_EQ(searches.size(), 9u);
+    ASSERT_EQ(searches.size(), 12u);
     // Level searches one level below the resolved part, asking for objectclass only, never dereferencing.
     EXPECT_EQ(searches[1].strDN, "");
     EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_ONELEVEL);
@@ -90,10 +101,15 @@ TEST_F(ResponderTest, TypicalFindResolvesEveryLevel)
     // Each lookup sends the name with the resolved part as the server wrote it.
     EXPECT_EQ(searches[0].strDN, "cn=keldorn,ou=tekra,o=vsk,c=se");
     EXPECT_EQ(searches[2].strDN, "cn=keldorn,ou=tekra,o=vsk,c=SE");
-    EXPECT_EQ(searches[6].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
-    EXPECT_EQ(searches[6].nScope, LDAP_SCOPE_BASE);
+    EXPECT_EQ(searches[8].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
+    EXPECT_EQ(searches[8].nScope, LDAP_SCOPE_BASE);
+    // The matched part is read as it is, its objectclass only, to tell an alias.
+    EXPECT_EQ(searches[9].strDN, "ou=Tekra,o=VSK,c=SE");
+    EXPECT_EQ(searches[9].nScope, LDAP_SCOPE_BASE);
+    EXPECT_THAT(searches[9].attributes, ElementsAre("objectclass"));
+    EXPECT_EQ(searches[9].nDeref, LDAP_DEREF_NEVER);
     // The read asks for the attribute list.
-    EXPECT_EQ(searches[8].attributes.size(), AttributeTable().size());
+    EXPECT_EQ(searches[11].attributes.size(), AttributeTable().size());
     ASSERT_EQ(m_doc.m_nEntries, 1);
     std::vector<std::string> cn;
     m_doc.m_entries[0]->GetValues("cn", cn);
@@ -122,6 +138,96 @@ TEST_F(ResponderTest, AliasOnThePathIsDereferenced)
     EXPECT_EQ(searches[2].nDeref, LDAP_DEREF_NEVER);
 }
 
+// A lookup answered with no such object whose matched part is the alias
+// ou=Teknik; the read of that part answers whether it is one.
+struct SMatchedReadCase {
+    const char* name;
+    Responder::SAnswer read;
+    bool bAlias;
+};
+
+class MatchedAliasTest : public ResponderTest, public ::testing::WithParamInterface<SMatchedReadCase> {};
+
+TEST_P(MatchedAliasTest, NoSuchObjectAtAnAliasIsDereferenced)
+{
+    const SMatchedReadCase& c = GetParam();
+    const std::string teknik = "ou=Teknik,o=VSK,c=SE";
+    const std::string found = c.bAlias ? "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE" : "cn=Erik Keldorn," + teknik;
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, teknik));
+    Queue(c.read);
+    // The target, then the lookup below it; or the level search below the unit.
+    if (c.bAlias)
+        Queue(Responder::Entries({Entry("ou=Tekra,o=VSK,c=SE")}));
+    Queue(Responder::Entries({Entry(found)}));
+    Queue(Responder::Entries({Entry(found, {{"cn", {"Erik Keldorn"}}})}));
+
+    ASSERT_TRUE(m_session.SearchFor(false, "keldorn,teknik,vsk,se"));
+    const auto searches = Searches();
+    ASSERT_GE(searches.size(), 3u);
+    // The matched part is read as it is: base, objectclass only, no dereferencing.
+    EXPECT_EQ(searches[1].strDN, teknik);
+    EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_BASE);
+    EXPECT_THAT(searches[1].attributes, ElementsAre("objectclass"));
+    EXPECT_EQ(searches[1].nDeref, LDAP_DEREF_NEVER);
+    if (!c.bAlias) {
+        // A partial match as before, and a failed read is no error.
+        EXPECT_THAT(m_doc.m_messages,
+                    ElementsAre("Searching for: keldorn,teknik,vsk,se",
+                                "Searching (exact) for: keldorn under ou=Teknik,o=VSK,c=SE",
+                                "Found: cn=Erik Keldorn,ou=Teknik,o=VSK,c=SE", "Retrieving attributes.", "Added."));
+        EXPECT_EQ(searches[2].strDN, teknik);
+        EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_ONELEVEL);
+        return;
+    }
+    // Followed as an alias problem would be.
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Searching for: keldorn,teknik,vsk,se", "Dereferencing: ou=Teknik,o=VSK,c=SE",
+                            "Dereferenced to: ou=Tekra,o=VSK,c=SE", "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
+                            "Retrieving attributes.", "Added."));
+    ASSERT_EQ(searches.size(), 5u);
+    EXPECT_EQ(searches[2].strDN, teknik);
+    EXPECT_EQ(searches[2].nDeref, LDAP_DEREF_FINDING);
+    EXPECT_EQ(searches[3].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
+    EXPECT_EQ(searches[3].nDeref, LDAP_DEREF_NEVER);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, MatchedAliasTest,
+    ::testing::Values(
+        SMatchedReadCase{"Alias",
+                         Responder::Entries({Entry("ou=Teknik,o=VSK,c=SE", {{"objectClass", {"top", "alias"}}})}),
+                         true},
+        // Class names are matched without regard to case.
+        SMatchedReadCase{"AliasInCapitals",
+                         Responder::Entries({Entry("ou=Teknik,o=VSK,c=SE", {{"objectClass", {"top", "ALIAS"}}})}),
+                         true},
+        SMatchedReadCase{"Unit",
+                         Responder::Entries(
+                             {Entry("ou=Teknik,o=VSK,c=SE", {{"objectClass", {"top", "organizationalUnit"}}})}),
+                         false},
+        SMatchedReadCase{"ReadRefused", Responder::Result(LDAP_INSUFFICIENT_ACCESS, "", "not for you"), false},
+        SMatchedReadCase{"NoEntry", Responder::Entries({}), false}),
+    [](const ::testing::TestParamInfo<SMatchedReadCase>& testInfo) { return testInfo.param.name; });
+
+TEST_F(ResponderTest, CancelWhileReadingTheMatchedPart)
+{
+    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=Teknik,o=VSK,c=SE"));
+    Queue(Responder::NeverAnswer());
+    m_host.m_nPolls = 0;
+    m_host.m_onPoll = [this](int n) {
+        if (n == 25)
+            m_session.Cancel();
+    };
+    EXPECT_FALSE(m_session.SearchFor(false, "keldorn,teknik,vsk,se"));
+    EXPECT_EQ(m_doc.m_messages.front(), "Searching for: keldorn,teknik,vsk,se");
+    EXPECT_EQ(m_doc.m_messages.back(), "Search aborted.");
+    EXPECT_EQ(m_doc.m_nEntries, 0);
+    // Bind, lookup, read, then the read was abandoned.
+    ASSERT_TRUE(m_responder.WaitForRequests(4, 2000));
+    EXPECT_EQ(m_responder.Requests().back().kind, Responder::Abandon);
+    EXPECT_EQ(Searches().size(), 2u);
+}
+
 TEST_F(ResponderTest, OrganisationAtTheRootChangesTheListsBelowIt)
 {
     // The top component names an organisation directly below the root.
@@ -130,15 +236,15 @@ TEST_F(ResponderTest, OrganisationAtTheRootChangesTheListsBelowIt)
 
     ASSERT_TRUE(m_session.SearchFor(false, "ann,north,sales,acme"));
     EXPECT_THAT(Filters(),
-                ElementsAre("(ObjectClass=*)", "(|(o=acme)(co=acme)(l=acme))", "(ObjectClass=*)",
-                            "(|(ou=sales)(l=sales)(st=sales)(cn=sales))", "(ObjectClass=*)",
-                            "(|(ou=north)(l=north)(cn=north))", "(ObjectClass=*)",
+                ElementsAre("(ObjectClass=*)", "(|(o=acme)(co=acme)(l=acme))", "(ObjectClass=*)", "(ObjectClass=*)",
+                            "(|(ou=sales)(l=sales)(st=sales)(cn=sales))", "(ObjectClass=*)", "(ObjectClass=*)",
+                            "(|(ou=north)(l=north)(cn=north))", "(ObjectClass=*)", "(ObjectClass=*)",
                             "(|(cn=ann)(sn=ann)(ou=ann)(l=ann))", "(ObjectClass=*)"));
 }
 
 TEST_F(ResponderTest, CandidatesWithTheSameTextAreChosenByPosition)
 {
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
+    QueuePartialMatch("o=VSK,c=SE");
     Queue(Responder::Entries({Entry("cn=Ann,ou=Tekra,o=VSK,c=SE"), Entry("cn=Ann,o=Tekra,o=VSK,c=SE")}));
     Queue(Responder::Entries({Entry("cn=Ann,o=Tekra,o=VSK,c=SE", {{"cn", {"Ann"}}})}));
     m_host.m_nAnswer = 1;
@@ -158,7 +264,7 @@ TEST_F(ResponderTest, CandidatesWithTheSameTextAreChosenByPosition)
 
 TEST_F(ResponderTest, UnwillingSubtreeSearchCountsAsNoMatch)
 {
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
+    QueuePartialMatch("o=VSK,c=SE");
     Queue(Responder::Result(LDAP_SUCCESS));
     Queue(Responder::Result(LDAP_UNWILLING_TO_PERFORM, "", "subtree searches are not served"));
     Queue(Responder::Result(LDAP_SUCCESS));
@@ -170,15 +276,15 @@ TEST_F(ResponderTest, UnwillingSubtreeSearchCountsAsNoMatch)
                             "No match searching for: tekra in attribute(s): ou,l,cn."));
     // The approximate pass searches one level only.
     const auto searches = Searches();
-    ASSERT_EQ(searches.size(), 4u);
-    EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_SUBTREE);
-    EXPECT_EQ(searches[3].nScope, LDAP_SCOPE_ONELEVEL);
-    EXPECT_EQ(searches[3].strFilter, "(|(ou~=tekra)(l~=tekra)(cn~=tekra))");
+    ASSERT_EQ(searches.size(), 5u);
+    EXPECT_EQ(searches[3].nScope, LDAP_SCOPE_SUBTREE);
+    EXPECT_EQ(searches[4].nScope, LDAP_SCOPE_ONELEVEL);
+    EXPECT_EQ(searches[4].strFilter, "(|(ou~=tekra)(l~=tekra)(cn~=tekra))");
 }
 
 TEST_F(ResponderTest, UnwillingOneLevelSearchEndsSilently)
 {
-    Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE"));
+    QueuePartialMatch("o=VSK,c=SE");
     Queue(Responder::Result(LDAP_UNWILLING_TO_PERFORM));
     EXPECT_FALSE(m_session.SearchFor(true, "keldorn,tekra,vsk,se"));
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Searching for: keldorn,tekra,vsk,se",

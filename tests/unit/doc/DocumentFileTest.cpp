@@ -84,6 +84,29 @@ TEST_F(DocumentFile, OneEntryIsWrittenByteForByte)
     EXPECT_EQ(expected.Get().substr(0, 4), std::string("\xB9\x24\x01\x00", 4));
 }
 
+TEST_F(DocumentFile, EscapedNameIsStoredAsTheServerWroteItAndShownDecoded)
+{
+    const CScopedCharset charset(CCharset::t61);
+    m_doc->InsertEntry(MakeEntry("cn=Smith\\2C John,c=GB", {}, 7), false, false);
+    Bytes expected;
+    expected.Word(9401).Word(1);
+    expected.Class("CEntry").Long(7);
+    expected.Word(2).Class("CRDN").Word(1).Str("c").Word(0).Word(1).Str("GB");
+    expected.Word(0x8003).Word(1).Str("cn").Word(0).Word(1).Str("Smith\\2C John");
+    expected.Word(0).Word(1);
+    AppendTail(expected, {0}, {0}, 0);
+    ASSERT_EQ(Serialized(*m_doc), expected.Get());
+
+    TempDir::Write(Path("escaped.qor"), expected.Get());
+    CQuorDoc loaded;
+    ASSERT_TRUE(loaded.LoadDocument(Path("escaped.qor")));
+    EXPECT_EQ(loaded.GetRowText(0), "Smith, John, GB");
+    EXPECT_EQ(loaded.GetRowDN(0), "\"Smith, John\", GB");
+    ASSERT_EQ(loaded.WriteTextFile(Path("escaped.txt")), CQuorDoc::textFileWritten);
+    EXPECT_EQ(TempDir::Read(Path("escaped.txt")), "Smith, John\tGB\r\n");
+    EXPECT_EQ(Serialized(loaded), expected.Get());
+}
+
 TEST_F(DocumentFile, LaterObjectsReuseTheirClassNumbers)
 {
     const CScopedCharset charset(CCharset::t61);

@@ -381,6 +381,23 @@ INSTANTIATE_TEST_SUITE_P(
         RowTextCase{"no_columns", {}, false, "", "Ann+ Lee, Tekra, SE"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+TEST_F(EntrySet, EscapedNameIsShownDecodedAndGoesToTheUFNBoxInQuotes)
+{
+    Insert({"cn=Smith\\2C John,o=Acme,c=GB", "cn=Mary Jones,o=Acme,c=GB"});
+    EXPECT_EQ(m_host.m_ufnTexts.front(), "\"Smith, John\", Acme, GB");
+    // Mary Jones comes first in name order.
+    EXPECT_EQ(m_doc->GetRowText(1), "Smith, John, Acme, GB");
+    m_doc->m_bShowTypes = 1;
+    EXPECT_EQ(m_doc->GetRowText(1), "cn=Smith, John, o=Acme, c=GB");
+    EXPECT_EQ(m_doc->GetRowDN(1), "cn=\"Smith, John\", o=Acme, c=GB");
+
+    // Removing the other entry puts the escaped one's name in the box.
+    m_doc->SelectRow(0);
+    Forget();
+    m_doc->RemoveSelectedEntry(true);
+    EXPECT_EQ(m_host.m_ufnTexts, std::vector<std::string>{"cn=\"Smith, John\", o=Acme, c=GB"});
+}
+
 TEST_F(EntrySet, RowDNWithTypesArgumentOverridesTheSetting)
 {
     Insert({"cn=A,o=B,c=SE"});

@@ -164,6 +164,74 @@ TEST(CDNScannerTest, FindsSeparatorsOutsideQuotesAndEscapes)
     EXPECT_EQ(CDN::FindUnquoted(',', "a,b+c,d"), 1);
 }
 
+struct DisplayCase {
+    const char* name;
+    std::string dn;    // as the server wrote it
+    std::string shown; // Format (1, no types, ", ")
+    std::string typed; // FormatUFN (no types)
+};
+
+class CDNDisplayTest : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(CDNDisplayTest, ShowsValuesDecodedAndTypesThemBackInQuotes)
+{
+    const DisplayCase& c = GetParam();
+    CDN dn;
+    dn.Parse(c.dn);
+    EXPECT_EQ(dn.Format(1, false, ", "), c.shown);
+    EXPECT_EQ(dn.FormatUFN(false), c.typed);
+    // The request form stays the server's text.
+    EXPECT_EQ(dn.Format(1), c.dn);
+    // The typed-name parser splits the typed form into the same components.
+    CDN typed;
+    typed.ParseDisplay(c.typed);
+    EXPECT_EQ(typed.GetSize(), dn.GetSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CDNDisplayTest,
+    ::testing::Values(
+        DisplayCase{"NoEscapesStayAsTheyAre", "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Erik Keldorn, Tekra, VSK, SE",
+                    "Erik Keldorn, Tekra, VSK, SE"},
+        DisplayCase{"BackslashComma", "cn=Smith\\, John,ou=Sales,o=Acme,c=GB", "Smith, John, Sales, Acme, GB",
+                    "\"Smith, John\", Sales, Acme, GB"},
+        DisplayCase{"HexComma", "cn=Smith\\2C John,ou=Sales,o=Acme,c=GB", "Smith, John, Sales, Acme, GB",
+                    "\"Smith, John\", Sales, Acme, GB"},
+        // A hex pair gives its byte, in either case of the digits; the bytes
+        // stay T.61 until they are shown.
+        DisplayCase{"HexPairsGiveTheirBytes", "cn=J\\c8urgen\\2b\\2B1,c=SE", "J\xC8urgen++1, SE",
+                    "\"J\xC8urgen++1\", SE"},
+        DisplayCase{"EscapedQuotes", "o=Say \\\"Hi\\\",c=SE", "Say \"Hi\", SE", "\"Say \\\"Hi\\\"\", SE"},
+        DisplayCase{"EscapedBackslash", "cn=back\\\\slash,c=SE", "back\\slash, SE", "\"back\\\\slash\", SE"},
+        DisplayCase{"EqualsPlusAndOlderSeparators", "cn=a\\=b\\+c\\;d\\<e\\>,c=SE", "a=b+c;d<e>, SE",
+                    "\"a=b+c;d<e>\", SE"},
+        // Blanks at the ends and a leading "#" keep their quotes too.
+        DisplayCase{"LeadingHashAndTrailingBlank", "cn=\\#1 fan\\ ,c=SE", "#1 fan , SE", "\"#1 fan \", SE"},
+        DisplayCase{"LeadingBlank", "cn=\\ Ann,c=SE", " Ann, SE", "\" Ann\", SE"},
+        // A value already in quotes is shown and typed as written.
+        DisplayCase{"QuotedValue", "cn=\"Smith, John\",o=Acme,c=SE", "\"Smith, John\", Acme, SE",
+                    "\"Smith, John\", Acme, SE"},
+        DisplayCase{"OnlyTheValuesThatNeedItAreQuoted", "cn=Smith\\, John,ou=Sales\\, North,o=Acme,c=GB",
+                    "Smith, John, Sales, North, Acme, GB", "\"Smith, John\", \"Sales, North\", Acme, GB"},
+        // Malformed escapes: a backslash at the end stays, one before a
+        // single hex digit takes that digit.
+        DisplayCase{"TrailingBackslash", "o=Acme,c=GB\\", "Acme, GB\\", "Acme, \"GB\\\\\""},
+        DisplayCase{"SingleHexDigit", "cn=a\\4x,c=SE", "a4x, SE", "a4x, SE"},
+        // Shown text ends at a zero byte, so an escaped one stays escaped.
+        DisplayCase{"EscapedZeroByte", "cn=a\\00b,c=SE", "a\\00b, SE", "\"a\\\\00b\", SE"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(CDNTest, FormatUFNWithTypesQuotesOnlyTheValue)
+{
+    CDN dn;
+    dn.Parse("cn=Smith\\2C John,ou=Sales,o=Acme,c=GB");
+    EXPECT_EQ(dn.FormatUFN(true), "cn=\"Smith, John\", ou=Sales, o=Acme, c=GB");
+    EXPECT_EQ(dn.Format(1, true, "\t"), "cn=Smith, John\tou=Sales\to=Acme\tc=GB");
+    CDN typed;
+    typed.ParseDisplay(dn.FormatUFN(true));
+    EXPECT_EQ(typed.Format(1), "cn=\"Smith, John\",ou=Sales,o=Acme,c=GB");
+}
+
 CDN Parsed(const std::string& text)
 {
     CDN dn;

@@ -86,6 +86,28 @@ TEST(CEntryTest, FormatDNWithAndWithoutTypes)
     EXPECT_EQ(CEntry().FormatDN(true, ", "), "");
 }
 
+TEST(CEntryTest, EscapedValuesAreShownAsWrittenAndQuotedForTheUFNBox)
+{
+    const CScopedCharset charset(CCharset::t61);
+    // The server escapes a comma by itself and may write any byte as hex:
+    // here the T.61 diaeresis of the u.
+    const CEntry entry = *MakeEntry("cn=Smith\\, J\\C8urgen,ou=Sales,o=Acme,c=GB");
+    EXPECT_EQ(entry.FormatDN(false, ", "), "Smith, J\xFCrgen, Sales, Acme, GB");
+    EXPECT_EQ(entry.FormatDN(true, "\t"), "cn=Smith, J\xFCrgen\tou=Sales\to=Acme\tc=GB");
+    EXPECT_EQ(entry.FormatUFN(false), "\"Smith, J\xFCrgen\", Sales, Acme, GB");
+    EXPECT_EQ(entry.FormatUFN(true), "cn=\"Smith, J\xFCrgen\", ou=Sales, o=Acme, c=GB");
+    EXPECT_EQ(entry.m_dn.Format(1), "cn=Smith\\, J\\C8urgen,ou=Sales,o=Acme,c=GB");
+}
+
+// A UTF-8 server writes the bytes of a character as hex pairs.
+TEST(CEntryTest, HexEscapedUtf8IsShownAsItsCharacter)
+{
+    const CScopedCharset charset(CCharset::utf8);
+    const CEntry entry = *MakeEntry("cn=J\\C3\\BCrgen \\D0\\9F\\D0\\B5\\D1\\82\\D1\\80,ou=Sales,o=Acme,c=GB");
+    EXPECT_EQ(entry.FormatDN(false, ", "), "Jürgen Петр, Sales, Acme, GB");
+    EXPECT_EQ(entry.FormatUFN(false), "Jürgen Петр, Sales, Acme, GB");
+}
+
 TEST(CEntryTest, FormatAttributeMatchesTheTypeExactly)
 {
     const CScopedCharset charset(CCharset::t61);

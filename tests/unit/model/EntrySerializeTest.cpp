@@ -88,7 +88,9 @@ TEST(EntrySerializeTest, RoundTripKeepsEverything)
     ASSERT_EQ(person.m_dn.GetSize(), 4);
     EXPECT_EQ(person.m_dn[1].m_bGuessed, 1);
     EXPECT_EQ(person.m_dn[3].m_types, (std::vector<std::string>{"cn", "uid"}));
-    EXPECT_EQ(person.FormatDN(true, ", "), "cn=Anna M\xFCller+ uid=am, ou=Sales\\, North, o=tekra, c=SE");
+    EXPECT_EQ(person.FormatDN(true, ", "), "cn=Anna M\xFCller+ uid=am, ou=Sales, North, o=tekra, c=SE");
+    // The escape is kept as it was stored; only the shown form decodes it.
+    EXPECT_EQ(person.m_dn.Format(1), "cn=Anna M\xC8uller+ uid=am,ou=Sales\\, North,o=tekra,c=SE");
     EXPECT_EQ(person.GetValue("description", 0).size(), 303u);
     EXPECT_EQ(person.CompareByDN(*Person()), 0);
 }
