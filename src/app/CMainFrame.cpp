@@ -184,6 +184,7 @@ void CMainFrame::CreateActions()
     AddAction(kFileSave, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &CMainFrame::OnFileSave);
     AddAction(kFileSaveAs, QStringLiteral("Save &As..."), {}, &CMainFrame::OnFileSaveAs);
     AddAction(kWriteTextfile, QStringLiteral("Write Textfile..."), {}, &CMainFrame::OnWriteTextfile);
+    AddAction(kExportLdif, QStringLiteral("Export LDIF..."), {}, &CMainFrame::OnExportLdif);
     AddAction(kFilePrint, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)},
               &CMainFrame::OnFilePrint);
     AddAction(kFilePrintPreview, QStringLiteral("Print Pre&view"), {}, &CMainFrame::OnFilePrintPreview);
@@ -239,6 +240,7 @@ void CMainFrame::CreateMenus()
     file->addAction(GetAction(kFileSaveAs));
     file->addSeparator();
     file->addAction(GetAction(kWriteTextfile));
+    file->addAction(GetAction(kExportLdif));
     file->addSeparator();
     file->addAction(GetAction(kFilePrint));
     file->addAction(GetAction(kFilePrintPreview));
@@ -430,6 +432,7 @@ void CMainFrame::UpdateCommandUI()
         GetAction(id)->setEnabled(bIdle);
     for (QAction* action : m_recentActions)
         action->setEnabled(bIdle);
+    GetAction(kExportLdif)->setEnabled(bIdle);
     GetAction(kCancel)->setEnabled(m_bBusy || m_bEditing || m_bUpdating);
     GetAction(kClearDocument)->setEnabled(!m_bBusy && !m_bEditing && !bWaiting && bEntries);
     GetAction(kDeleteEntry)->setEnabled(bIdle && bEntries);

@@ -102,6 +102,7 @@ public:
     bool OnFileSaveAs();
     void OnOpenRecentFile(int index);
     void OnWriteTextfile();
+    void OnExportLdif();
     void OnFilePrint();
     void OnFilePrintPreview();
     void OnFilePrintSetup();

@@ -32,6 +32,21 @@ QString FileNameToQString(const std::string& name)
     return QString::fromStdString(name);
 }
 
+// The message box of a text or LDIF export that failed.
+void ReportExport(QWidget* parent, CQuorDoc::TextFileResult result, const QString& path)
+{
+    switch (result) {
+    case CQuorDoc::textFileWritten:
+        break;
+    case CQuorDoc::textFileNotCreated:
+        CMessageBox::Show(parent, QStringLiteral("Can not open the file."));
+        break;
+    case CQuorDoc::textFileWriteFailed:
+        CMessageBox::Show(parent, QStringLiteral("Can't write the file %1.").arg(QDir::toNativeSeparators(path)));
+        break;
+    }
+}
+
 }  // namespace
 
 void CMainFrame::UpdateTitle()
@@ -128,16 +143,16 @@ void CMainFrame::OnWriteTextfile()
         CFileDialogs::SaveFile(this, FileNameToQString(m_doc.GetTextFileName()), QString(), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
-    switch (m_doc.WriteTextFile(path.toStdString())) {
-    case CQuorDoc::textFileWritten:
-        break;
-    case CQuorDoc::textFileNotCreated:
-        CMessageBox::Show(this, QStringLiteral("Can not open the file."));
-        break;
-    case CQuorDoc::textFileWriteFailed:
-        CMessageBox::Show(this, QStringLiteral("Can't write the file %1.").arg(QDir::toNativeSeparators(path)));
-        break;
-    }
+    ReportExport(this, m_doc.WriteTextFile(path.toStdString()), path);
+}
+
+void CMainFrame::OnExportLdif()
+{
+    const QString path =
+        CFileDialogs::SaveFile(this, FileNameToQString(m_doc.GetLdifFileName()), QString(), QStringLiteral("ldif"));
+    if (path.isEmpty())
+        return;
+    ReportExport(this, m_doc.WriteLdifFile(path.toStdString()), path);
 }
 
 // ------------------------------------------------------------ recent files

@@ -106,6 +106,14 @@ public:
     // replaced by "txt".
     std::string GetTextFileName() const;
 
+    // LDIF export: every entry in DN order with every value it holds, as
+    // UTF-8, for other directory tools. The file is replaced all at once,
+    // so a failed write leaves the previous one; the results are reported
+    // as the text export's.
+    TextFileResult WriteLdifFile(const std::string& path) const;
+    // The title with its extension replaced by "ldif".
+    std::string GetLdifFileName() const;
+
     // Entry set. InsertEntry takes ownership; true when the entry was
     // added, false when it replaced the stored entry with the same name, or
     // when the set is full (then the entry is dropped, WasDropped tells so,
@@ -187,6 +195,8 @@ private:
     static std::int16_t ToShort(std::size_t value);
     // The directory attribute type of a name field such as "surname,sn".
     static std::string TypeOfName(const std::string& name);
+    // The title with the part after its last "." replaced by extension.
+    std::string TitleWithExtension(const std::string& extension) const;
 
     void SetUFNText(const std::string& text);
     void Beep();

@@ -160,8 +160,13 @@ CQuorDoc::TextFileResult CQuorDoc::WriteTextFile(const std::string& path) const
 
 std::string CQuorDoc::GetTextFileName() const
 {
+    return TitleWithExtension("txt");
+}
+
+std::string CQuorDoc::TitleWithExtension(const std::string& extension) const
+{
     const std::size_t dot = m_strTitle.find_last_of('.');
     if (dot == std::string::npos)
         return m_strTitle;
-    return m_strTitle.substr(0, dot + 1) + "txt";
+    return m_strTitle.substr(0, dot + 1) + extension;
 }

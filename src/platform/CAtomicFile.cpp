@@ -52,10 +52,15 @@ int CreateTemp(const std::string& path, std::string& tempPath)
 
 bool CAtomicFile::WriteFile(const std::string& path, const std::string& bytes)
 {
+    return Replace(path, bytes) == replaced;
+}
+
+CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::string& bytes)
+{
     std::string tempPath;
     const int fd = CreateTemp(path, tempPath);
     if (fd < 0)
-        return false;
+        return notCreated;
     // A replaced file keeps its permissions.
     struct stat old {};
     bool ok = true;
@@ -66,7 +71,7 @@ bool CAtomicFile::WriteFile(const std::string& path, const std::string& bytes)
     ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(tempPath.c_str());
-        return false;
+        return notWritten;
     }
     // Make the rename itself durable; the new content is in place already.
     const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -74,7 +79,7 @@ bool CAtomicFile::WriteFile(const std::string& path, const std::string& bytes)
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return replaced;
 }
 
 bool CAtomicFile::ReadFile(const std::string& path, std::string& bytes)

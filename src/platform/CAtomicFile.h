@@ -7,9 +7,16 @@
 // either the old content or the new, never a half-written file.
 class CAtomicFile {
 public:
+    // How a replacement ended: the new file could not be created beside the
+    // old one (no such folder, no permission), or it was created but its
+    // bytes did not all reach the disk and the name.
+    enum Result { replaced, notCreated, notWritten };
+
     // False when any step fails; the temporary file is then removed and the
     // old file left as it was.
     static bool WriteFile(const std::string& path, const std::string& bytes);
+    // The same, telling which step failed.
+    static Result Replace(const std::string& path, const std::string& bytes);
     // Reads a whole regular file; false when it cannot be read.
     static bool ReadFile(const std::string& path, std::string& bytes);
 };

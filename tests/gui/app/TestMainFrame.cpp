@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -153,6 +155,7 @@ private slots:
     void clearDocumentAndDeleteEntryAsk();
     void saveAndReopenGiveTheSameRows();
     void writeTextfile();
+    void exportLdif();
     void placementIsWrittenAndRestored();
     void resizeGivesThePanesTheirProportions();
     void helpShowsThePage();
@@ -549,7 +552,8 @@ void TestMainFrame::cancelStopsAWaitingFindAndRulesBlockOtherCommands()
         bChecked = true;
         QCOMPARE(int(f.m_bBusy), 1);
         for (const int id : {kFind, kBrowse, kAppExit, kBindAs, kConfigServer, kConfigSearch, kFileNew, kFileOpen,
-                             kFileSave, kFileSaveAs, kWriteTextfile, kFilePrint, kDeleteEntry, kClearDocument})
+                             kFileSave, kFileSaveAs, kWriteTextfile, kExportLdif, kFilePrint, kDeleteEntry,
+                             kClearDocument})
             QVERIFY2(!f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
         for (const int id : {kFind, kBrowse, kAppExit})
             QVERIFY(!f.GetBarButton(id)->isEnabled());
@@ -896,6 +900,42 @@ void TestMainFrame::writeTextfile()
     answerer.Expect(CModalAnswerer::ChooseFile(QStringLiteral("/proc/quor-rows.txt")));
     answerer.Expect(CModalAnswerer::PressOk());
     Run(shell.frame, kWriteTextfile);
+    QCOMPARE(answerer.Texts().last(), QStringLiteral("Can not open the file."));
+    QVERIFY2(answerer.Unexpected().isEmpty(), qPrintable(answerer.Unexpected().join(QLatin1Char(';'))));
+}
+
+void TestMainFrame::exportLdif()
+{
+    UseSampleServer();
+    CShell shell;
+    CModalAnswerer answerer;
+    // In the File menu right after Write Textfile.
+    const QList<QAction*> file = shell.frame.menuBar()->actions().value(0)->menu()->actions();
+    const qsizetype textfile = file.indexOf(shell.frame.GetAction(kWriteTextfile));
+    QVERIFY(textfile >= 0 && textfile + 1 < file.size());
+    QCOMPARE(file.at(textfile + 1), shell.frame.GetAction(kExportLdif));
+    QCOMPARE(file.at(textfile + 1)->text(), QStringLiteral("Export LDIF..."));
+
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    shell.doc.SetPathName(m_dir.filePath(QStringLiteral("people.qor")).toStdString());
+    const QString path = m_dir.filePath(QStringLiteral("chosen"));
+    QString offered;
+    answerer.Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("ldif"));
+        CModalAnswerer::ChooseFile(path)(modal);
+    });
+    Run(shell.frame, kExportLdif);
+    QCOMPARE(offered, QStringLiteral("people.ldif"));
+    QFile written(path + QStringLiteral(".ldif"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().startsWith("version: 1\ndn: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE\nobjectClass: top\n"));
+
+    answerer.Expect(CModalAnswerer::ChooseFile(QStringLiteral("/proc/quor-export.ldif")));
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(shell.frame, kExportLdif);
     QCOMPARE(answerer.Texts().last(), QStringLiteral("Can not open the file."));
     QVERIFY2(answerer.Unexpected().isEmpty(), qPrintable(answerer.Unexpected().join(QLatin1Char(';'))));
 }

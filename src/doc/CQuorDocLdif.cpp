@@ -1,0 +1,119 @@
+#include "doc/CQuorDoc.h"
+
+#include "platform/CAtomicFile.h"
+#include "platform/CCharset.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Lines longer than this continue on the next line after one space.
+constexpr std::size_t kLineWidth = 76;
+
+std::string Base64(const std::string& bytes)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = (group << 8) | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            text += k <= count ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return text;
+}
+
+// A text that may follow "name: " as it is; anything else goes in base64.
+// Readers drop the blanks after the colon and may take a trailing one for
+// padding, and a colon or "<" would announce base64 or a URL.
+bool IsSafeString(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    if (text.front() == ' ' || text.front() == ':' || text.front() == '<' || text.back() == ' ')
+        return false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0 || byte == '\n' || byte == '\r' || byte > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// One "name: text" line (or "name:: base64"), folded. Every byte of it is
+// ASCII, so a fold never splits a character.
+void AppendLine(std::string& out, const std::string& name, const std::string& text)
+{
+    std::string line = name + ':';
+    if (!IsSafeString(text))
+        line += ": " + Base64(text);
+    else if (!text.empty())
+        line += ' ' + text;
+    out.append(line, 0, kLineWidth);
+    for (std::size_t pos = kLineWidth; pos < line.size(); pos += kLineWidth - 1) {
+        out += "\n ";
+        out.append(line, pos, kLineWidth - 1);
+    }
+    out += '\n';
+}
+
+// The name as other tools read it: the entry's own RDN first, the pairs of
+// a multi-valued RDN joined by a bare "+" (the program's own form writes
+// "+ ", which starts the next type with a blank).
+std::string LdifName(const CDN& dn)
+{
+    std::string text;
+    for (int e = dn.GetSize() - 1; e >= 0; --e) {
+        const CRDN& rdn = dn[e];
+        for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
+            if (j > 0)
+                text += '+';
+            text += rdn.m_types[j] + '=' + rdn.m_values[j];
+        }
+        if (e > 0)
+            text += ',';
+    }
+    return text;
+}
+
+} // namespace
+
+CQuorDoc::TextFileResult CQuorDoc::WriteLdifFile(const std::string& path) const
+{
+    // The first record follows the version line at once, as in RFC 2849's
+    // examples; a blank line parts the records.
+    std::string text = "version: 1\n";
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const CEntry& entry = *m_entries[i];
+        if (i > 0)
+            text += '\n';
+        AppendLine(text, "dn", CCharset::DirectoryToUtf8(LdifName(entry.m_dn)));
+        for (const auto& attribute : entry.m_attributes) {
+            const std::string type = CCharset::DirectoryToUtf8(attribute->m_strType);
+            for (const std::string& value : attribute->m_values)
+                AppendLine(text, type, CCharset::DirectoryToUtf8(value));
+        }
+    }
+    TextFileResult result = textFileWritten;
+    switch (CAtomicFile::Replace(path, text)) {
+    case CAtomicFile::replaced:
+        break;
+    case CAtomicFile::notCreated:
+        result = textFileNotCreated;
+        break;
+    case CAtomicFile::notWritten:
+        result = textFileWriteFailed;
+        break;
+    }
+    return result;
+}
+
+std::string CQuorDoc::GetLdifFileName() const
+{
+    return TitleWithExtension("ldif");
+}
