@@ -8,6 +8,7 @@
 #include "session/CLdapSession.h"
 #include "session/CSessionHost.h"
 #include "support/CSampleDirectory.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,30 +74,9 @@ std::string WriteLdif(const std::string& dir)
 
 // The working folder of the run (the generated data and ldapsearch's
 // output), removed at exit.
-class CWorkDir {
-public:
-    CWorkDir()
-    {
-        char pattern[] = "/tmp/quor-session-bench-XXXXXX";
-        m_path = mkdtemp(pattern) ? pattern : "";
-    }
-    ~CWorkDir()
-    {
-        std::error_code error;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, error);
-    }
-    CWorkDir(const CWorkDir&) = delete;
-    CWorkDir& operator=(const CWorkDir&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 const std::string& WorkDir()
 {
-    static const CWorkDir dir;
+    static const TempDir dir;
     return dir.Path();
 }
 

@@ -1,4 +1,5 @@
 #include "CSessionFixture.h"
+#include "support/TempDir.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,31 +20,6 @@
 extern char** environ;
 
 namespace {
-
-// A fresh folder for the exported file, removed afterwards.
-class CScratchDir {
-public:
-    CScratchDir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quor-ldif-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_strPath = pattern;
-    }
-    ~CScratchDir()
-    {
-        std::error_code error;
-        if (!m_strPath.empty())
-            std::filesystem::remove_all(m_strPath, error);
-    }
-    CScratchDir(const CScratchDir&) = delete;
-    CScratchDir& operator=(const CScratchDir&) = delete;
-
-    const std::string& Path() const { return m_strPath; }
-
-private:
-    std::string m_strPath;
-};
 
 // A new file that only its owner may read.
 bool WriteFile(const std::string& path, const std::string& text)
@@ -184,7 +160,7 @@ TEST_F(LdifExportTest, ASecondServerFilledFromTheFileHoldsTheSameEntries)
     BrowseSubtree("c=SE");
     ASSERT_GT(m_doc.m_nEntries, 30);
 
-    CScratchDir scratch;
+    TempDir scratch;
     ASSERT_FALSE(scratch.Path().empty());
     const std::string path = scratch.Path() + "/export.ldif";
     ASSERT_EQ(m_doc.WriteLdifFile(path), CQuorDoc::textFileWritten);

@@ -1,11 +1,9 @@
 #include "CSessionFixture.h"
 #include "support/CScopedCharset.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 
 using ::testing::ElementsAre;
 
@@ -73,9 +71,8 @@ TEST_F(ScriptsTest, BrowseOrdersByLettersAndTheDocumentKeepsTheNames)
         "山田太郎, International, VSK, SE"};
     EXPECT_EQ(RowTexts(), rows);
 
-    char pattern[] = "/tmp/quor-scripts-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const TempDir scratch;
+    const std::string& dir = scratch.Path();
     ASSERT_TRUE(m_doc.SaveDocument(dir + "/scripts.qor"));
     CQuorDoc reopened;
     ASSERT_TRUE(reopened.LoadDocument(dir + "/scripts.qor"));
@@ -85,13 +82,16 @@ TEST_F(ScriptsTest, BrowseOrdersByLettersAndTheDocumentKeepsTheNames)
     EXPECT_EQ(reopenedRows, rows);
 
     ASSERT_EQ(m_doc.WriteTextFile(dir + "/scripts.txt"), CQuorDoc::textFileWritten);
-    std::ifstream in(dir + "/scripts.txt", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = TempDir::Read(dir + "/scripts.txt");
     EXPECT_NE(text.find("Анна Петрова\tInternational\tVSK\tSE\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("山田太郎\tInternational\tVSK\tSE\r\n"), std::string::npos) << text;
-    for (const char* name : {"/scripts.qor", "/scripts.txt"})
-        unlink((dir + name).c_str());
-    rmdir(dir.c_str());
+
+    // The LDIF export carries the UTF-8 values in base64.
+    ASSERT_EQ(m_doc.WriteLdifFile(dir + "/scripts.ldif"), CQuorDoc::textFileWritten);
+    const std::string ldif = TempDir::Read(dir + "/scripts.ldif");
+    for (const char* line : {"\nsn:: 0J/QtdGC0YDQvtCy0LA=\n", "\nsn:: 5bGx55Sw\n", "\nsn:: zqDOsc+AzrHOtM+Mz4DOv8+FzrvOv8+C\n",
+                             "\nmail: anna.petrova@international.vsk.se\n"})
+        EXPECT_NE(ldif.find(line), std::string::npos) << line << ldif;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "DocFixture.h"
 #include "support/CScopedCharset.h"
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 
 // The document in both directory character sets: files that say which one
 // they were written in, conversion when that is not the current one, and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 
 #include <string>
 

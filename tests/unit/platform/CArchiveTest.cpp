@@ -1,7 +1,7 @@
 #include "platform/CArchive.h"
 
 #include "FileBytes.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

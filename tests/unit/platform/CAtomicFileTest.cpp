@@ -1,6 +1,6 @@
 #include "platform/CAtomicFile.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -12,7 +12,7 @@ class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quor-platform-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "quor-test-XXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
     }
     ~TempDir()
