@@ -166,6 +166,7 @@ private slots:
 
 private:
     void WriteIni(const QString& text);
+    void WriteDefaultCfg(const char* text);
     QString IniPath() const { return m_dir.filePath(QStringLiteral("QUOR.INI")); }
     std::string Ini(const char* section, const char* key) const
     {
@@ -206,6 +207,13 @@ void TestMainFrame::WriteIni(const QString& text)
     file.write(text.toUtf8());
 }
 
+void TestMainFrame::WriteDefaultCfg(const char* text)
+{
+    QFile file(m_configDir + QStringLiteral("/default.cfg"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
 void TestMainFrame::UseSampleServer(const QString& extra)
 {
     const CSampleDirectory& dir = CSampleDirectory::Shared();
@@ -236,10 +244,7 @@ void TestMainFrame::startupReadsSettingsAndDefaultConfig()
     }
     // An empty server in the settings falls back to default.cfg, whose keys
     // match ignoring case; the settings' own values win.
-    QFile cfg(m_configDir + QStringLiteral("/default.cfg"));
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write("# server=commented.example\nSERVER=ldap.example.se\ninitUFN=tekra,vsk,se\n");
-    cfg.close();
+    WriteDefaultCfg("# server=commented.example\nSERVER=ldap.example.se\ninitUFN=tekra,vsk,se\n");
     WriteIni(QStringLiteral("[Configuration]\nserver=\nport=1389\nsizeLimit=20\nuser=cn=Ann\n"));
     {
         CShell shell;
@@ -340,10 +345,7 @@ void TestMainFrame::charsetSettingIsReadAndChangedByTheServerDialog()
 {
     const CScopedCharset restore(CCharset::utf8);
     // default.cfg gives the site's set; the settings file's own wins.
-    QFile cfg(m_configDir + QStringLiteral("/default.cfg"));
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write("charset=T.61\n");
-    cfg.close();
+    WriteDefaultCfg("charset=T.61\n");
     WriteIni(QStringLiteral("[Configuration]\n"));
     {
         CShell shell;
@@ -371,7 +373,6 @@ void TestMainFrame::charsetSettingIsReadAndChangedByTheServerDialog()
     QCOMPARE(viewtest::DrawnTexts(shell.frame.GetListView()->viewport()).value(0),
              QStringLiteral("Göran Öberg, Ekonomi, VSK, SE"));
     QVERIFY(answerer.Unexpected().isEmpty());
-    QVERIFY(QFile::remove(m_configDir + QStringLiteral("/default.cfg")));
 }
 
 void TestMainFrame::findOffersMultipleMatches()
