@@ -32,12 +32,14 @@ build_quor() {
     cmake --build "$here/build" --target quor
 }
 
-# Starts the sample directory; sets host and port.
+# Starts the sample directory, with TLS; sets host, port, ldapsport and cafile.
 start_directory() {
     demo_dir=$(mktemp -d "${TMPDIR:-/tmp}/quor-demo-XXXXXX")
-    SAMPLEDIR_WATCH_PID=$$ sh "$here/tools/sampledir.sh" start "$demo_dir/server" >"$demo_dir/start.out"
+    SAMPLEDIR_WATCH_PID=$$ sh "$here/tools/sampledir.sh" start --tls "$demo_dir/server" >"$demo_dir/start.out"
     host=$(sed -n 's/^host=//p' "$demo_dir/start.out")
     port=$(sed -n 's/^port=//p' "$demo_dir/start.out")
+    ldapsport=$(sed -n 's/^ldapsport=//p' "$demo_dir/start.out")
+    cafile=$(sed -n 's/^cafile=//p' "$demo_dir/start.out")
 }
 
 show_directory() {
@@ -51,6 +53,8 @@ The sample directory is running.
   bind as:   $binddn
   password:  the "password=" line of $conf
   try:       ldapsearch -x -H ldap://$host:$port/ -b "" -s one "(objectClass=*)" dn
+  TLS:       StartTLS on port $port, LDAPS on port $ldapsport, CA file $cafile
+             (Configure Server: Security and CA file)
   find:      keldorn,tekra,vsk,se
   log:       $demo_dir/server/slapd.log
 

@@ -17,6 +17,7 @@ CBindAsDlg::CBindAsDlg(QWidget* parent)
     , m_pPassword(new QLineEdit(this))
     , m_pSaveAsDefault(new QCheckBox(QStringLiteral("Save as default"), this))
     , m_pAnonymous(new QPushButton(QStringLiteral("Anonymous"), this))
+    , m_pClearText(new QLabel(QStringLiteral("Without TLS the password is sent unencrypted."), this))
 {
     setWindowTitle(QStringLiteral("Bind As"));
     m_pUser->setEditable(true);
@@ -27,6 +28,7 @@ CBindAsDlg::CBindAsDlg(QWidget* parent)
     CDialogUnits::Place(new QLabel(QStringLiteral("Password"), this), 20, 45, 35, 8);
     CDialogUnits::Place(m_pPassword, 65, 45, 135, 13);
     CDialogUnits::Place(m_pSaveAsDefault, 20, 75, 80, 10);
+    CDialogUnits::Place(m_pClearText, 20, 90, 260, 8);
 
     m_pAnonymous->setAutoDefault(false);
     CDialogUnits::Place(m_pAnonymous, 90, 105, 50, 14);
@@ -57,6 +59,9 @@ void CBindAsDlg::OnInitDialog()
         m_pUser->setEditText(DisplayToQString(m_strUser));
         m_pUser->setFocus();
     }
+    // A clear connection that stays on this machine exposes nothing.
+    m_pClearText->setVisible(m_nSecurity == CConnectionSecurity::none &&
+                             !CConnectionSecurity::IsLoopbackHost(m_strServer));
 }
 
 void CBindAsDlg::DoDataExchange(bool bSave)

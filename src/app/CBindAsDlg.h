@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/CConnectionSecurity.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -8,12 +10,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // Bind As: the user (typed or chosen from the offered names) and the
 // password of a named bind, or Anonymous. The password only passes through
-// the members; it is never stored.
+// the members; it is never stored. A line says so when the password would
+// travel unencrypted to another machine.
 class CBindAsDlg : public QDialog {
     Q_OBJECT
 public:
@@ -29,11 +33,15 @@ public:
     std::int16_t m_bAnonymous = 0;
     std::int16_t m_nPreselected = -1;
     std::vector<std::string> m_users;
+    // Where a named bind goes, and how the connection is secured there.
+    std::string m_strServer;
+    CConnectionSecurity::Mode m_nSecurity = CConnectionSecurity::none;
 
     QComboBox* UserBox() const { return m_pUser; }
     QLineEdit* PasswordBox() const { return m_pPassword; }
     QCheckBox* SaveAsDefaultBox() const { return m_pSaveAsDefault; }
     QPushButton* AnonymousButton() const { return m_pAnonymous; }
+    QLabel* ClearTextWarning() const { return m_pClearText; }
 
 public slots:
     void accept() override;
@@ -47,4 +55,5 @@ private:
     QLineEdit* m_pPassword;
     QCheckBox* m_pSaveAsDefault;
     QPushButton* m_pAnonymous;
+    QLabel* m_pClearText;
 };

@@ -160,6 +160,16 @@ void CMainFrame::ReadSettings()
     m_strDefaultUser = profile.GetProfileString(kConfiguration, "user", "");
     m_strBindUser.clear();
     m_strPassword.clear();
+
+    // An unknown security word is kept: the session then refuses to connect.
+    m_security.m_strSecurity = profile.GetProfileString(kConfiguration, "security", "");
+    if (m_security.m_strSecurity.empty())
+        CConfigDir::ReadDefaultConfig("security", m_security.m_strSecurity);
+    if (m_security.m_strSecurity.empty())
+        m_security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::none);
+    m_security.m_strCAFile = profile.GetProfileString(kConfiguration, "caFile", "");
+    if (m_security.m_strCAFile.empty())
+        CConfigDir::ReadDefaultConfig("caFile", m_security.m_strCAFile);
 }
 
 template <class THandler>

@@ -126,6 +126,8 @@ public:
     std::int16_t m_nTimeLimit = 0;
     std::int16_t m_bUseApprox = 0;
     std::string m_strInitUFN;
+    // The "security" and "caFile" settings.
+    CConnectionSecurity m_security;
 
 protected:
     // Lets the user choose the printer and the pages (the print dialog);

@@ -35,7 +35,7 @@ void CMainFrame::EndDirectoryCommand(std::int16_t& runFlag)
 bool CMainFrame::OpenAndBind()
 {
     return m_session.OpenAndBind(m_strServer, m_nPort, m_bBoundAsUser != 0, m_strBindUser, m_strPassword,
-                                 m_nSizeLimit, m_nTimeLimit);
+                                 m_nSizeLimit, m_nTimeLimit, m_security);
 }
 
 // ------------------------------------------------------------ Find, Browse, Cancel
@@ -148,6 +148,8 @@ void CMainFrame::OnBindAs()
 {
     CBindAsDlg dlg(this);
     OfferBindUsers(dlg);
+    dlg.m_strServer = m_strServer;
+    dlg.m_nSecurity = m_security.GetMode();
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     m_session.Unbind();
@@ -174,6 +176,7 @@ void CMainFrame::OnConfigServer()
     dlg.m_nPort = m_nPort;
     dlg.m_bKeepConnection = m_bKeepConnection;
     dlg.m_nCharset = CCharset::GetMode();
+    dlg.m_security = m_security;
     if (dlg.DoModal() == QDialog::Accepted) {
         m_strServer = dlg.m_strServer;
         m_nPort = dlg.m_nPort;
@@ -184,6 +187,10 @@ void CMainFrame::OnConfigServer()
         profile.WriteProfileInt(kConfiguration, "keepConnection", m_bKeepConnection);
         if (dlg.m_nCharset != CCharset::GetMode())
             ChangeCharset(dlg.m_nCharset);
+
+        m_security = dlg.m_security;
+        profile.WriteProfileString(kConfiguration, "security", m_security.m_strSecurity);
+        profile.WriteProfileString(kConfiguration, "caFile", m_security.m_strCAFile);
         m_session.Unbind();
     }
     FocusUFNBox();

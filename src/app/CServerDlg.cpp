@@ -2,11 +2,21 @@
 
 #include "app/CDataExchange.h"
 #include "app/CDialogUnits.h"
+#include "app/CFileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr uint kLdapPort = 389;
+constexpr uint kLdapsPort = 636;
+
+}  // namespace
 
 CServerDlg::CServerDlg(QWidget* parent)
     : QDialog(parent)
@@ -14,6 +24,9 @@ CServerDlg::CServerDlg(QWidget* parent)
     , m_pPort(new QLineEdit(this))
     , m_pKeep(new QCheckBox(QStringLiteral("Keep connection"), this))
     , m_pCharset(new QComboBox(this))
+    , m_pSecurity(new QComboBox(this))
+    , m_pCAFile(new QLineEdit(this))
+    , m_pBrowse(new QPushButton(QStringLiteral("Browse..."), this))
 {
     setWindowTitle(QStringLiteral("Configure Server"));
     CDialogUnits::Place(new QLabel(QStringLiteral("Server"), this), 10, 25, 25, 7);
@@ -23,16 +36,27 @@ CServerDlg::CServerDlg(QWidget* parent)
     CDialogUnits::Place(new QLabel(QStringLiteral("(0 = use default ldap port)"), this), 80, 50, 100, 8);
     CDialogUnits::Place(m_pKeep, 10, 75, 115, 10);
 
+    m_pSecurity->addItems({QStringLiteral("None"), QStringLiteral("StartTLS"), QStringLiteral("LDAPS")});
+    m_pCAFile->setPlaceholderText(QStringLiteral("System's trusted certificates"));
+    m_pBrowse->setAutoDefault(false);
+    CDialogUnits::Place(new QLabel(QStringLiteral("Security"), this), 10, 97, 33, 8);
+    CDialogUnits::Place(m_pSecurity, 45, 95, 70, 13);
+    CDialogUnits::Place(new QLabel(QStringLiteral("CA file"), this), 10, 117, 33, 8);
+    CDialogUnits::Place(m_pCAFile, 45, 115, 120, 13);
+    CDialogUnits::Place(m_pBrowse, 170, 114, 40, 14);
+    connect(m_pSecurity, &QComboBox::currentIndexChanged, this, &CServerDlg::OnSecurityChanged);
+    connect(m_pBrowse, &QPushButton::clicked, this, &CServerDlg::OnBrowseCAFile);
+
     // The names of the settings file, in the order of the modes.
     for (const CCharset::Mode mode : {CCharset::utf8, CCharset::t61})
         m_pCharset->addItem(QString::fromLatin1(CCharset::NameOf(mode)), static_cast<int>(mode));
     auto* charsetLabel = new QLabel(QStringLiteral("Directory character set"), this);
     charsetLabel->setBuddy(m_pCharset);
-    CDialogUnits::Place(charsetLabel, 10, 100, 85, 10);
-    CDialogUnits::Place(m_pCharset, 100, 98, 60, 13);
+    CDialogUnits::Place(charsetLabel, 10, 139, 85, 8);
+    CDialogUnits::Place(m_pCharset, 100, 137, 65, 13);
 
-    CDialogUnits::PlaceOkCancel(this, 80, 140, 140);
-    CDialogUnits::Layout(this, 217, 163);
+    CDialogUnits::PlaceOkCancel(this, 80, 140, 162);
+    CDialogUnits::Layout(this, 217, 185);
 }
 
 int CServerDlg::DoModal()
@@ -53,11 +77,67 @@ bool CServerDlg::DoDataExchange(bool bSave)
     if (!CDataExchange::UnsignedInt(this, m_pPort, bSave, m_nPort))
         return false;
     CDataExchange::Check(m_pKeep, bSave, m_bKeepConnection);
+    ExchangeSecurity(bSave);
     if (bSave)
         m_nCharset = static_cast<CCharset::Mode>(m_pCharset->currentData().toInt());
     else
         m_pCharset->setCurrentIndex(m_pCharset->findData(static_cast<int>(m_nCharset)));
     return true;
+}
+
+void CServerDlg::ExchangeSecurity(bool bSave)
+{
+    if (bSave) {
+        const int index = m_pSecurity->currentIndex();
+        if (index >= 0)
+            m_security.m_strSecurity = CConnectionSecurity::Word(static_cast<CConnectionSecurity::Mode>(index));
+        // A path stays in the system's encoding of file names, as the
+        // recent files do, not in the program's text encoding.
+        m_security.m_strCAFile = m_pCAFile->text().trimmed().toStdString();
+        return;
+    }
+    const CConnectionSecurity::Mode mode = m_security.GetMode();
+    const int index = mode == CConnectionSecurity::unknown ? -1 : static_cast<int>(mode);
+    {
+        // Showing the settings suggests no port.
+        const QSignalBlocker blocker(m_pSecurity);
+        m_pSecurity->setCurrentIndex(index);
+    }
+    m_nShownSecurity = index;
+    m_pCAFile->setText(QString::fromStdString(m_security.m_strCAFile));
+    EnableCAFile();
+}
+
+void CServerDlg::EnableCAFile()
+{
+    const bool bTls = m_pSecurity->currentIndex() != CConnectionSecurity::none;
+    m_pCAFile->setEnabled(bTls);
+    m_pBrowse->setEnabled(bTls);
+}
+
+void CServerDlg::OnSecurityChanged(int index)
+{
+    const bool bLdaps = index == CConnectionSecurity::ldaps;
+    const bool bWasLdaps = m_nShownSecurity == CConnectionSecurity::ldaps;
+    m_nShownSecurity = index;
+    EnableCAFile();
+
+    bool bNumber = false;
+    const uint port = m_pPort->text().trimmed().toUInt(&bNumber);
+    if (!bNumber || bLdaps == bWasLdaps)
+        return;
+    if (bLdaps && (port == 0 || port == kLdapPort))
+        m_pPort->setText(QString::number(kLdapsPort));
+    else if (!bLdaps && port == kLdapsPort)
+        m_pPort->setText(QString::number(kLdapPort));
+}
+
+void CServerDlg::OnBrowseCAFile()
+{
+    const QString path =
+        CFileDialogs::OpenFile(this, QStringLiteral("Certificates (*.pem *.crt *.cer);;All files (*)"));
+    if (!path.isEmpty())
+        m_pCAFile->setText(path);
 }
 
 void CServerDlg::accept()

@@ -5,6 +5,8 @@
 #include "session/CSessionHost.h"
 
 #include <algorithm>
+#include <csignal>
+#include <mutex>
 #include <new>
 #include <sys/time.h>
 
@@ -14,9 +16,29 @@ constexpr int kPollMicroseconds = 100000;
 constexpr int kPollsPerDot = 20;
 constexpr const char* kWaiting = "Waiting for results.";
 
+void OnBrokenPipe(int) {}
+
+// libldap and its TLS layer write to the socket with write(): to a server
+// that has closed its end (after a failed handshake, or when TLS says
+// goodbye on closing) that raises SIGPIPE, which would end the program.
+// With a handler that does nothing the write fails with EPIPE and the
+// library reports the lost connection. Ignoring the signal instead would
+// be inherited by the programs that Quor starts.
+void HandleBrokenPipes()
+{
+    struct sigaction action {};
+    action.sa_handler = OnBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 } // namespace
 
-CLdapSession::CLdapSession(CSessionHost& host, CQuorDoc& doc) : m_pDoc(&doc), m_attrs{nullptr}, m_host(host) {}
+CLdapSession::CLdapSession(CSessionHost& host, CQuorDoc& doc) : m_pDoc(&doc), m_attrs{nullptr}, m_host(host)
+{
+    static std::once_flag handled;
+    std::call_once(handled, HandleBrokenPipes);
+}
 
 CLdapSession::~CLdapSession() = default;
 
@@ -44,32 +66,23 @@ void CLdapSession::CloseHandle()
 }
 
 bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed, const std::string& who,
-                               const std::string& password, int sizeLimit, int timeLimit)
+                               const std::string& password, int sizeLimit, int timeLimit,
+                               const CConnectionSecurity& security)
 {
     m_bCancel = 0;
     if (m_bConnected)
         return true;
-    AddMessage("Connecting to the server: " + server);
-
-    // ldap_open connects before it returns; an unreachable host must not
-    // freeze the window for the system's whole connect time-out.
-    timeval connectTimeout{kConnectTimeout, 0};
-    ldap_set_option(nullptr, LDAP_OPT_NETWORK_TIMEOUT, &connectTimeout);
-    m_ld.reset(ldap_open(server.c_str(), port));
-    if (!m_ld) {
-        AddMessage("Cannot open connection to host '" + server + "'");
+    if (!OpenConnection(server, port, security))
         return false;
-    }
-    int version = LDAP_VERSION3;
-    ldap_set_option(m_ld.get(), LDAP_OPT_PROTOCOL_VERSION, &version);
 
     AddMessage(bNamed ? "Binding to the server as: " + who : std::string("Binding to the server."));
-    if (ldap_bind(m_ld.get(), who.c_str(), password.c_str(), LDAP_AUTH_SIMPLE) == -1) {
+    const int msgid = ldap_bind(m_ld.get(), who.c_str(), password.c_str(), LDAP_AUTH_SIMPLE);
+    if (msgid == -1) {
         AddMessage("Bind failed\n");
         CloseHandle();
         return false;
     }
-    if (!AwaitBind()) {
+    if (!AwaitResponse(msgid, LDAP_RES_BIND)) {
         CloseHandle();
         return false;
     }
@@ -79,11 +92,11 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     return true;
 }
 
-bool CLdapSession::AwaitBind()
+bool CLdapSession::AwaitResponse(int msgid, int expectedType)
 {
     CLdapResult result;
     int type = 0;
-    while ((type = Poll(LDAP_RES_ANY, LDAP_MSG_ONE, result)) <= 0) {
+    while ((type = Poll(msgid, LDAP_MSG_ONE, result)) <= 0) {
         if (type == LDAP_USER_CANCELLED) {
             AddMessage("Aborted.");
             return false;
@@ -94,7 +107,7 @@ bool CLdapSession::AwaitBind()
         }
     }
     const int code = ldap_result2error(m_ld.get(), result.Get(), 0);
-    if (type != LDAP_RES_BIND || code != LDAP_SUCCESS) {
+    if (type != expectedType || code != LDAP_SUCCESS) {
         ReportError();
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/CConnectionSecurity.h"
 #include "session/CLdapResult.h"
 
 #include <ldap.h>
@@ -27,9 +28,11 @@ public:
     CLdapSession(const CLdapSession&) = delete;
     CLdapSession& operator=(const CLdapSession&) = delete;
 
-    // Connection and waits.
+    // Connection and waits. With TLS the server's certificate is checked
+    // before the bind; a failed check ends the connection.
     bool OpenAndBind(const std::string& server, int port, bool bNamed, const std::string& who,
-                     const std::string& password, int sizeLimit, int timeLimit);
+                     const std::string& password, int sizeLimit, int timeLimit,
+                     const CConnectionSecurity& security = CConnectionSecurity());
     void Unbind();
     void Cancel();
     void ReportError();
@@ -73,7 +76,8 @@ public:
 
 private:
     static constexpr int kMaxAttrs = 250;
-    // Seconds that opening a connection may take before it counts as failed.
+    // Seconds that opening a connection, and its TLS handshake, may take
+    // before it counts as failed.
     static constexpr int kConnectTimeout = 5;
 
     struct CUnbind {
@@ -84,9 +88,22 @@ private:
     static bool IsCommonNameLeaf(const CDN& dn);
 
     void CloseHandle();
-    // Waits for the answer to the bind just sent; false once the failure
-    // or the cancel is logged.
-    bool AwaitBind();
+    // Opens m_ld to the server, with TLS in place when the security asks for
+    // it; false once the failure is logged and the handle closed.
+    bool OpenConnection(const std::string& server, int port, const CConnectionSecurity& security);
+    // The handle's TLS options: the certificate demanded and checked
+    // against the CA file, in a TLS context of the handle's own.
+    bool SetTlsOptions(const CConnectionSecurity& security);
+    // Asks the server to start TLS on the open connection and waits for
+    // its answer; false once the refusal or the cancel is logged.
+    bool StartTls();
+    // The TLS handshake on the open connection, with the certificate check;
+    // false once the failure is logged.
+    bool InstallTls(const std::string& server);
+    // Waits for the answer to the request just sent (a bind or StartTLS);
+    // false once the failure, an answer of another type or the cancel is
+    // logged.
+    bool AwaitResponse(int msgid, int expectedType);
     // A failed ldap_result whose connection has gone.
     bool IsConnectionLost(int rc) const;
     // One poll of a wait: the window takes its turn, then the library waits

@@ -47,6 +47,18 @@ std::string ConfValue(const std::string& path, const std::string& key)
     return std::string();
 }
 
+// The value of the script's "key=" output line; empty when it has none.
+std::string OutputValue(const std::string& output, const std::string& key)
+{
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + "=", 0) == 0)
+            return Trim(line.substr(key.size() + 1));
+    }
+    return std::string();
+}
+
 std::string ReadFile(const std::string& path, std::size_t from)
 {
     std::ifstream in(path, std::ios::binary);
@@ -203,8 +215,8 @@ std::vector<std::string> SearchFields(const std::string& log, const std::string&
 
 }  // namespace
 
-CSampleDirectory::CSampleDirectory(const std::string& ldifPath)
-    : m_strLdif(ldifPath), m_strHost("127.0.0.1")
+CSampleDirectory::CSampleDirectory(const std::string& ldifPath, const std::string& tlsNames)
+    : m_strLdif(ldifPath), m_strTlsNames(tlsNames), m_strHost("127.0.0.1")
 {
     const std::string conf = SourceDir() + "/sample/sample.conf";
     m_strBindDN = ConfValue(conf, "binddn");
@@ -235,17 +247,31 @@ CSampleDirectory& CSampleDirectory::Shared()
     return shared;
 }
 
+CSampleDirectory& CSampleDirectory::SharedTls()
+{
+    static CSampleDirectory shared(std::string(), kLoopbackNames);
+    return shared;
+}
+
 bool CSampleDirectory::Start()
 {
-    std::vector<std::string> args{"start", m_strDir};
-    if (m_nPort > 0)
+    std::vector<std::string> args{"start"};
+    if (HasTls())
+        args.push_back("--tls=" + m_strTlsNames);
+    args.push_back(m_strDir);
+    if (m_nPort > 0) {
         args.push_back(std::to_string(m_nPort));
+        if (m_nLdapsPort > 0)
+            args.push_back(std::to_string(m_nLdapsPort));
+    }
     std::vector<std::string> env{"SAMPLEDIR_WATCH_PID=" + std::to_string(getpid())};
     if (!m_strLdif.empty())
         env.push_back("SAMPLEDIR_LDIF=" + m_strLdif);
     std::string output;
     const int status = RunScript(args, env, output);
-    if (status != 0 || !ReadPidAndPort()) {
+    if (HasTls())
+        m_strCAFile = OutputValue(output, "cafile");
+    if (status != 0 || !ReadPidAndPort() || (HasTls() && m_strCAFile.empty())) {
         m_strError = "sampledir.sh start failed (" + std::to_string(status) + "): " + output;
         m_nPid = 0;
         return false;
@@ -270,10 +296,12 @@ bool CSampleDirectory::ReadPidAndPort()
 {
     const int pid = std::atoi(Trim(ReadFile(m_strDir + "/slapd.pid", 0)).c_str());
     const int port = std::atoi(Trim(ReadFile(m_strDir + "/port", 0)).c_str());
-    if (pid <= 0 || port <= 0)
+    const int ldapsPort = HasTls() ? std::atoi(Trim(ReadFile(m_strDir + "/ldapsport", 0)).c_str()) : 0;
+    if (pid <= 0 || port <= 0 || (HasTls() && ldapsPort <= 0))
         return false;
     m_nPid = pid;
     m_nPort = port;
+    m_nLdapsPort = ldapsPort;
     return true;
 }
 
@@ -290,6 +318,11 @@ bool CSampleDirectory::IsRunning() const
 std::string CSampleDirectory::Url() const
 {
     return "ldap://" + m_strHost + ":" + std::to_string(m_nPort) + "/";
+}
+
+std::string CSampleDirectory::LdapsUrl() const
+{
+    return "ldaps://" + m_strHost + ":" + std::to_string(m_nLdapsPort) + "/";
 }
 
 bool CSampleDirectory::Pause()

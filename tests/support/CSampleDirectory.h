@@ -21,16 +21,27 @@
 // The bind identity and its password come from sample/sample.conf
 // ("binddn=" and "password=" lines); they are settings of the test data,
 // never constants in the program.
+//
+// With TLS the script makes a throw-away CA and a server certificate at the
+// start (once per server: Restart keeps them); the server then offers
+// StartTLS on Port() and LDAPS on LdapsPort(). SharedTls() is the shared
+// server of that kind, for 127.0.0.1 and localhost.
 class CSampleDirectory {
 public:
+    static constexpr const char* kLoopbackNames = "127.0.0.1,localhost";
+
     // ldifPath: the data to load instead of sample/sample.ldif (for example
     // generated data for paging or benchmarks); empty for the sample.
-    explicit CSampleDirectory(const std::string& ldifPath = std::string());
+    // tlsNames: empty for a server without TLS, else the host names and
+    // IPv4 addresses (comma separated) that its certificate is issued for.
+    explicit CSampleDirectory(const std::string& ldifPath = std::string(),
+                              const std::string& tlsNames = std::string());
     ~CSampleDirectory();
     CSampleDirectory(const CSampleDirectory&) = delete;
     CSampleDirectory& operator=(const CSampleDirectory&) = delete;
 
     static CSampleDirectory& Shared();
+    static CSampleDirectory& SharedTls();
 
     // True when the server started (and was not stopped by Kill since).
     bool IsRunning() const;
@@ -45,6 +56,13 @@ public:
     const std::string& Password() const { return m_strPassword; }
     // The server's working directory (slapd.conf, slapd.log, the database).
     const std::string& Directory() const { return m_strDir; }
+
+    // With TLS: the LDAPS port ("ldaps://127.0.0.1:<port>/"), and the CA
+    // certificate file that the server's certificate chains to.
+    bool HasTls() const { return !m_strTlsNames.empty(); }
+    int LdapsPort() const { return m_nLdapsPort; }
+    std::string LdapsUrl() const;
+    const std::string& CAFile() const { return m_strCAFile; }
 
     // SIGSTOP: the server keeps its socket but answers nothing until Resume.
     bool Pause();
@@ -77,11 +95,14 @@ private:
 
     std::string m_strDir;
     std::string m_strLdif;
+    std::string m_strTlsNames;
+    std::string m_strCAFile;
     std::string m_strHost;
     std::string m_strBindDN;
     std::string m_strPassword;
     std::string m_strError;
     int m_nPort = 0;
+    int m_nLdapsPort = 0;
     int m_nPid = 0;
     std::size_t m_nLogMark = 0;
 };

@@ -12,18 +12,27 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
+
+using Mode = CConnectionSecurity::Mode;
+Q_DECLARE_METATYPE(Mode)
 
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
     void serverDialogExchangesMembers();
+    void serverDialogOffersSecurityAndACAFile();
+    void serverDialogSuggestsThePortOfTheSecurity_data();
+    void serverDialogSuggestsThePortOfTheSecurity();
     void numericFieldsRejectNonIntegers_data();
     void numericFieldsRejectNonIntegers();
     void searchDialogOffersOnlyTheChoices();
     void bindAsChecksUserThenPassword();
     void bindAsAnonymousClosesWithoutChecks();
     void bindAsPreselectedChoiceFocusesPassword();
+    void bindAsSaysWhenThePasswordGoesUnencrypted_data();
+    void bindAsSaysWhenThePasswordGoesUnencrypted();
     void matchesDialogChoosesByPosition();
     void messageBoxAnswers();
 };
@@ -61,6 +70,109 @@ void TestDialogs::serverDialogExchangesMembers()
     }));
     QCOMPARE(cancelled.DoModal(), int(QDialog::Rejected));
     QCOMPARE(cancelled.m_strServer, std::string("a"));
+}
+
+void TestDialogs::serverDialogOffersSecurityAndACAFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString caFile = dir.filePath(QStringLiteral("site-ca.pem"));
+    QFile file(caFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    CModalAnswerer answerer;
+    CServerDlg dlg;
+    dlg.m_nPort = 636;
+    dlg.m_security.m_strSecurity = "ldaps";
+    dlg.m_security.m_strCAFile = "/etc/quor/old-ca.pem";
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        QCOMPARE(d.SecurityBox()->count(), 3);
+        QCOMPARE(d.SecurityBox()->currentText(), QStringLiteral("LDAPS"));
+        QCOMPARE(d.CAFileBox()->text(), QStringLiteral("/etc/quor/old-ca.pem"));
+        // Showing the settings leaves the port as it was.
+        QCOMPARE(d.PortBox()->text(), QStringLiteral("636"));
+        QVERIFY(d.CAFileBox()->isEnabled());
+        d.SecurityBox()->setCurrentIndex(CConnectionSecurity::startTls);
+        d.BrowseButton()->click();
+    }));
+    answerer.Expect(CModalAnswerer::ChooseFile(caFile));
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([caFile](CServerDlg& d) {
+        QCOMPARE(d.CAFileBox()->text(), caFile);
+        d.accept();
+    }));
+    QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
+    QCOMPARE(dlg.m_security.m_strSecurity, std::string("starttls"));
+    QCOMPARE(dlg.m_security.m_strCAFile, caFile.toStdString());
+    QCOMPARE(int(dlg.m_nPort), 389);
+
+    // Without TLS there is no CA file to choose; an empty one means the
+    // system's certificates.
+    CServerDlg clear;
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        QCOMPARE(d.SecurityBox()->currentText(), QStringLiteral("None"));
+        QVERIFY(!d.CAFileBox()->isEnabled());
+        QVERIFY(!d.BrowseButton()->isEnabled());
+        d.SecurityBox()->setCurrentIndex(CConnectionSecurity::ldaps);
+        QVERIFY(d.CAFileBox()->isEnabled());
+        d.accept();
+    }));
+    QCOMPARE(clear.DoModal(), int(QDialog::Accepted));
+    QCOMPARE(clear.m_security.m_strSecurity, std::string("ldaps"));
+    QCOMPARE(clear.m_security.m_strCAFile, std::string());
+
+    // An unknown word shows no choice and stays until one is made.
+    CServerDlg unknown;
+    unknown.m_security.m_strSecurity = "tls";
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        QCOMPARE(d.SecurityBox()->currentIndex(), -1);
+        d.accept();
+    }));
+    QCOMPARE(unknown.DoModal(), int(QDialog::Accepted));
+    QCOMPARE(unknown.m_security.m_strSecurity, std::string("tls"));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestDialogs::serverDialogSuggestsThePortOfTheSecurity_data()
+{
+    QTest::addColumn<Mode>("from");
+    QTest::addColumn<Mode>("to");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("library default to LDAPS") << CConnectionSecurity::none << CConnectionSecurity::ldaps
+                                              << QStringLiteral("0") << QStringLiteral("636");
+    QTest::newRow("389 to LDAPS") << CConnectionSecurity::startTls << CConnectionSecurity::ldaps
+                                  << QStringLiteral("389") << QStringLiteral("636");
+    QTest::newRow("another port to LDAPS") << CConnectionSecurity::none << CConnectionSecurity::ldaps
+                                           << QStringLiteral("1389") << QStringLiteral("1389");
+    QTest::newRow("636 from LDAPS to none") << CConnectionSecurity::ldaps << CConnectionSecurity::none
+                                            << QStringLiteral("636") << QStringLiteral("389");
+    QTest::newRow("636 from LDAPS to StartTLS") << CConnectionSecurity::ldaps << CConnectionSecurity::startTls
+                                                << QStringLiteral("636") << QStringLiteral("389");
+    QTest::newRow("another port from LDAPS") << CConnectionSecurity::ldaps << CConnectionSecurity::none
+                                             << QStringLiteral("1636") << QStringLiteral("1636");
+    QTest::newRow("389 to StartTLS") << CConnectionSecurity::none << CConnectionSecurity::startTls
+                                     << QStringLiteral("389") << QStringLiteral("389");
+    QTest::newRow("0 to StartTLS") << CConnectionSecurity::none << CConnectionSecurity::startTls
+                                   << QStringLiteral("0") << QStringLiteral("0");
+}
+
+void TestDialogs::serverDialogSuggestsThePortOfTheSecurity()
+{
+    QFETCH(Mode, from);
+    QFETCH(Mode, to);
+    QFETCH(QString, port);
+    QFETCH(QString, suggested);
+    CModalAnswerer answerer;
+    CServerDlg dlg;
+    dlg.m_security.m_strSecurity = CConnectionSecurity::Word(from);
+    dlg.m_nPort = static_cast<std::uint16_t>(port.toUInt());
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([to, suggested](CServerDlg& d) {
+        d.SecurityBox()->setCurrentIndex(to);
+        QCOMPARE(d.PortBox()->text(), suggested);
+        d.reject();
+    }));
+    QCOMPARE(dlg.DoModal(), int(QDialog::Rejected));
 }
 
 void TestDialogs::numericFieldsRejectNonIntegers_data()
@@ -210,6 +322,42 @@ void TestDialogs::bindAsPreselectedChoiceFocusesPassword()
     }));
     QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
     QCOMPARE(dlg.m_strUser, std::string("cn=Bo Ek, o=Acme, c=SE"));
+}
+
+void TestDialogs::bindAsSaysWhenThePasswordGoesUnencrypted_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<Mode>("security");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("host name, clear") << QStringLiteral("ldap.example.se") << CConnectionSecurity::none << true;
+    QTest::newRow("address, clear") << QStringLiteral("10.1.2.3") << CConnectionSecurity::none << true;
+    QTest::newRow("a name that only starts with localhost")
+        << QStringLiteral("localhost.example.se") << CConnectionSecurity::none << true;
+    QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << CConnectionSecurity::none << false;
+    QTest::newRow("another loopback address") << QStringLiteral("127.8.9.10") << CConnectionSecurity::none << false;
+    QTest::newRow("localhost") << QStringLiteral("LocalHost.") << CConnectionSecurity::none << false;
+    QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << CConnectionSecurity::none << false;
+    QTest::newRow("StartTLS") << QStringLiteral("ldap.example.se") << CConnectionSecurity::startTls << false;
+    QTest::newRow("LDAPS") << QStringLiteral("ldap.example.se") << CConnectionSecurity::ldaps << false;
+    // The session does not connect at all then.
+    QTest::newRow("unknown security") << QStringLiteral("ldap.example.se") << CConnectionSecurity::unknown << false;
+}
+
+void TestDialogs::bindAsSaysWhenThePasswordGoesUnencrypted()
+{
+    QFETCH(QString, server);
+    QFETCH(Mode, security);
+    QFETCH(bool, shown);
+    CModalAnswerer answerer;
+    CBindAsDlg dlg;
+    dlg.m_strServer = server.toStdString();
+    dlg.m_nSecurity = security;
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([shown](CBindAsDlg& d) {
+        QCOMPARE(d.ClearTextWarning()->isVisible(), shown);
+        QCOMPARE(d.ClearTextWarning()->text(), QStringLiteral("Without TLS the password is sent unencrypted."));
+        d.reject();
+    }));
+    QCOMPARE(dlg.DoModal(), int(QDialog::Rejected));
 }
 
 void TestDialogs::matchesDialogChoosesByPosition()

@@ -152,6 +152,9 @@ private slots:
     void closingDuringAWaitCancelsThenCloses();
     void bindAsAnonymousNamedAndFailed();
     void configureServerAndSearchWriteTheirKeys();
+    void securitySettingsAreReadAndWritten();
+    void bindAsWarnsOfAnUnencryptedPasswordForTheConfiguredServer();
+    void findOverLdapsWithTheConfiguredCAFile();
     void clearDocumentAndDeleteEntryAsk();
     void saveAndReopenGiveTheSameRows();
     void writeTextfile();
@@ -728,6 +731,85 @@ void TestMainFrame::configureServerAndSearchWriteTheirKeys()
     Run(f, kConfigServer);
     QCOMPARE(Ini("Configuration", "server"), std::string("127.0.0.1"));
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::securitySettingsAreReadAndWritten()
+{
+    {
+        // Neither settings nor site defaults: a clear connection and the
+        // system's certificates.
+        CShell shell;
+        QCOMPARE(shell.frame.m_security.m_strSecurity, std::string("none"));
+        QCOMPARE(shell.frame.m_security.m_strCAFile, std::string());
+    }
+    QFile cfg(m_configDir + QStringLiteral("/default.cfg"));
+    QVERIFY(cfg.open(QIODevice::WriteOnly));
+    cfg.write("server=ldap.example.se\nSECURITY=ldaps\ncaFile=/etc/site/ca.pem\n");
+    cfg.close();
+    {
+        CShell shell;
+        QCOMPARE(shell.frame.m_security.m_strSecurity, std::string("ldaps"));
+        QCOMPARE(shell.frame.m_security.m_strCAFile, std::string("/etc/site/ca.pem"));
+    }
+    WriteIni(QStringLiteral("[Configuration]\nsecurity=starttls\ncaFile=/home/me/ca.pem\n"));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    QCOMPARE(f.m_security.m_strSecurity, std::string("starttls"));
+    QCOMPARE(f.m_security.m_strCAFile, std::string("/home/me/ca.pem"));
+
+    CModalAnswerer answerer;
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        QCOMPARE(d.SecurityBox()->currentText(), QStringLiteral("StartTLS"));
+        QCOMPARE(d.CAFileBox()->text(), QStringLiteral("/home/me/ca.pem"));
+        d.SecurityBox()->setCurrentIndex(CConnectionSecurity::ldaps);
+        d.CAFileBox()->clear();
+        d.accept();
+    }));
+    Run(f, kConfigServer);
+    QCOMPARE(Ini("Configuration", "security"), std::string("ldaps"));
+    QCOMPARE(Ini("Configuration", "caFile"), std::string());
+    QCOMPARE(Ini("Configuration", "port"), std::string("636"));
+    QCOMPARE(f.m_security.m_strSecurity, std::string("ldaps"));
+    QCOMPARE(f.m_security.m_strCAFile, std::string());
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::bindAsWarnsOfAnUnencryptedPasswordForTheConfiguredServer()
+{
+    struct Case {
+        const char* settings;
+        bool bShown;
+    };
+    const Case cases[] = {
+        {"server=ldap.example.se\n", true},
+        {"server=ldap.example.se\nsecurity=ldaps\n", false},
+        {"server=127.0.0.1\n", false},
+    };
+    for (const Case& c : cases) {
+        WriteIni(QStringLiteral("[Configuration]\n") + QString::fromLatin1(c.settings));
+        CShell shell;
+        CModalAnswerer answerer;
+        const bool bShown = c.bShown;
+        answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([bShown](CBindAsDlg& d) {
+            QCOMPARE(d.ClearTextWarning()->isVisible(), bShown);
+            d.reject();
+        }));
+        Run(shell.frame, kBindAs);
+        QVERIFY2(answerer.Pending() == 0, c.settings);
+    }
+}
+
+void TestMainFrame::findOverLdapsWithTheConfiguredCAFile()
+{
+    const CSampleDirectory& dir = CSampleDirectory::SharedTls();
+    QVERIFY2(dir.IsRunning(), dir.ErrorText().c_str());
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\nsecurity=ldaps\ncaFile=%2\n")
+                 .arg(dir.LdapsPort())
+                 .arg(QString::fromStdString(dir.CAFile())));
+    CShell shell;
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QVERIFY2(HasMessage(shell.doc, "Connection secured with TLS."), qPrintable(Messages(shell.doc)));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
 }
 
 void TestMainFrame::clearDocumentAndDeleteEntryAsk()

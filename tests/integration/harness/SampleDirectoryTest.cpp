@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,22 @@ LdapHandle Connect(const std::string& url)
     timeval timeout{3, 0};
     ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
     return LdapHandle(ld);
+}
+
+// A handle that demands the server's certificate and checks it against
+// caFile (none: the system's trusted certificates).
+LdapHandle ConnectTls(const std::string& url, const std::string& caFile)
+{
+    LdapHandle ld = Connect(url);
+    if (!ld)
+        return ld;
+    int demand = LDAP_OPT_X_TLS_DEMAND;
+    ldap_set_option(ld.get(), LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
+    if (!caFile.empty())
+        ldap_set_option(ld.get(), LDAP_OPT_X_TLS_CACERTFILE, caFile.c_str());
+    int client = 0;
+    ldap_set_option(ld.get(), LDAP_OPT_X_TLS_NEWCTX, &client);
+    return ld;
 }
 
 int Bind(LDAP* ld, const std::string& dn, const std::string& password)
@@ -289,6 +306,51 @@ TEST(SampleDirectory, DestructorStopsTheServerAndRemovesItsDirectory)
     EXPECT_FALSE(std::filesystem::exists(directory));
     LdapHandle ld = Connect(url);
     EXPECT_EQ(Bind(ld.get(), "", ""), LDAP_SERVER_DOWN);
+}
+
+TEST(SampleDirectory, TlsServerOffersLdapsAndStartTlsUnderItsOwnCA)
+{
+    const CSampleDirectory& dir = CSampleDirectory::SharedTls();
+    ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
+    ASSERT_TRUE(dir.HasTls());
+    EXPECT_GT(dir.LdapsPort(), 0);
+    EXPECT_NE(dir.LdapsPort(), dir.Port());
+    EXPECT_EQ(dir.LdapsUrl(), "ldaps://127.0.0.1:" + std::to_string(dir.LdapsPort()) + "/");
+    EXPECT_EQ(dir.CAFile(), dir.Directory() + "/tls/ca.crt");
+    // The CA signed the server's certificate and nothing else can be signed.
+    EXPECT_TRUE(std::filesystem::exists(dir.CAFile()));
+    EXPECT_FALSE(std::filesystem::exists(dir.Directory() + "/tls/ca.key"));
+
+    LdapHandle ldaps = ConnectTls(dir.LdapsUrl(), dir.CAFile());
+    ASSERT_EQ(Bind(ldaps.get(), dir.BindDN(), dir.Password()), LDAP_SUCCESS);
+    EXPECT_EQ(SearchDNs(ldaps.get(), "", LDAP_SCOPE_ONELEVEL), (std::vector<std::string>{"c=GB", "c=SE"}));
+
+    LdapHandle startTls = ConnectTls(dir.Url(), dir.CAFile());
+    ASSERT_EQ(ldap_start_tls_s(startTls.get(), nullptr, nullptr), LDAP_SUCCESS);
+    EXPECT_EQ(Bind(startTls.get(), "", ""), LDAP_SUCCESS);
+
+    // The system's trusted certificates do not include the throw-away CA.
+    LdapHandle untrusted = ConnectTls(dir.LdapsUrl(), std::string());
+    EXPECT_EQ(Bind(untrusted.get(), "", ""), LDAP_SERVER_DOWN);
+}
+
+TEST(SampleDirectory, TlsServerRestartsWithItsPortsAndCertificates)
+{
+    CSampleDirectory dir(std::string(), "127.0.0.1");
+    ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
+    const int port = dir.Port();
+    const int ldapsPort = dir.LdapsPort();
+    std::ifstream before(dir.CAFile());
+    const std::string ca((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(ca.empty());
+
+    ASSERT_TRUE(dir.Restart()) << dir.ErrorText();
+    EXPECT_EQ(dir.Port(), port);
+    EXPECT_EQ(dir.LdapsPort(), ldapsPort);
+    std::ifstream after(dir.CAFile());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), ca);
+    LdapHandle ld = ConnectTls(dir.LdapsUrl(), dir.CAFile());
+    EXPECT_EQ(Bind(ld.get(), "", ""), LDAP_SUCCESS);
 }
 
 TEST(SampleDirectory, LoadsAnotherLdifWhenGivenOne)

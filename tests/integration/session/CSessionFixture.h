@@ -45,9 +45,10 @@ protected:
     }
 
     bool Open(const std::string& host, int port, bool bNamed = false, const std::string& who = std::string(),
-              const std::string& password = std::string(), int sizeLimit = 0)
+              const std::string& password = std::string(), int sizeLimit = 0,
+              const CConnectionSecurity& security = CConnectionSecurity())
     {
-        return m_session.OpenAndBind(host, port, bNamed, who, password, sizeLimit, 0) &&
+        return m_session.OpenAndBind(host, port, bNamed, who, password, sizeLimit, 0, security) &&
                m_session.SetAttributeList(AttributeTable());
     }
 
