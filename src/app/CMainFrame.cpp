@@ -131,13 +131,18 @@ void CMainFrame::CreatePanes()
     m_pActiveView = list;
 }
 
+std::string CMainFrame::ReadSiteSetting(const CProfile& profile, const char* key)
+{
+    std::string value = profile.GetProfileString(kConfiguration, key, "");
+    if (value.empty())
+        CConfigDir::ReadDefaultConfig(key, value);
+    return value;
+}
+
 void CMainFrame::ApplyCharsetSetting()
 {
-    std::string name = CProfile().GetProfileString(kConfiguration, "charset", "");
-    if (name.empty())
-        CConfigDir::ReadDefaultConfig("charset", name);
     CCharset::Mode mode = CCharset::utf8;
-    CCharset::ModeOfName(name, mode);
+    CCharset::ModeOfName(ReadSiteSetting(CProfile(), "charset"), mode);
     CCharset::SetMode(mode);
 }
 
@@ -145,12 +150,8 @@ void CMainFrame::ReadSettings()
 {
     ApplyCharsetSetting();
     const CProfile profile;
-    m_strServer = profile.GetProfileString(kConfiguration, "server", "");
-    if (m_strServer.empty())
-        CConfigDir::ReadDefaultConfig("server", m_strServer);
-    m_strInitUFN = profile.GetProfileString(kConfiguration, "initUFN", "");
-    if (m_strInitUFN.empty())
-        CConfigDir::ReadDefaultConfig("initUFN", m_strInitUFN);
+    m_strServer = ReadSiteSetting(profile, "server");
+    m_strInitUFN = ReadSiteSetting(profile, "initUFN");
     m_nPort = static_cast<std::uint16_t>(profile.GetProfileInt(kConfiguration, "port", 0));
     m_nSizeLimit = static_cast<std::int16_t>(profile.GetProfileInt(kConfiguration, "sizeLimit", 500));
     m_nTimeLimit = static_cast<std::int16_t>(profile.GetProfileInt(kConfiguration, "timeLimit", 60));
@@ -162,14 +163,10 @@ void CMainFrame::ReadSettings()
     m_strPassword.clear();
 
     // An unknown security word is kept: the session then refuses to connect.
-    m_security.m_strSecurity = profile.GetProfileString(kConfiguration, "security", "");
-    if (m_security.m_strSecurity.empty())
-        CConfigDir::ReadDefaultConfig("security", m_security.m_strSecurity);
+    m_security.m_strSecurity = ReadSiteSetting(profile, "security");
     if (m_security.m_strSecurity.empty())
         m_security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::none);
-    m_security.m_strCAFile = profile.GetProfileString(kConfiguration, "caFile", "");
-    if (m_security.m_strCAFile.empty())
-        CConfigDir::ReadDefaultConfig("caFile", m_security.m_strCAFile);
+    m_security.m_strCAFile = ReadSiteSetting(profile, "caFile");
 }
 
 template <class THandler>

@@ -16,6 +16,7 @@
 #include <string>
 
 class CBindAsDlg;
+class CProfile;
 class CEntryView;
 class CListView;
 class CMessageView;
@@ -145,6 +146,8 @@ private:
     void OnCreateClient();
     void CreatePanes();
     void ReadSettings();
+    // A key of the "Configuration" section, else default.cfg's line for it.
+    static std::string ReadSiteSetting(const CProfile& profile, const char* key);
     void CreateActions();
     void CreateMenus();
     // handler: a member function run when the action triggers.

@@ -185,12 +185,11 @@ void CMainFrame::OnConfigServer()
         profile.WriteProfileString(kConfiguration, "server", m_strServer);
         profile.WriteProfileInt(kConfiguration, "port", m_nPort);
         profile.WriteProfileInt(kConfiguration, "keepConnection", m_bKeepConnection);
-        if (dlg.m_nCharset != CCharset::GetMode())
-            ChangeCharset(dlg.m_nCharset);
-
         m_security = dlg.m_security;
         profile.WriteProfileString(kConfiguration, "security", m_security.m_strSecurity);
         profile.WriteProfileString(kConfiguration, "caFile", m_security.m_strCAFile);
+        if (dlg.m_nCharset != CCharset::GetMode())
+            ChangeCharset(dlg.m_nCharset);
         m_session.Unbind();
     }
     FocusUFNBox();

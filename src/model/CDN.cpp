@@ -241,6 +241,23 @@ std::string CDN::FormatUFN(bool bTypes) const
     return Join(1, bTypes, ", ", typedValues);
 }
 
+std::string CDN::ValueIn(const std::string& value, ValueForm form)
+{
+    std::string text;
+    switch (form) {
+    case storedValues:
+        text = value;
+        break;
+    case shownValues:
+        text = ShownValue(value);
+        break;
+    case typedValues:
+        text = TypedValue(value);
+        break;
+    }
+    return text;
+}
+
 std::string CDN::Join(int firstLevel, bool bTypes, const std::string& separator, ValueForm form) const
 {
     const int first = std::max(firstLevel, 1) - 1;
@@ -254,8 +271,7 @@ std::string CDN::Join(int firstLevel, bool bTypes, const std::string& separator,
                 text += rdn.m_types[j];
                 text += '=';
             }
-            const std::string& value = rdn.m_values[j];
-            text += form == shownValues ? ShownValue(value) : form == typedValues ? TypedValue(value) : value;
+            text += ValueIn(rdn.m_values[j], form);
         }
         if (e > first)
             text += separator;

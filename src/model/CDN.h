@@ -72,6 +72,7 @@ private:
     // Parses text and inserts its RDNs, root side first, from position at on;
     // returns how many.
     int ParseInto(const std::string& text, int at);
+    static std::string ValueIn(const std::string& value, ValueForm form);
     std::string Join(int firstLevel, bool bTypes, const std::string& separator, ValueForm form) const;
 
     std::vector<std::unique_ptr<CRDN>> m_rdns;
