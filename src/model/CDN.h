@@ -64,6 +64,11 @@ public:
     // the end, and an escaped zero byte (shown text ends at a zero byte),
     // are appended as written.
     static std::size_t DecodeEscape(const std::string& text, std::size_t pos, std::string& out);
+    // A value as a name must hold it (RFC 4514): the characters that the
+    // scanners would read as structure (, + = " backslash < > ;), a leading "#"
+    // or blank, a trailing blank and a zero byte are escaped, so that the
+    // name names exactly this value.
+    static std::string EscapeValue(const std::string& value);
 
 private:
     // How Join writes each value: as stored, shown, or as the user types it.
