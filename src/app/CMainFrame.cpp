@@ -5,6 +5,7 @@
 #include "app/CMessageBox.h"
 #include "app/CommandIds.h"
 #include "doc/CQuorDoc.h"
+#include "edit/CEditEntryView.h"
 #include "platform/CConfigDir.h"
 #include "platform/CProfile.h"
 #include "views/CEntryView.h"
@@ -77,11 +78,8 @@ void CMainFrame::OnCreate()
     buttons->addWidget(AddBarButton(kBrowse, QStringLiteral("Browse")));
     buttons->addWidget(AddBarButton(kCancel, QStringLiteral("Cancel")));
     // The editing commands' Update; shown only while an edit form is.
-    auto* update = new QPushButton(QStringLiteral("Update"), bar);
-    update->setObjectName(QStringLiteral("button%1").arg(kUpdate));
-    update->setFocusPolicy(Qt::NoFocus);
+    QPushButton* update = AddBarButton(kUpdate, QStringLiteral("Update"));
     update->hide();
-    m_barButtons[kUpdate] = update;
     buttons->addWidget(update);
     buttons->addSpacing(16);
     buttons->addWidget(AddBarButton(kAppExit, QStringLiteral("Exit")));
@@ -121,14 +119,19 @@ void CMainFrame::CreatePanes()
     auto* list = new CListView(&m_doc, m_pSplitter);
     m_pSplitter->addWidget(list);
     auto* entry = new CEntryView(&m_doc, m_pSplitter);
-    // Selecting values enables Copy, and so its shortcut, at once.
-    connect(entry, &CEntryView::selectedValuesChanged, this, &CMainFrame::UpdateCommandUI);
+    ConnectEntryView(entry);
     m_pSplitter->addWidget(entry);
     m_pSplitter->addWidget(new CMessageView(&m_doc, m_pSplitter));
     setCentralWidget(m_pSplitter);
     m_pSplitter->SetInitialHeights(height());
     m_pSplitter->installEventFilter(this);
     m_pActiveView = list;
+}
+
+void CMainFrame::ConnectEntryView(CEntryView* view)
+{
+    // Selecting values enables Copy, and so its shortcut, at once.
+    connect(view, &CEntryView::selectedValuesChanged, this, &CMainFrame::UpdateCommandUI);
 }
 
 std::string CMainFrame::ReadSiteSetting(const CProfile& profile, const char* key)
@@ -219,6 +222,13 @@ void CMainFrame::CreateActions()
     AddAction(kBrowse, QStringLiteral("Browse"), {QKeySequence(Qt::CTRL | Qt::Key_B)}, &CMainFrame::OnBrowse);
     AddAction(kCancel, QStringLiteral("Cancel"), {QKeySequence(Qt::Key_Escape)}, &CMainFrame::OnCancel);
     AddAction(kBindAs, QStringLiteral("Bind As..."), {}, &CMainFrame::OnBindAs);
+    AddAction(kModify, QStringLiteral("Modify"), {QKeySequence(Qt::CTRL | Qt::Key_M)}, &CMainFrame::OnModify);
+    AddAction(kModifyRDN, QStringLiteral("Modify RDN"), {}, &CMainFrame::OnModifyRDN);
+    AddAction(kNew, QStringLiteral("New"), {}, &CMainFrame::OnNew);
+    AddAction(kRepeatNew, QStringLiteral("Repeat New"), {QKeySequence(Qt::CTRL | Qt::Key_R)},
+              &CMainFrame::OnRepeatNew);
+    AddAction(kUpdate, QStringLiteral("Update"), {QKeySequence(Qt::CTRL | Qt::Key_U)}, &CMainFrame::OnUpdateEntry);
+    AddAction(kDelete, QStringLiteral("Delete"), {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, &CMainFrame::OnDelete);
 
     AddAction(kConfigServer, QStringLiteral("Server ..."), {}, &CMainFrame::OnConfigServer);
     AddAction(kConfigSearch, QStringLiteral("Search ..."), {}, &CMainFrame::OnConfigSearch);
@@ -272,6 +282,9 @@ void CMainFrame::CreateMenus()
     directory->addAction(GetAction(kFind));
     directory->addAction(GetAction(kBrowse));
     directory->addAction(GetAction(kCancel));
+    directory->addSeparator();
+    for (const int id : {kModify, kModifyRDN, kNew, kRepeatNew, kUpdate, kDelete})
+        directory->addAction(GetAction(id));
     directory->addSeparator();
     directory->addAction(GetAction(kBindAs));
 
@@ -328,6 +341,11 @@ CEntryView* CMainFrame::GetEntryView() const
     return dynamic_cast<CEntryView*>(m_pSplitter->widget(1));
 }
 
+CEditEntryView* CMainFrame::GetEditView() const
+{
+    return dynamic_cast<CEditEntryView*>(m_pSplitter->widget(1));
+}
+
 CMessageView* CMainFrame::GetMessageView() const
 {
     return dynamic_cast<CMessageView*>(m_pSplitter->widget(2));
@@ -354,6 +372,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // An edit form that is left open sends nothing, and a new entry's
+    // skeleton must not be saved with the document.
+    if (m_bEditing)
+        LeaveEditForm();
     if (!SaveModified()) {
         event->ignore();
         return;
@@ -445,6 +467,19 @@ void CMainFrame::UpdateCommandUI()
     GetAction(kDeleteEntry)->setEnabled(bIdle && bEntries);
     GetAction(kBindAs)->setEnabled(bIdle);
 
+    for (const int id : {kModify, kModifyRDN, kNew, kDelete})
+        GetAction(id)->setEnabled(bIdle && m_bBoundAsUser && bEntries);
+    GetAction(kUpdate)->setEnabled(m_bEditing && !m_bUpdating);
+    GetAction(kRepeatNew)->setEnabled(bIdle && !m_strLastNewParent.empty());
+
+    if (EditCommandsGoToEditView()) {
+        const CEditEntryView* view = GetEditView();
+        GetAction(kEditCopy)->setEnabled(view->CanCopy());
+        GetAction(kEditCut)->setEnabled(view->CanCut());
+        GetAction(kEditPaste)->setEnabled(view->CanPaste());
+        GetAction(kEditUndo)->setEnabled(view->CanUndo());
+        return;
+    }
     const bool bSelection = m_pUFNBox->hasSelectedText();
     GetAction(kEditCopy)->setEnabled(CopyGoesToEntryView() ? GetEntryView()->CanCopy() : bSelection);
     GetAction(kEditCut)->setEnabled(bSelection);

@@ -2,6 +2,7 @@
 
 #include "doc/CDocHost.h"
 #include "doc/CDocObserver.h"
+#include "model/CDN.h"
 #include "platform/CCharset.h"
 #include "session/CLdapSession.h"
 #include "session/CSessionHost.h"
@@ -16,7 +17,9 @@
 #include <string>
 
 class CBindAsDlg;
+class CEditEntryView;
 class CProfile;
+class CEntry;
 class CEntryView;
 class CListView;
 class CMessageView;
@@ -57,12 +60,17 @@ public:
     CMessageView* GetMessageView() const;
     // The entry pane's view, or null while another view takes the pane.
     CEntryView* GetEntryView() const;
+    // The edit form, or null while the entry view shows.
+    CEditEntryView* GetEditView() const;
 
     // CDocHost
     void SetUFNText(const std::string& text) override;
     void Beep() override;
     Answer MessageBox(const std::string& text, Buttons buttons) override;
     void ShowInitialUFN() override;
+    bool ChooseEntryType(const std::string& parent, const std::vector<std::string>& types,
+                         std::string& chosen) override;
+    bool AskNamingValue(const std::string& heading, const std::string& label, std::string& value) override;
     // CSessionHost
     void PumpMessage() override;
     int ChooseMatch(const std::string& text, const std::vector<std::string>& displayTexts) override;
@@ -109,6 +117,16 @@ public:
     void OnFilePrintSetup();
     void OnHelp();
     void OnAppAbout();
+    // Editing the directory.
+    void OnModify();
+    void OnModifyRDN();
+    void OnNew();
+    void OnRepeatNew();
+    void OnUpdateEntry();
+    void OnDelete();
+    // The edit form takes the entry pane, and gives it back.
+    void ShowEditView();
+    void ShowEntryView();
 
     // The frame's state (see the settings file's "Configuration" section).
     std::int16_t m_bKeepConnection = 1;
@@ -116,6 +134,8 @@ public:
     std::int16_t m_bEditing = 0;
     std::int16_t m_bUpdating = 0;
     std::string m_strLastNewParent;
+    // The same parent's name, for building the new entry's name.
+    CDN m_lastNewParent;
     std::string m_strServer;
     std::int16_t m_bBoundAsUser = 0;
     std::string m_strBindUser;
@@ -145,6 +165,8 @@ private:
     void OnCreate();
     void OnCreateClient();
     void CreatePanes();
+    // The entry view's signals reach the frame (at creation and after an edit).
+    void ConnectEntryView(CEntryView* view);
     void ReadSettings();
     // A key of the "Configuration" section, else default.cfg's line for it.
     static std::string ReadSiteSetting(const CProfile& profile, const char* key);
@@ -171,6 +193,22 @@ private:
     void ChangeCharset(CCharset::Mode mode);
     // Configure search: the current initial UFN, "NONE" and the list's texts.
     void OfferInitialUFNs(CSearchDlg& dlg) const;
+
+    // The three update requests: true when the server took the change.
+    bool UpdateModify(CEntry& entry, CEntry& deleteList, CEntry& addList, const std::string& password,
+                      bool bPassword);
+    bool UpdateNew(CEntry& entry, CEntry& deleteList, CEntry& addList, const std::string& password,
+                   bool bPassword);
+    bool UpdateModifyRDN(const std::string& dn, const std::string& newRDN, const std::string& newDN);
+    // Reads the changed entry back into the document.
+    void ReadBack(const std::string& dn);
+    // The bind identity names the entry dn (written as the server knows it).
+    bool IsBindUser(const std::string& dn) const;
+    // Leaves the edit form without sending anything; a new entry's
+    // skeleton goes.
+    void LeaveEditForm();
+    // The edit commands go to the edit form (not to the UFN box).
+    bool EditCommandsGoToEditView() const;
 
     // The pane that gets the view commands (Copy, Print).
     QWidget* GetActiveView() const;

@@ -103,8 +103,11 @@ void CMainFrame::OnCancel()
         m_session.Cancel();
         m_bBusy = 0;
         UpdateCommandUI();
-    } else if (m_bEditing && m_bUpdating) {
+    } else if (m_bUpdating) {
+        // An Update or a Delete waits (a Delete has no edit form).
         m_session.Cancel();
+    } else if (m_bEditing) {
+        LeaveEditForm();
     }
 }
 

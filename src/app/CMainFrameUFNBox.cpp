@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "edit/CEditEntryView.h"
 #include "views/CEntryView.h"
 #include "views/CSplitter.h"
 #include "views/DisplayText.h"
@@ -39,6 +40,11 @@ bool CMainFrame::CopyGoesToEntryView() const
     return GetActiveView() == m_pSplitter->widget(1) && GetEntryView() && QApplication::focusWidget() != m_pUFNBox;
 }
 
+bool CMainFrame::EditCommandsGoToEditView() const
+{
+    return GetActiveView() == m_pSplitter->widget(1) && GetEditView() && QApplication::focusWidget() != m_pUFNBox;
+}
+
 void CMainFrame::OnClearUFN()
 {
     m_pUFNBox->clear();
@@ -47,7 +53,9 @@ void CMainFrame::OnClearUFN()
 
 void CMainFrame::OnEditCopy()
 {
-    if (CopyGoesToEntryView())
+    if (EditCommandsGoToEditView())
+        GetEditView()->OnEditCopy();
+    else if (CopyGoesToEntryView())
         GetEntryView()->Copy();
     else
         m_pUFNBox->copy();
@@ -55,15 +63,24 @@ void CMainFrame::OnEditCopy()
 
 void CMainFrame::OnEditCut()
 {
-    m_pUFNBox->cut();
+    if (EditCommandsGoToEditView())
+        GetEditView()->OnEditCut();
+    else
+        m_pUFNBox->cut();
 }
 
 void CMainFrame::OnEditPaste()
 {
-    m_pUFNBox->paste();
+    if (EditCommandsGoToEditView())
+        GetEditView()->OnEditPaste();
+    else
+        m_pUFNBox->paste();
 }
 
 void CMainFrame::OnEditUndo()
 {
-    m_pUFNBox->undo();
+    if (EditCommandsGoToEditView())
+        GetEditView()->OnEditUndo();
+    else
+        m_pUFNBox->undo();
 }

@@ -12,6 +12,13 @@ constexpr int kCancel = 102;
 constexpr int kUpdate = 127;
 constexpr int kBindAs = 32779;
 
+// Editing the directory
+constexpr int kModify = 128;
+constexpr int kModifyRDN = 130;
+constexpr int kNew = 129;
+constexpr int kRepeatNew = 32783;
+constexpr int kDelete = 131;
+
 // Configure
 constexpr int kConfigServer = 32772;
 constexpr int kConfigSearch = 32773;

@@ -3,6 +3,8 @@
 #include "doc/CDocFileFields.h"
 #include "doc/CHint.h"
 #include "doc/SortMode.h"
+#include "edit/CEditConfig.h"
+#include "edit/EditMode.h"
 #include "model/CEntry.h"
 #include "platform/CCharset.h"
 
@@ -12,7 +14,9 @@
 #include <vector>
 
 class CArchive;
+class CDN;
 class CDocHost;
+class CEditRowList;
 class CDocObserver;
 
 // The single document: the entries found (kept in DN order, each with its
@@ -159,12 +163,26 @@ public:
     std::string GetSelectedValuesText() const;
 
     // Edit state: 0 none, 1 Modify, 2 Modify RDN, 3 New.
-    enum EditMode : std::int16_t { editNone = 0, editModify = 1, editModifyRDN = 2, editNew = 3 };
+    using enum EditMode;
     bool IsEditing() const { return m_nEditMode != editNone; }
     bool IsModify() const { return m_nEditMode == editModify; }
     bool IsModifyRDN() const { return m_nEditMode == editModifyRDN; }
     bool IsNew() const { return m_nEditMode == editNew; }
     void EndEdit() { m_nEditMode = editNone; }
+    // Modify the selected entry: its entry type is the one its object
+    // classes match ("" for none).
+    void BeginModify();
+    void BeginModifyRDN();
+    // New below parent (shown as parentText): the type asked for (or the
+    // last one, when repeating), the naming value asked for; the new
+    // entry's skeleton becomes the selected entry. False when the user
+    // cancelled or no type can be created.
+    bool BeginNew(bool bRepeat, const std::string& parentText, const CDN& parent);
+    // The rows of the current edit's form: the RDN's pairs (Modify RDN),
+    // the entry type's template, or the editable attributes of the
+    // selected entry's object classes.
+    void BuildEditRows(CEditRowList& rows);
+    const std::string& GetTemplateDefault(int row) const { return m_editConfig.GetTemplateDefault(row); }
 
     std::int16_t m_nSelected = 0;
     std::int16_t m_nEntries = 0;
@@ -189,6 +207,7 @@ public:
     std::vector<std::int16_t> m_selIndices;
     std::int16_t m_nEditMode = editNone;
     std::string m_strLastEntryType;
+    CEditConfig m_editConfig;
 
 private:
     // A count or width as the 16-bit members hold it.
@@ -197,6 +216,13 @@ private:
     static std::string TypeOfName(const std::string& name);
     // The title with the part after its last "." replaced by extension.
     std::string TitleWithExtension(const std::string& extension) const;
+
+    // The edit's entry type's naming attribute and label; false, after
+    // telling the user, when the type has none in the attribute table.
+    bool GetNamingAttribute(std::string& name, std::string& label);
+    // The skeleton of a new entry: its name below parent and its object
+    // classes and naming value.
+    std::unique_ptr<CEntry> BuildNewEntry(const CDN& parent, const std::string& name, const std::string& value) const;
 
     void SetUFNText(const std::string& text);
     void Beep();

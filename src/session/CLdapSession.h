@@ -71,6 +71,10 @@ public:
     bool AddEntry(CEntry* pNewEntry, CEntry* pFirst, CEntry* pToAdd);
     bool ModifyRDN(const std::string& dn, const std::string& newRDN);
     bool DeleteEntry(const std::string& dn);
+    // Sets the entry's password with the Password Modify extended
+    // operation, so that the server stores it under its own hashing
+    // policy; the password never travels as an attribute value.
+    bool SetPassword(const std::string& dn, const std::string& password);
     bool ReadEntry(const std::string& dn);
     static LDAPMod** BuildModList(const CEntry* pToDelete, const CEntry* pToAdd);
 

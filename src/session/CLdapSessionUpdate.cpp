@@ -100,6 +100,17 @@ bool CLdapSession::DeleteEntry(const std::string& dn)
     return FinishRequest(msgid, "Delete aborted.", "Delete OK.");
 }
 
+bool CLdapSession::SetPassword(const std::string& dn, const std::string& password)
+{
+    AddMessage("Set password: " + T61ToAnsi(dn));
+    berval user{dn.size(), const_cast<char*>(dn.data())};
+    berval newPassword{password.size(), const_cast<char*>(password.data())};
+    int msgid = -1;
+    if (!m_ld || ldap_passwd(m_ld.get(), &user, nullptr, &newPassword, nullptr, nullptr, &msgid) != LDAP_SUCCESS)
+        msgid = -1;
+    return FinishRequest(msgid, "Set password aborted.", "Password set.");
+}
+
 bool CLdapSession::ReadEntry(const std::string& dn)
 {
     CLdapResult result;

@@ -7,6 +7,7 @@
 #include "app/CommandIds.h"
 #include "doc/CQuorDoc.h"
 #include "gui/support/CModalAnswerer.h"
+#include "gui/support/ShellTestSupport.h"
 #include "gui/support/ViewTestSupport.h"
 #include "platform/CProfile.h"
 #include "support/CSampleDirectory.h"
@@ -41,24 +42,6 @@
 using namespace CommandIds;
 
 namespace {
-
-// The document and its main window, as the application object makes them.
-template <class TFrame>
-struct CShellOf {
-    CShellOf()
-        : frame(doc)
-    {
-        doc.SetHost(&frame);
-        doc.OnNewDocument();
-        frame.ActivateFrame();
-        frame.ShowInitialUFN();
-    }
-    ~CShellOf() { doc.SetHost(nullptr); }
-
-    CQuorDoc doc;
-    TFrame frame;
-};
-using CShell = CShellOf<CMainFrame>;
 
 // A main window whose print dialog is answered by a PDF file on a page of
 // the given size (an empty size keeps the printer's own).
@@ -95,39 +78,12 @@ const CEntryView::CValueSpot* FirstSpotOf(const CEntryView& view, const std::str
     return nullptr;
 }
 
-bool HasMessage(const CQuorDoc& doc, const std::string& line)
-{
-    return std::find(doc.m_messages.begin(), doc.m_messages.end(), line) != doc.m_messages.end();
-}
-
-QString Messages(const CQuorDoc& doc)
-{
-    QStringList lines;
-    for (const std::string& line : doc.m_messages)
-        lines << QString::fromStdString(line);
-    return lines.join(QLatin1Char('\n'));
-}
-
 std::vector<std::string> RowTexts(const CQuorDoc& doc)
 {
     std::vector<std::string> rows;
     for (int row = 0; row < doc.m_nEntries; ++row)
         rows.push_back(doc.GetRowText(row));
     return rows;
-}
-
-void Click(CMainFrame& frame, int id)
-{
-    QPushButton* button = frame.GetBarButton(id);
-    QVERIFY(button && button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Run(CMainFrame& frame, int id)
-{
-    QAction* action = frame.GetAction(id);
-    QVERIFY(action && action->isEnabled());
-    action->trigger();
 }
 
 }  // namespace

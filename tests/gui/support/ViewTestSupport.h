@@ -92,7 +92,20 @@ public:
     void Beep() override { ++m_beeps; }
     Answer MessageBox(const std::string&, Buttons) override { return answerOk; }
     void ShowInitialUFN() override {}
+    bool ChooseEntryType(const std::string&, const std::vector<std::string>& types, std::string& chosen) override
+    {
+        if (types.empty())
+            return false;
+        chosen = types.front();
+        return true;
+    }
+    bool AskNamingValue(const std::string&, const std::string&, std::string& value) override
+    {
+        value = m_namingValue;
+        return !value.empty();
+    }
 
+    std::string m_namingValue = "New Entry";
     std::string m_ufn;
     int m_ufnSets = 0;
     int m_beeps = 0;

@@ -1,0 +1,637 @@
+#include "app/CBindAsDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "doc/CQuorDoc.h"
+#include "edit/CEditEntryView.h"
+#include "edit/CNewEntryDlg.h"
+#include "edit/CRdnDlg.h"
+#include "gui/support/CModalAnswerer.h"
+#include "gui/support/ShellTestSupport.h"
+#include "platform/StringCompare.h"
+#include "support/CSampleDirectory.h"
+#include "views/CEntryView.h"
+#include "views/CListView.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace CommandIds;
+
+namespace {
+
+// What the directory holds for one entry, read with ldapsearch as the bind
+// identity (which also reads password values): attribute type (lower
+// case) to values, base64 values decoded. Empty when there is no entry.
+using CDirectoryEntry = std::map<QString, QStringList>;
+
+CDirectoryEntry ReadDirectly(const CSampleDirectory& dir, const QString& dn)
+{
+    QTemporaryDir tmp;
+    const QString secret = tmp.filePath(QStringLiteral("secret"));
+    QFile file(secret);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray::fromStdString(dir.Password()));
+    file.close();
+    QProcess search;
+    search.start(QStringLiteral("ldapsearch"),
+                 {QStringLiteral("-x"), QStringLiteral("-LLL"), QStringLiteral("-o"), QStringLiteral("ldif-wrap=no"),
+                  QStringLiteral("-H"), QString::fromStdString(dir.Url()), QStringLiteral("-D"),
+                  QString::fromStdString(dir.BindDN()), QStringLiteral("-y"), secret, QStringLiteral("-b"), dn,
+                  QStringLiteral("-s"), QStringLiteral("base"), QStringLiteral("(objectClass=*)"),
+                  QStringLiteral("*")});
+    if (!search.waitForFinished(10000) || search.exitCode() != 0)
+        return {};
+    CDirectoryEntry entry;
+    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QString type = QString::fromUtf8(line.left(colon)).toLower();
+        if (line.mid(colon + 1).startsWith(':'))
+            entry[type] << QString::fromUtf8(QByteArray::fromBase64(line.mid(colon + 2).trimmed()));
+        else
+            entry[type] << QString::fromUtf8(line.mid(colon + 1).trimmed());
+    }
+    return entry;
+}
+
+// The form's row of the attribute (ignoring case), or -1.
+int RowOf(const CEditEntryView& view, const std::string& name)
+{
+    const std::vector<std::string>& names = view.GetForm().m_rows.m_names;
+    for (std::size_t row = 0; row < names.size(); ++row)
+        if (CompareNoCase(names[row], name) == 0)
+            return static_cast<int>(row);
+    return -1;
+}
+
+// Types into a row as the user does: the box gets the focus, then the keys.
+void SetRowText(CEditEntryView& view, int row, const QString& text)
+{
+    QVERIFY(row >= 0);
+    QWidget* box = view.GetEdit(row);
+    box->setFocus();
+    QCoreApplication::processEvents();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(box)) {
+        edit->selectAll();
+        edit->insertPlainText(text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        line->selectAll();
+        line->insert(text);
+    }
+}
+
+} // namespace
+
+// The editing commands against a real server: each change is checked in
+// the directory itself, not only in the document.
+class TestEditing : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void editingNeedsABoundUser();
+    void modifyDeletesOneValueAndAddsAnother();
+    void updateWithoutChangeSendsNothing();
+    void modifyRDNRenamesTheEntry();
+    void renamingTheBoundEntryMovesTheBindName();
+    void newFromATemplateAndRepeatNew();
+    void newEscapesTheTypedName();
+    void newUnderAPersonAsksFirst();
+    void passwordIsSetByTheServerNeverSentAsAValue();
+    void deleteRemovesTheEntryOrKeepsItWhenRefused();
+    void cancelInTheFormsLeavesNoTrace();
+    void cancelWhileAnUpdateWaits();
+    void emptyMandatoryRowsStopTheUpdate();
+
+private:
+    void UseServer(const CSampleDirectory& dir, const QString& extra = QString());
+    void BindAsAdmin(CShell& shell, CModalAnswerer& answerer, const CSampleDirectory& dir);
+    void Find(CShell& shell, const QString& text);
+    // New below the selected entry with the type and the naming value.
+    void StartNew(CShell& shell, CModalAnswerer& answerer, const QString& type, const QString& value);
+
+    QTemporaryDir m_dir;
+    QString m_configDir;
+    std::unique_ptr<CSampleDirectory> m_pServer;
+};
+
+void TestEditing::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_configDir = m_dir.filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(m_configDir));
+    const QDir data(QStringLiteral(QUOR_SOURCE_DIR "/data"));
+    for (const QString& name : data.entryList(QDir::Files))
+        QVERIFY(QFile::copy(data.filePath(name), m_configDir + QLatin1Char('/') + name));
+    qputenv("QUOR_CONFIG_DIR", m_configDir.toLocal8Bit());
+    qputenv("QUOR_INI", m_dir.filePath(QStringLiteral("QUOR.INI")).toLocal8Bit());
+    // The tests change the directory: a server of their own.
+    m_pServer = std::make_unique<CSampleDirectory>();
+    QVERIFY2(m_pServer->IsRunning(), m_pServer->ErrorText().c_str());
+}
+
+void TestEditing::init()
+{
+    UseServer(*m_pServer);
+}
+
+void TestEditing::UseServer(const CSampleDirectory& dir, const QString& extra)
+{
+    QFile file(m_dir.filePath(QStringLiteral("QUOR.INI")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n%2").arg(dir.Port()).arg(extra).toUtf8());
+}
+
+void TestEditing::BindAsAdmin(CShell& shell, CModalAnswerer& answerer, const CSampleDirectory& dir)
+{
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([&dir](CBindAsDlg& d) {
+        d.UserBox()->setEditText(QString::fromStdString(dir.BindDN()));
+        d.PasswordBox()->setText(QString::fromStdString(dir.Password()));
+        d.accept();
+    }));
+    Run(shell.frame, kBindAs);
+    QVERIFY2(HasMessage(shell.doc, "Bind OK."), qPrintable(Messages(shell.doc)));
+}
+
+void TestEditing::Find(CShell& shell, const QString& text)
+{
+    shell.frame.GetUFNBox()->setText(text);
+    Click(shell.frame, kFind);
+}
+
+void TestEditing::StartNew(CShell& shell, CModalAnswerer& answerer, const QString& type, const QString& value)
+{
+    answerer.Expect(CModalAnswerer::OnDialog<CNewEntryDlg>([type](CNewEntryDlg& d) {
+        const int index = d.TypeList()->findText(type);
+        QVERIFY2(index >= 0, qPrintable(type));
+        d.TypeList()->setCurrentIndex(index);
+        d.accept();
+    }));
+    answerer.Expect(CModalAnswerer::OnDialog<CRdnDlg>([value](CRdnDlg& d) {
+        d.ValueBox()->setText(value);
+        d.accept();
+    }));
+    Run(shell.frame, kNew);
+}
+
+void TestEditing::editingNeedsABoundUser()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    Find(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    for (const int id : {kModify, kModifyRDN, kNew, kDelete, kRepeatNew, kUpdate})
+        QVERIFY2(!f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+    QVERIFY(!f.GetBarButton(kUpdate)->isVisible());
+
+    BindAsAdmin(shell, answerer, *m_pServer);
+    for (const int id : {kModify, kModifyRDN, kNew, kDelete})
+        QVERIFY2(f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+    QCOMPARE(f.GetAction(kModify)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QCOMPARE(f.GetAction(kRepeatNew)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QCOMPARE(f.GetAction(kUpdate)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    QCOMPARE(f.GetAction(kDelete)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    // While the form shows: Update (menu and button) and Cancel, no second
+    // edit, no other directory command.
+    Run(f, kModify);
+    QVERIFY(f.GetEditView());
+    QVERIFY(!f.GetEntryView());
+    QVERIFY(f.GetBarButton(kUpdate)->isVisible());
+    QVERIFY(f.GetBarButton(kUpdate)->isEnabled());
+    QVERIFY(f.GetAction(kUpdate)->isEnabled());
+    QVERIFY(f.GetAction(kCancel)->isEnabled());
+    for (const int id : {kModify, kModifyRDN, kNew, kDelete, kRepeatNew, kFind, kBrowse, kBindAs, kFileSave,
+                         kClearDocument, kDeleteEntry})
+        QVERIFY2(!f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+    // The list keeps the edited entry selected.
+    QCOMPARE(int(shell.doc.m_nEditMode), int(CQuorDoc::editModify));
+    Run(f, kCancel);
+    QVERIFY(f.GetEntryView());
+    QVERIFY(!f.GetBarButton(kUpdate)->isVisible());
+    QCOMPARE(int(shell.doc.m_nEditMode), int(CQuorDoc::editNone));
+    QVERIFY(f.GetAction(kModify)->isEnabled());
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::modifyDeletesOneValueAndAddsAnother()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("smith,sales,acme,gb"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+
+    QTest::keyClick(f.GetUFNBox(), Qt::Key_M, Qt::ControlModifier);
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    QCOMPARE(view->GetHeader()->text(), QStringLiteral("Modify Entry: Smith, John, Sales, Acme, GB"));
+    const int phone = RowOf(*view, "telephoneNumber");
+    const int mail = RowOf(*view, "mail");
+    QVERIFY(phone >= 0 && mail >= 0);
+    QCOMPARE(view->GetRowText(phone), std::string("+44 20 7946 0101\r\n+44 7700 900101"));
+    SetRowText(*view, phone, QStringLiteral("+44 20 7946 0101"));
+    SetRowText(*view, mail, QStringLiteral("john.smith@acme.co.uk\nsales@acme.co.uk\njs@acme.co.uk"));
+    QTest::keyClick(view->GetEdit(mail), Qt::Key_U, Qt::ControlModifier);
+
+    QVERIFY2(HasMessage(shell.doc, "Modify OK."), qPrintable(Messages(shell.doc)));
+    QVERIFY(HasMessage(shell.doc, "Reading the entry back."));
+    QVERIFY(HasMessage(shell.doc, "Replaced."));
+    QVERIFY(f.GetEntryView());
+    QCOMPARE(int(f.m_bEditing), 0);
+    QCOMPARE(int(f.m_bUpdating), 0);
+    const CDirectoryEntry entry = ReadDirectly(*m_pServer, QStringLiteral("cn=Smith\\, John,ou=Sales,o=Acme,c=GB"));
+    QCOMPARE(entry.at(QStringLiteral("telephonenumber")), QStringList{QStringLiteral("+44 20 7946 0101")});
+    QCOMPARE(entry.at(QStringLiteral("mail")), (QStringList{QStringLiteral("john.smith@acme.co.uk"),
+                                                            QStringLiteral("sales@acme.co.uk"),
+                                                            QStringLiteral("js@acme.co.uk")}));
+    // The document holds what the directory holds now.
+    std::vector<std::string> phones;
+    shell.doc.GetSelectedEntry()->GetValues("telephoneNumber", phones);
+    QCOMPARE(phones, std::vector<std::string>{"+44 20 7946 0101"});
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::updateWithoutChangeSendsNothing()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    Run(f, kModify);
+    QVERIFY(f.GetEditView());
+    // Focus moves through the rows without touching them.
+    f.GetEditView()->GetEdit(0)->setFocus();
+    QTest::keyClick(f.GetEditView()->GetEdit(0), Qt::Key_Tab);
+    m_pServer->MarkLog();
+    Click(f, kUpdate);
+    QCOMPARE(shell.doc.m_messages, std::vector<std::string>{"No change to the entry."});
+    QVERIFY(f.GetEntryView());
+    QVERIFY(!m_pServer->LogSinceMark().contains("MOD"));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::modifyRDNRenamesTheEntry()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("susan browning,research,acme,gb"));
+    Run(f, kModifyRDN);
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    QCOMPARE(view->GetHeader()->text(), QStringLiteral("Modify RDN: Susan Browning, Research, Acme, GB"));
+    QCOMPARE(view->GetRowCount(), 1);
+    QCOMPARE(view->GetRowText(0), std::string("Susan Browning"));
+    SetRowText(*view, 0, QStringLiteral("Susan Browning-Hall"));
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "Modify RDN OK. Changed to: cn=Susan Browning-Hall"), qPrintable(Messages(shell.doc)));
+    QVERIFY(HasMessage(shell.doc, "Added."));
+    QVERIFY(ReadDirectly(*m_pServer, QStringLiteral("cn=Susan Browning,ou=Research,o=Acme,c=GB")).empty());
+    const CDirectoryEntry renamed =
+        ReadDirectly(*m_pServer, QStringLiteral("cn=Susan Browning-Hall,ou=Research,o=Acme,c=GB"));
+    QVERIFY(renamed.count(QStringLiteral("cn")));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QCOMPARE(shell.doc.GetRowText(0), std::string("Susan Browning-Hall, Research, Acme, GB"));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::renamingTheBoundEntryMovesTheBindName()
+{
+    // The bind identity's own entry changes: a server of this test's own.
+    CSampleDirectory own;
+    QVERIFY2(own.IsRunning(), own.ErrorText().c_str());
+    UseServer(own, QStringLiteral("keepConnection=0\n"));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, own);
+    Find(shell, QStringLiteral("quor admin,vsk,se"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+
+    // The entry gets the identity's password, so that it can bind under
+    // its new name too.
+    Run(f, kModify);
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    SetRowText(*view, RowOf(*view, "userPassword"), QString::fromStdString(own.Password()));
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "Password set."), qPrintable(Messages(shell.doc)));
+
+    Run(f, kModifyRDN);
+    SetRowText(*f.GetEditView(), 0, QStringLiteral("Quor Keeper"));
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "Modify RDN OK. Changed to: cn=Quor Keeper"), qPrintable(Messages(shell.doc)));
+    QCOMPARE(f.m_strBindUser, std::string("cn=Quor Keeper,o=VSK,c=SE"));
+
+    // The next command binds under the new name.
+    Find(shell, QStringLiteral("tekra,vsk,se"));
+    QVERIFY2(HasMessage(shell.doc, "Binding to the server as: cn=Quor Keeper,o=VSK,c=SE"),
+             qPrintable(Messages(shell.doc)));
+    QVERIFY2(HasMessage(shell.doc, "Added."), qPrintable(Messages(shell.doc)));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::newFromATemplateAndRepeatNew()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("research,acme,gb"));
+    const int before = shell.doc.m_nEntries;
+
+    answerer.Expect(CModalAnswerer::OnDialog<CNewEntryDlg>([](CNewEntryDlg& d) {
+        QCOMPARE(d.ParentLabel()->text(), QStringLiteral("ou=Research, o=Acme, c=GB"));
+        QCOMPARE(d.TypeList()->currentIndex(), 0);
+        d.TypeList()->setCurrentIndex(d.TypeList()->findText(QStringLiteral("Employee")));
+        d.accept();
+    }));
+    answerer.Expect(CModalAnswerer::OnDialog<CRdnDlg>([](CRdnDlg& d) {
+        QCOMPARE(d.findChild<QLabel*>(QStringLiteral("static132"))->text(),
+                 QStringLiteral("New Employee under: ou=Research, o=Acme, c=GB"));
+        // OK without a value says what is missing and stays.
+        d.accept();
+        QVERIFY(d.isVisible());
+        d.ValueBox()->setText(QStringLiteral("Tess Tester"));
+        d.accept();
+    }));
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kNew);
+    QVERIFY(answerer.Texts().last().endsWith(QStringLiteral(" value is missing.")));
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    QCOMPARE(int(shell.doc.m_nEntries), before + 1);
+    QCOMPARE(view->GetHeader()->text(), QStringLiteral("New Entry: Tess Tester, Research, Acme, GB"));
+    // The naming row shows the typed value and counts as unchanged.
+    const int cn = RowOf(*view, "cn");
+    QVERIFY(cn >= 0);
+    QCOMPARE(view->GetRowText(cn), std::string("Tess Tester"));
+    QCOMPARE(int(view->GetForm().m_modified[cn]), 0);
+    SetRowText(*view, RowOf(*view, "sn"), QStringLiteral("Tester"));
+    SetRowText(*view, RowOf(*view, "telephoneNumber"), QStringLiteral("+44 1223 496 0299"));
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "New entry added to the catalog."), qPrintable(Messages(shell.doc)));
+    QVERIFY(HasMessage(shell.doc, "Added."));
+    const CDirectoryEntry created = ReadDirectly(*m_pServer, QStringLiteral("cn=Tess Tester,ou=Research,o=Acme,c=GB"));
+    QCOMPARE(created.at(QStringLiteral("sn")), QStringList{QStringLiteral("Tester")});
+    QCOMPARE(created.at(QStringLiteral("telephonenumber")), QStringList{QStringLiteral("+44 1223 496 0299")});
+    QVERIFY(created.at(QStringLiteral("objectclass")).contains(QStringLiteral("inetOrgPerson")));
+    QCOMPARE(int(shell.doc.m_nEntries), before + 1);
+
+    // Repeat New: the same type under the same parent, whatever is selected.
+    Find(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    answerer.Expect(CModalAnswerer::OnDialog<CRdnDlg>([](CRdnDlg& d) {
+        d.ValueBox()->setText(QStringLiteral("Tom Tester"));
+        d.accept();
+    }));
+    QTest::keyClick(f.GetUFNBox(), Qt::Key_R, Qt::ControlModifier);
+    view = f.GetEditView();
+    QVERIFY(view);
+    SetRowText(*view, RowOf(*view, "sn"), QStringLiteral("Tester"));
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "New entry added to the catalog."), qPrintable(Messages(shell.doc)));
+    QVERIFY(!ReadDirectly(*m_pServer, QStringLiteral("cn=Tom Tester,ou=Research,o=Acme,c=GB")).empty());
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::newEscapesTheTypedName()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("sales,acme,gb"));
+    StartNew(shell, answerer, QStringLiteral("Employee"), QStringLiteral("Doe, Jane+x=1,o=Other"));
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    QCOMPARE(view->GetHeader()->text(), QStringLiteral("New Entry: Doe, Jane+x=1,o=Other, Sales, Acme, GB"));
+    SetRowText(*view, RowOf(*view, "sn"), QStringLiteral("Doe"));
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "New entry added to the catalog."), qPrintable(Messages(shell.doc)));
+    // Exactly the typed value, below the chosen parent.
+    const CDirectoryEntry created =
+        ReadDirectly(*m_pServer, QStringLiteral("cn=Doe\\, Jane\\+x\\=1\\,o\\=Other,ou=Sales,o=Acme,c=GB"));
+    QCOMPARE(created.at(QStringLiteral("cn")), QStringList{QStringLiteral("Doe, Jane+x=1,o=Other")});
+    QVERIFY(HasMessage(shell.doc, "Added."));
+    QVERIFY(shell.frame.GetUFNBox()->text().startsWith(QStringLiteral("\"Doe, Jane+x=1,o=Other\"")));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::newUnderAPersonAsksFirst()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    answerer.Expect(CModalAnswerer::PressCancel());
+    Run(f, kNew);
+    QCOMPARE(answerer.Texts().last(), QStringLiteral("Do you really want to create a new entry under the PERSON:\n"
+                                                     "Mary Jones, Sales, Acme, GB"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QVERIFY(f.GetEntryView());
+    QVERIFY(!f.GetAction(kRepeatNew)->isEnabled());
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::passwordIsSetByTheServerNeverSentAsAValue()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("sales,acme,gb"));
+    StartNew(shell, answerer, QStringLiteral("Employee"), QStringLiteral("Pat Password"));
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    const int password = RowOf(*view, "userPassword");
+    QVERIFY(password >= 0);
+    auto* box = qobject_cast<QLineEdit*>(view->GetEdit(password));
+    QVERIFY(box);
+    QCOMPARE(box->echoMode(), QLineEdit::Password);
+    // One line high, as a one-line row of any other kind.
+    QCOMPARE(box->height(), view->GetEdit(RowOf(*view, "sn"))->height());
+    const QString typed = QStringLiteral("Typed-Secret-42");
+    SetRowText(*view, RowOf(*view, "sn"), QStringLiteral("Password"));
+    SetRowText(*view, password, typed);
+    m_pServer->MarkLog();
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "New entry added to the catalog."), qPrintable(Messages(shell.doc)));
+    QVERIFY2(HasMessage(shell.doc, "Password set."), qPrintable(Messages(shell.doc)));
+    QVERIFY(Messages(shell.doc).indexOf(typed) < 0);
+    // The server stored its own hash; the add carried no password.
+    const CDirectoryEntry created = ReadDirectly(*m_pServer, QStringLiteral("cn=Pat Password,ou=Sales,o=Acme,c=GB"));
+    const QStringList stored = created.at(QStringLiteral("userpassword"));
+    QCOMPARE(stored.size(), 1);
+    QVERIFY2(stored.front().startsWith(QLatin1Char('{')) && stored.front() != typed, qPrintable(stored.front()));
+    QVERIFY(m_pServer->LogSinceMark().contains("EXT oid=1.3.6.1.4.1.4203.1.11.1"));
+
+    // Changing it again goes the same way.
+    Run(f, kModify);
+    view = f.GetEditView();
+    SetRowText(*view, RowOf(*view, "userPassword"), QStringLiteral("Another-Secret-43"));
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "Password set."), qPrintable(Messages(shell.doc)));
+    const QStringList changed =
+        ReadDirectly(*m_pServer, QStringLiteral("cn=Pat Password,ou=Sales,o=Acme,c=GB")).at(QStringLiteral("userpassword"));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(changed.front() != stored.front() && changed.front().startsWith(QLatin1Char('{')));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::deleteRemovesTheEntryOrKeepsItWhenRefused()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("david brown,research,acme,gb"));
+    Find(shell, QStringLiteral("research,acme,gb"));
+    QCOMPARE(int(shell.doc.m_nEntries), 2);
+
+    // A unit with people below it: the server refuses, the entry stays.
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kDelete);
+    QCOMPARE(answerer.Texts().last(),
+             QStringLiteral("Delete Research, Acme, GB from the document and the X.500 directory"));
+    QVERIFY2(HasMessage(shell.doc, "Delete: ou=Research,o=Acme,c=GB"), qPrintable(Messages(shell.doc)));
+    QVERIFY2(Messages(shell.doc).contains(QStringLiteral("Error: ")), qPrintable(Messages(shell.doc)));
+    QCOMPARE(int(shell.doc.m_nEntries), 2);
+    QVERIFY(!ReadDirectly(*m_pServer, QStringLiteral("ou=Research,o=Acme,c=GB")).empty());
+
+    // Cancel asks nothing of the server.
+    shell.doc.SelectRow(1);
+    answerer.Expect(CModalAnswerer::PressCancel());
+    Run(f, kDelete);
+    QCOMPARE(int(shell.doc.m_nEntries), 2);
+
+    answerer.Expect(CModalAnswerer::PressOk());
+    f.GetListView()->setFocus();
+    QTest::keyClick(f.GetListView(), Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY2(HasMessage(shell.doc, "Delete OK."), qPrintable(Messages(shell.doc)));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QVERIFY(ReadDirectly(*m_pServer, QStringLiteral("cn=David Brown,ou=Research,o=Acme,c=GB")).empty());
+    QCOMPARE(int(f.m_bUpdating), 0);
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::cancelInTheFormsLeavesNoTrace()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("sales,acme,gb"));
+    shell.doc.SetModifiedFlag(false);
+
+    // The skeleton of a New goes with Cancel; nothing was sent.
+    m_pServer->MarkLog();
+    StartNew(shell, answerer, QStringLiteral("Employee"), QStringLiteral("Never Made"));
+    QCOMPARE(int(shell.doc.m_nEntries), 2);
+    QVERIFY(f.GetAction(kRepeatNew)->text().startsWith(QStringLiteral("Repeat New")));
+    Click(f, kCancel);
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QVERIFY(!shell.doc.IsModified());
+    QVERIFY(f.GetEntryView());
+    QCOMPARE(shell.frame.focusWidget(), static_cast<QWidget*>(f.GetListView()));
+    QVERIFY(!m_pServer->LogSinceMark().contains("ADD"));
+    // The parent is remembered; a bound user is not needed for it.
+    f.m_bBoundAsUser = 0;
+    f.UpdateCommandUI();
+    QVERIFY(f.GetAction(kRepeatNew)->isEnabled());
+    QVERIFY(!f.GetAction(kNew)->isEnabled());
+    f.m_bBoundAsUser = 1;
+
+    // Cancel in a Modify form leaves the entry as it was.
+    Run(f, kModify);
+    CEditEntryView* view = f.GetEditView();
+    SetRowText(*view, RowOf(*view, "description"), QStringLiteral("changed"));
+    Run(f, kCancel);
+    QCOMPARE(shell.doc.GetSelectedEntry()->GetValue("description", 0), std::string("Sales and marketing"));
+    QCOMPARE(ReadDirectly(*m_pServer, QStringLiteral("ou=Sales,o=Acme,c=GB")).at(QStringLiteral("description")),
+             QStringList{QStringLiteral("Sales and marketing")});
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::cancelWhileAnUpdateWaits()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("ekonomi,vsk,se"));
+    Run(f, kModify);
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    SetRowText(*view, RowOf(*view, "description"), QStringLiteral("Finance and payroll"));
+
+    QVERIFY(m_pServer->Pause());
+    bool bChecked = false;
+    QTimer::singleShot(1500, &f, [&] {
+        bChecked = true;
+        QCOMPARE(int(f.m_bUpdating), 1);
+        QVERIFY(!f.GetAction(kUpdate)->isEnabled());
+        QVERIFY(!f.GetBarButton(kUpdate)->isEnabled());
+        QVERIFY(!f.GetAction(kRepeatNew)->isEnabled());
+        QVERIFY(!f.GetAction(kFind)->isEnabled());
+        QVERIFY(f.GetAction(kCancel)->isEnabled());
+        Click(f, kCancel);
+    });
+    Run(f, kUpdate);
+    QVERIFY(m_pServer->Resume());
+    QVERIFY(bChecked);
+    QVERIFY2(HasMessage(shell.doc, "Modify entry aborted."), qPrintable(Messages(shell.doc)));
+    QVERIFY(!Messages(shell.doc).contains(QStringLiteral("Error: ")));
+    // The form stays for another try.
+    QCOMPARE(f.GetEditView(), view);
+    QCOMPARE(view->GetRowText(RowOf(*view, "description")), std::string("Finance and payroll"));
+    QVERIFY(f.GetAction(kUpdate)->isEnabled());
+    QCOMPARE(int(f.m_bUpdating), 0);
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "Modify OK."), qPrintable(Messages(shell.doc)));
+    QVERIFY(f.GetEntryView());
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::emptyMandatoryRowsStopTheUpdate()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("sales,acme,gb"));
+    StartNew(shell, answerer, QStringLiteral("Employee"), QStringLiteral("Ida Incomplete"));
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    const int cn = RowOf(*view, "cn");
+    const int sn = RowOf(*view, "sn");
+    SetRowText(*view, cn, QString());
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kUpdate);
+    const QString first = view->GetLabel(std::min(cn, sn))->text();
+    const QString second = view->GetLabel(std::max(cn, sn))->text();
+    QCOMPARE(answerer.Texts().last(), QStringLiteral("You must fill in: %1, %2").arg(first, second));
+    QTRY_COMPARE(QApplication::focusWidget(), view->GetEdit(std::min(cn, sn)));
+    QCOMPARE(f.GetEditView(), view);
+    QVERIFY(!HasMessage(shell.doc, "New entry added to the catalog."));
+    Run(f, kCancel);
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+QTEST_MAIN(TestEditing)
+#include "TestEditing.moc"
