@@ -4,6 +4,7 @@
 #include "platform/CArchive.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -224,6 +225,27 @@ std::size_t CDN::DecodeEscape(const std::string& text, std::size_t pos, std::str
     else
         out += static_cast<char>(high * 16 + low);
     return 3;
+}
+
+std::string CDN::EscapeValue(const std::string& value)
+{
+    std::string escaped;
+    escaped.reserve(value.size() + 4);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char ch = value[i];
+        if (ch == '\0') {
+            escaped += "\\00";
+            continue;
+        }
+        const bool bStructure = std::string_view(",+\"\\<>;=").find(ch) != std::string_view::npos;
+        // The scanners skip blanks at the ends of a value, and the server reads
+        // a leading "#" as the start of a hex value.
+        const bool bAtEnd = (i == 0 && (ch == '#' || ch == ' ')) || (i + 1 == value.size() && ch == ' ');
+        if (bStructure || bAtEnd)
+            escaped += '\\';
+        escaped += ch;
+    }
+    return escaped;
 }
 
 std::string CDN::Format(int firstLevel) const

@@ -232,6 +232,59 @@ TEST(CDNTest, FormatUFNWithTypesQuotesOnlyTheValue)
     EXPECT_EQ(typed.Format(1), "cn=\"Smith, John\",ou=Sales,o=Acme,c=GB");
 }
 
+struct EscapeCase {
+    const char* name;
+    std::string value;   // directory text
+    std::string escaped; // as a name holds it
+};
+
+class CDNEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(CDNEscapeTest, NameHoldsExactlyTheValue)
+{
+    const EscapeCase& c = GetParam();
+    EXPECT_EQ(CDN::EscapeValue(c.value), c.escaped);
+    CDN dn;
+    dn.Parse("cn=" + CDN::EscapeValue(c.value) + ",o=VSK");
+    ASSERT_EQ(dn.GetSize(), 2);
+    EXPECT_EQ(dn[0].m_values, std::vector<std::string>{"VSK"});
+    ASSERT_EQ(dn[1].m_types, std::vector<std::string>{"cn"});
+    ASSERT_EQ(dn[1].m_values.size(), 1U);
+    EXPECT_EQ(dn.Format(2, true, ", "), "cn=" + c.value);
+    EXPECT_EQ(dn.Format(1), "cn=" + c.escaped + ",o=VSK");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CDNEscapeTest,
+    ::testing::Values(EscapeCase{"Plain", "Erik", "Erik"},
+                      EscapeCase{"CommaAndEquals", "x,o=Other", "x\\,o\\=Other"},
+                      EscapeCase{"Plus", "a+b", "a\\+b"},
+                      EscapeCase{"CommaBeforeBlank", "Smith, John", "Smith\\, John"},
+                      EscapeCase{"Quotes", "\"q\"", "\\\"q\\\""},
+                      EscapeCase{"Backslash", "back\\slash", "back\\\\slash"},
+                      // A backslash before hex digits must not read as a hex pair.
+                      EscapeCase{"BackslashBeforeHexDigits", "a\\41", "a\\\\41"},
+                      EscapeCase{"OlderSeparators", "<>;", "\\<\\>\\;"},
+                      EscapeCase{"LeadingHash", "#1", "\\#1"},
+                      EscapeCase{"HashInside", "a#1", "a#1"},
+                      EscapeCase{"LeadingBlank", " lead", "\\ lead"},
+                      EscapeCase{"TrailingBlank", "trail ", "trail\\ "},
+                      EscapeCase{"OnlyBlanks", "  ", "\\ \\ "},
+                      EscapeCase{"LeadingEquals", "=eq", "\\=eq"},
+                      EscapeCase{"Utf8", "\xC3\x85sa Ek", "\xC3\x85sa Ek"},
+                      EscapeCase{"T61", "\xCA" "Asa Ek", "\xCA" "Asa Ek"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(CDNTest, EscapeValueWritesAZeroByteAsHex)
+{
+    const std::string value("a\0b", 3);
+    EXPECT_EQ(CDN::EscapeValue(value), "a\\00b");
+    CDN dn;
+    dn.Parse("cn=" + CDN::EscapeValue(value) + ",o=VSK");
+    ASSERT_EQ(dn.GetSize(), 2);
+    EXPECT_EQ(dn[1].m_values, std::vector<std::string>{"a\\00b"});
+}
+
 CDN Parsed(const std::string& text)
 {
     CDN dn;
