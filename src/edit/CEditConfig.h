@@ -35,7 +35,7 @@ public:
                        const CAttributeTable& table);
 
     // The first type whose object classes are exactly objectClasses (as a
-    // multiset, case ignored); "" when none is.
+    // multiset, case ignored); "" when none is, and for no objectClasses.
     std::string FindEntryType(const std::vector<std::string>& objectClasses) const;
     void GetTypeNames(std::vector<std::string>& names) const;
     // The lists of the first type named exactly name; empty for none.
