@@ -43,7 +43,7 @@ void CMainFrame::ShowEditView()
 {
     const QSize size = EntryPaneSize(m_pSplitter->widget(kEntryPane));
     m_pSplitter->ReplaceView<CEditEntryView>(
-        kEntryPane, 0, [this] { return new CEditEntryView(&m_doc, m_pSplitter); }, size);
+        kEntryPane, 0, [this] { return new CEditEntryView(&m_doc); }, size);
     CEditEntryView* view = GetEditView();
     connect(view, &CEditEntryView::editStateChanged, this, &CMainFrame::UpdateCommandUI);
     m_pActiveView = view;
@@ -57,7 +57,7 @@ void CMainFrame::ShowEntryView()
 {
     const QSize size = EntryPaneSize(m_pSplitter->widget(kEntryPane));
     m_pSplitter->ReplaceView<CEntryView>(
-        kEntryPane, 0, [this] { return new CEntryView(&m_doc, m_pSplitter); }, size);
+        kEntryPane, 0, [this] { return new CEntryView(&m_doc); }, size);
     ConnectEntryView(GetEntryView());
     m_bEditing = 0;
     m_doc.EndEdit();

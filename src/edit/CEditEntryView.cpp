@@ -107,11 +107,13 @@ QPoint CEditEntryView::MeasureEditMargins() const
 
 void CEditEntryView::CreateHeader()
 {
-    std::string text = m_pForm->Header();
+    const std::string text = m_pForm->Header();
     m_pHeader = new QLabel(DisplayToQString(text), m_pPane);
     m_pHeader->setObjectName(QStringLiteral("editHeader"));
     m_pHeader->setGeometry(kLeft, kHeaderTop, QFontMetrics(font()).horizontalAdvance(m_pHeader->text()),
                            m_nLineHeight);
+    // The form may be on screen already: controls made now show themselves.
+    m_pHeader->show();
 }
 
 void CEditEntryView::CreateRow(int row, int top, int lines, const QString& text)
@@ -124,6 +126,8 @@ void CEditEntryView::CreateRow(int row, int top, int lines, const QString& text)
     const int height = m_nLineHeight * lines + 2 * m_editMargins.y();
     box->setGeometry(m_nLabelWidth + kLeft + kLabelGap, top, m_nEditWidth, height);
     label->setBuddy(box);
+    label->show();
+    box->show();
     m_edits.push_back(box);
 }
 

@@ -63,6 +63,21 @@ CDirectoryEntry ReadDirectly(const CSampleDirectory& dir, const QString& dn)
     return entry;
 }
 
+// The server logged text since its log mark.
+bool LogHas(const CSampleDirectory& dir, const char* text)
+{
+    return dir.LogSinceMark().find(text) != std::string::npos;
+}
+
+// A shortcut as the user presses it, in the main window (which a closed
+// dialog may have left inactive).
+void PressCtrl(CMainFrame& frame, QWidget* widget, Qt::Key key)
+{
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(widget, key, Qt::ControlModifier);
+}
+
 // The form's row of the attribute (ignoring case), or -1.
 int RowOf(const CEditEntryView& view, const std::string& name)
 {
@@ -234,7 +249,7 @@ void TestEditing::modifyDeletesOneValueAndAddsAnother()
     Find(shell, QStringLiteral("smith,sales,acme,gb"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
 
-    QTest::keyClick(f.GetUFNBox(), Qt::Key_M, Qt::ControlModifier);
+    PressCtrl(f, f.GetUFNBox(), Qt::Key_M);
     CEditEntryView* view = f.GetEditView();
     QVERIFY(view);
     QCOMPARE(view->GetHeader()->text(), QStringLiteral("Modify Entry: Smith, John, Sales, Acme, GB"));
@@ -244,7 +259,7 @@ void TestEditing::modifyDeletesOneValueAndAddsAnother()
     QCOMPARE(view->GetRowText(phone), std::string("+44 20 7946 0101\r\n+44 7700 900101"));
     SetRowText(*view, phone, QStringLiteral("+44 20 7946 0101"));
     SetRowText(*view, mail, QStringLiteral("john.smith@acme.co.uk\nsales@acme.co.uk\njs@acme.co.uk"));
-    QTest::keyClick(view->GetEdit(mail), Qt::Key_U, Qt::ControlModifier);
+    PressCtrl(f, view->GetEdit(mail), Qt::Key_U);
 
     QVERIFY2(HasMessage(shell.doc, "Modify OK."), qPrintable(Messages(shell.doc)));
     QVERIFY(HasMessage(shell.doc, "Reading the entry back."));
@@ -280,7 +295,7 @@ void TestEditing::updateWithoutChangeSendsNothing()
     Click(f, kUpdate);
     QCOMPARE(shell.doc.m_messages, std::vector<std::string>{"No change to the entry."});
     QVERIFY(f.GetEntryView());
-    QVERIFY(!m_pServer->LogSinceMark().contains("MOD"));
+    QVERIFY(!LogHas(*m_pServer, "MOD"));
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 
@@ -399,7 +414,7 @@ void TestEditing::newFromATemplateAndRepeatNew()
         d.ValueBox()->setText(QStringLiteral("Tom Tester"));
         d.accept();
     }));
-    QTest::keyClick(f.GetUFNBox(), Qt::Key_R, Qt::ControlModifier);
+    PressCtrl(f, f.GetUFNBox(), Qt::Key_R);
     view = f.GetEditView();
     QVERIFY(view);
     SetRowText(*view, RowOf(*view, "sn"), QStringLiteral("Tester"));
@@ -479,11 +494,12 @@ void TestEditing::passwordIsSetByTheServerNeverSentAsAValue()
     const QStringList stored = created.at(QStringLiteral("userpassword"));
     QCOMPARE(stored.size(), 1);
     QVERIFY2(stored.front().startsWith(QLatin1Char('{')) && stored.front() != typed, qPrintable(stored.front()));
-    QVERIFY(m_pServer->LogSinceMark().contains("EXT oid=1.3.6.1.4.1.4203.1.11.1"));
+    QVERIFY(LogHas(*m_pServer, "EXT oid=1.3.6.1.4.1.4203.1.11.1"));
 
     // Changing it again goes the same way.
     Run(f, kModify);
     view = f.GetEditView();
+    QVERIFY(view);
     SetRowText(*view, RowOf(*view, "userPassword"), QStringLiteral("Another-Secret-43"));
     Run(f, kUpdate);
     QVERIFY2(HasMessage(shell.doc, "Password set."), qPrintable(Messages(shell.doc)));
@@ -522,7 +538,7 @@ void TestEditing::deleteRemovesTheEntryOrKeepsItWhenRefused()
 
     answerer.Expect(CModalAnswerer::PressOk());
     f.GetListView()->setFocus();
-    QTest::keyClick(f.GetListView(), Qt::Key_Delete, Qt::ControlModifier);
+    PressCtrl(f, f.GetListView(), Qt::Key_Delete);
     QVERIFY2(HasMessage(shell.doc, "Delete OK."), qPrintable(Messages(shell.doc)));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
     QVERIFY(ReadDirectly(*m_pServer, QStringLiteral("cn=David Brown,ou=Research,o=Acme,c=GB")).empty());
@@ -549,17 +565,19 @@ void TestEditing::cancelInTheFormsLeavesNoTrace()
     QVERIFY(!shell.doc.IsModified());
     QVERIFY(f.GetEntryView());
     QCOMPARE(shell.frame.focusWidget(), static_cast<QWidget*>(f.GetListView()));
-    QVERIFY(!m_pServer->LogSinceMark().contains("ADD"));
+    QVERIFY(!LogHas(*m_pServer, "ADD"));
     // The parent is remembered; a bound user is not needed for it.
     f.m_bBoundAsUser = 0;
     f.UpdateCommandUI();
     QVERIFY(f.GetAction(kRepeatNew)->isEnabled());
     QVERIFY(!f.GetAction(kNew)->isEnabled());
     f.m_bBoundAsUser = 1;
+    f.UpdateCommandUI();
 
     // Cancel in a Modify form leaves the entry as it was.
     Run(f, kModify);
     CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
     SetRowText(*view, RowOf(*view, "description"), QStringLiteral("changed"));
     Run(f, kCancel);
     QCOMPARE(shell.doc.GetSelectedEntry()->GetValue("description", 0), std::string("Sales and marketing"));
@@ -601,10 +619,13 @@ void TestEditing::cancelWhileAnUpdateWaits()
     QCOMPARE(f.GetEditView(), view);
     QCOMPARE(view->GetRowText(RowOf(*view, "description")), std::string("Finance and payroll"));
     QVERIFY(f.GetAction(kUpdate)->isEnabled());
+    QVERIFY(f.GetBarButton(kUpdate)->isEnabled());
     QCOMPARE(int(f.m_bUpdating), 0);
-    Run(f, kUpdate);
-    QVERIFY2(HasMessage(shell.doc, "Modify OK."), qPrintable(Messages(shell.doc)));
+    // Whether the server applied the change is unknown: the document keeps
+    // what it read.
+    Run(f, kCancel);
     QVERIFY(f.GetEntryView());
+    QCOMPARE(shell.doc.GetSelectedEntry()->GetValue("description", 0), std::string("Finance"));
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 
@@ -626,6 +647,8 @@ void TestEditing::emptyMandatoryRowsStopTheUpdate()
     const QString first = view->GetLabel(std::min(cn, sn))->text();
     const QString second = view->GetLabel(std::max(cn, sn))->text();
     QCOMPARE(answerer.Texts().last(), QStringLiteral("You must fill in: %1, %2").arg(first, second));
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
     QTRY_COMPARE(QApplication::focusWidget(), view->GetEdit(std::min(cn, sn)));
     QCOMPARE(f.GetEditView(), view);
     QVERIFY(!HasMessage(shell.doc, "New entry added to the catalog."));

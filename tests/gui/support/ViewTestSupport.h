@@ -60,7 +60,6 @@ public:
     }
     ~CConfigFixture() { qunsetenv("QUOR_CONFIG_DIR"); }
 
-private:
     void Write(const char* name, const char* text)
     {
         QFile file(m_dir.filePath(QString::fromLatin1(name)));
@@ -68,6 +67,7 @@ private:
             file.write(text);
     }
 
+private:
     QTemporaryDir m_dir;
 };
 
