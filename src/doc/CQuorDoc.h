@@ -223,6 +223,7 @@ private:
     // The skeleton of a new entry: its name below parent and its object
     // classes and naming value.
     std::unique_ptr<CEntry> BuildNewEntry(const CDN& parent, const std::string& name, const std::string& value) const;
+    bool HoldsEntryNamed(const CEntry& entry) const;
 
     void SetUFNText(const std::string& text);
     void Beep();

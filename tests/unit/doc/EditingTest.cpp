@@ -158,6 +158,20 @@ TEST_F(EditingTest, NewThatCannotGoOnLeavesTheDocumentAlone)
     }
 }
 
+TEST_F(EditingTest, NewOfANameTheDocumentHoldsKeepsTheStoredEntry)
+{
+    Select("ou=Sales,o=Acme,c=GB");
+    const CDN parent = m_doc->GetSelectedEntry()->m_dn;
+    m_host.m_strChosenType = "Person";
+    m_host.m_strNamingValue = "Smith, John";
+    EXPECT_FALSE(m_doc->BeginNew(false, "ou=Sales, o=Acme, c=GB", parent));
+    EXPECT_THAT(m_host.m_messageBoxes, ElementsAre("The document already holds Smith, John, Sales, Acme, GB."));
+    EXPECT_FALSE(m_doc->IsEditing());
+    EXPECT_EQ(m_doc->m_nEntries, 2);
+    Select("cn=Smith\\, John,ou=Sales,o=Acme,c=GB");
+    EXPECT_EQ(m_doc->GetSelectedEntry()->GetValue("objectClass", 1), "Person");
+}
+
 TEST_F(EditingTest, NewConvertsTheTypedValueInT61Mode)
 {
     const CScopedCharset charset(CCharset::t61);
