@@ -144,13 +144,7 @@ private:
 void TestEditing::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_configDir = m_dir.filePath(QStringLiteral("config"));
-    QVERIFY(QDir().mkpath(m_configDir));
-    const QDir data(QStringLiteral(QUOR_SOURCE_DIR "/data"));
-    for (const QString& name : data.entryList(QDir::Files))
-        QVERIFY(QFile::copy(data.filePath(name), m_configDir + QLatin1Char('/') + name));
-    qputenv("QUOR_CONFIG_DIR", m_configDir.toLocal8Bit());
-    qputenv("QUOR_INI", m_dir.filePath(QStringLiteral("QUOR.INI")).toLocal8Bit());
+    UseShippedConfig(m_dir.path(), m_configDir);
     // The tests change the directory: a server of their own.
     m_pServer = std::make_unique<CSampleDirectory>();
     QVERIFY2(m_pServer->IsRunning(), m_pServer->ErrorText().c_str());

@@ -142,13 +142,7 @@ private:
 void TestMainFrame::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_configDir = m_dir.filePath(QStringLiteral("config"));
-    QVERIFY(QDir().mkpath(m_configDir));
-    const QDir data(QStringLiteral(QUOR_SOURCE_DIR "/data"));
-    for (const QString& name : data.entryList(QDir::Files))
-        QVERIFY(QFile::copy(data.filePath(name), m_configDir + QLatin1Char('/') + name));
-    qputenv("QUOR_CONFIG_DIR", m_configDir.toLocal8Bit());
-    qputenv("QUOR_INI", IniPath().toLocal8Bit());
+    UseShippedConfig(m_dir.path(), m_configDir);
     const CSampleDirectory& dir = CSampleDirectory::Shared();
     QVERIFY2(dir.IsRunning(), dir.ErrorText().c_str());
 }

@@ -4,6 +4,8 @@
 #include "doc/CQuorDoc.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QStringList>
 #include <QtTest>
@@ -28,6 +30,20 @@ struct CShellOf {
     TFrame frame;
 };
 using CShell = CShellOf<CMainFrame>;
+
+// A copy of the shipped configuration files in the folder config below
+// dir, which QUOR_CONFIG_DIR then names (tests may write default.cfg there);
+// QUOR_INI names dir's QUOR.INI.
+inline void UseShippedConfig(const QString& dir, QString& configDir)
+{
+    configDir = dir + QStringLiteral("/config");
+    QVERIFY(QDir().mkpath(configDir));
+    const QDir data(QStringLiteral(QUOR_SOURCE_DIR "/data"));
+    for (const QString& name : data.entryList(QDir::Files))
+        QVERIFY(QFile::copy(data.filePath(name), configDir + QLatin1Char('/') + name));
+    qputenv("QUOR_CONFIG_DIR", configDir.toLocal8Bit());
+    qputenv("QUOR_INI", (dir + QStringLiteral("/QUOR.INI")).toLocal8Bit());
+}
 
 inline bool HasMessage(const CQuorDoc& doc, const std::string& line)
 {
