@@ -219,6 +219,8 @@ ber_tag_t ResponseTag(CScriptedResponder::ERequestKind kind)
         return LDAP_RES_DELETE;
     case CScriptedResponder::ModifyRDN:
         return LDAP_RES_MODRDN;
+    case CScriptedResponder::Extended:
+        return LDAP_RES_EXTENDED;
     default:
         return LBER_DEFAULT;
     }
@@ -302,6 +304,12 @@ bool DecodeRequest(BerElement* ber, CScriptedResponder::SRequest& request)
             return false;
         request.strDN = FromBerval(dn);
         request.strNewRDN = FromBerval(other);
+        return true;
+    case LDAP_REQ_EXTENDED:
+        request.kind = CScriptedResponder::Extended;
+        if (ber_scanf(ber, "{m", &other) == LBER_ERROR)
+            return false;
+        request.strOID = FromBerval(other);
         return true;
     default:
         request.kind = CScriptedResponder::Other;

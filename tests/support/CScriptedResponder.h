@@ -21,15 +21,16 @@
 //
 // Answers are chosen per request kind: the next queued answer of that kind if
 // there is one (QueueAnswer, taken in order). Without one, every bind,
-// search, modify, add, delete and modify RDN request is answered with success
-// and no entries; abandon and unbind get no answer, as in the protocol.
+// search, modify, add, delete, modify RDN and extended request is answered
+// with success and no entries; abandon and unbind get no answer, as in the
+// protocol.
 //
 //     CScriptedResponder responder;
 //     responder.QueueAnswer(CScriptedResponder::Search,
 //         CScriptedResponder::Result(36, "o=VSK,c=SE", "alias problem"));
 class CScriptedResponder {
 public:
-    enum ERequestKind { Bind, Search, Modify, Add, Delete, ModifyRDN, Abandon, Unbind, Other };
+    enum ERequestKind { Bind, Search, Modify, Add, Delete, ModifyRDN, Extended, Abandon, Unbind, Other };
 
     struct SAttribute {
         std::string strType;
@@ -67,6 +68,7 @@ public:
         std::string strFilter;    // search
         std::vector<std::string> attributes;  // search: the requested types
         std::string strNewRDN;    // modify RDN
+        std::string strOID;       // extended: the operation's name
         int nAbandonId = 0;       // abandon: the message id to abandon
     };
 

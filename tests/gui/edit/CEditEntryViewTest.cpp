@@ -2,6 +2,8 @@
 #include "gui/support/ViewTestSupport.h"
 
 #include "edit/CEditEntryView.h"
+#include "model/Charset.h"
+#include "support/CScopedCharset.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,6 +49,7 @@ private slots:
     void modifyRDNShowsTheOwnRDN();
     void editCommandsActOnTheCurrentRow();
     void focusScrollsTheRowIntoView();
+    void t61TextIsShownAndSentConverted();
 
 private:
     // A form for the person in the mode (its type decides the template:
@@ -311,6 +314,29 @@ void CEditEntryViewTest::focusScrollsTheRowIntoView()
     m_view->GetEdit(0)->setFocus();
     QTRY_COMPARE(m_view->GetCurrentRow(), 0);
     QCOMPARE(bar->value(), 0);
+}
+
+void CEditEntryViewTest::t61TextIsShownAndSentConverted()
+{
+    const CScopedCharset charset(CCharset::t61);
+    m_doc = std::make_unique<CQuorDoc>();
+    // T.61: a non-spacing diaeresis (0xC8) before its letter.
+    m_doc->InsertEntry(MakeEntry("cn=G\xC8oran \xC8Oberg,ou=Ekonomi,o=VSK,c=SE",
+                                 {{"objectClass", {"top", "person"}}, {"sn", {"\xC8Oberg"}}}),
+                       false, false);
+    Open(editModify);
+    QCOMPARE(m_view->GetHeader()->text(), QStringLiteral("Modify Entry: G\u00f6ran \u00d6berg, Ekonomi, VSK, SE"));
+    const int sn = Row("sn");
+    QCOMPARE(Box(sn)->toPlainText(), QStringLiteral("\u00d6berg"));
+    m_view->GetEdit(sn)->setFocus();
+    Box(sn)->setPlainText(QStringLiteral("\u00d6berg-\u00c5s"));
+    CEntry deleteList;
+    CEntry addList;
+    bool bChanged = false;
+    m_view->BuildChanges(deleteList, addList, bChanged);
+    QVERIFY(bChanged);
+    QCOMPARE(addList.m_attributes.at(0)->m_values, std::vector<std::string>{AnsiToT61("\xD6" "berg-\xC5s")});
+    QCOMPARE(deleteList.m_attributes.at(0)->m_values, std::vector<std::string>{"\xC8Oberg"});
 }
 
 QTEST_MAIN(CEditEntryViewTest)

@@ -391,6 +391,29 @@ TEST_F(ResponderTest, BindErrorsCarryTheServersText)
     EXPECT_FALSE(m_session.IsConnected());
 }
 
+TEST_F(ResponderTest, PasswordChangeThatTheServerRefusesIsAnErrorWithoutAFallBack)
+{
+    m_responder.QueueAnswer(Responder::Extended,
+                            Responder::Result(LDAP_PROTOCOL_ERROR, "", "unsupported extended operation"));
+    EXPECT_FALSE(m_session.SetPassword("cn=Ann,o=VSK,c=SE", "Typed-Secret"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Set password: cn=Ann,o=VSK,c=SE",
+                                              "Error: Protocol error, unsupported extended operation"));
+    // One Password Modify request; the password went nowhere else.
+    std::vector<Responder::ERequestKind> kinds;
+    for (const auto& request : m_responder.Requests()) {
+        if (request.kind != Responder::Bind)
+            kinds.push_back(request.kind);
+        if (request.kind == Responder::Extended) {
+            EXPECT_EQ(request.strOID, LDAP_EXOP_MODIFY_PASSWD);
+        }
+    }
+    EXPECT_THAT(kinds, ElementsAre(Responder::Extended));
+
+    m_doc.ClearMessages();
+    EXPECT_TRUE(m_session.SetPassword("cn=Ann,o=VSK,c=SE", "Typed-Secret"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Set password: cn=Ann,o=VSK,c=SE", "Password set."));
+}
+
 TEST_F(ResponderTest, BrowseOfAServerThatNeverAnswers)
 {
     m_responder.QueueAnswer(Responder::Search, Responder::NeverAnswer());
