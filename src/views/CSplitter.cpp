@@ -38,8 +38,11 @@ void CSplitter::PutView(int row, QWidget* view, QSize size)
     const QList<int> heights = sizes();
     view->resize(size);
     replaceWidget(row, view);
-    // The old view may be the sender of the command that replaced it.
+    // The old view may be the sender of the command that replaced it, so it
+    // goes later; until then the window holds it, so that it cannot outlive
+    // the document it observes.
     old->hide();
+    old->setParent(parentWidget());
     old->deleteLater();
     setSizes(heights);
     view->show();

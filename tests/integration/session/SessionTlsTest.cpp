@@ -172,6 +172,7 @@ TEST_F(TlsTest, CancelWhileTheServerHasNotAnsweredStartTls)
 {
     CScriptedResponder responder;
     ASSERT_TRUE(responder.IsRunning());
+    responder.QueueAnswer(CScriptedResponder::Extended, CScriptedResponder::NeverAnswer());
     m_host.m_onPoll = [this](int poll) {
         if (poll == 5)
             m_session.Cancel();
