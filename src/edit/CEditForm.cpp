@@ -226,12 +226,15 @@ void CEditForm::BuildChanges(const std::vector<std::string>& texts, CEntry& dele
         const CAttribValues* stored = m_selected.FindAttribute(added->m_strType);
         if (stored == nullptr)
             continue;
+        // A password differs in its case too.
+        const bool bExact = IsPasswordAttribute(added->m_strType);
         auto removed = std::make_unique<CAttribValues>();
         removed->m_strType = added->m_strType;
         for (const std::string& value : stored->m_values) {
             auto& values = added->m_values;
-            const auto kept = std::find_if(values.begin(), values.end(),
-                                           [&value](const std::string& v) { return SameValueNoCase(v, value); });
+            const auto kept = std::find_if(values.begin(), values.end(), [&value, bExact](const std::string& v) {
+                return bExact ? v == value : SameValueNoCase(v, value);
+            });
             // A value that stays is sent in neither list.
             if (kept != values.end())
                 values.erase(kept);
@@ -278,6 +281,15 @@ void CEditForm::BuildNewRDN(const std::vector<std::string>& texts, std::string& 
             bChanged = true;
     }
     newDN = working.Format(1);
+}
+
+bool CEditForm::IsPasswordAttribute(const std::string& type) const
+{
+    for (int i = 0; i < m_rows.GetSize(); ++i) {
+        if (m_rows.m_syntaxes[i] == kPasswordSyntax && CompareNoCase(m_rows.m_names[i], type) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool CEditForm::TakePassword(CEntry& deleteList, CEntry& addList, std::string& password) const

@@ -54,6 +54,9 @@ public:
     // password). False when addList sets no password.
     bool TakePassword(CEntry& deleteList, CEntry& addList, std::string& password) const;
 
+    // A row of the type has the Password syntax.
+    bool IsPasswordAttribute(const std::string& type) const;
+
     EditMode m_nMode;
     const CEntry& m_selected;
     CEditRowList m_rows;

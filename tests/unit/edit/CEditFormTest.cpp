@@ -350,6 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"telephoneNumber", {"+46 8 111", "+46 8 222"}}}, {}, true},
         ChangesCase{"CaseOnlyDifferenceKeepsTheValue", CCharset::utf8, editModify, {{"mail", {"Erik@VSK.se"}}},
                     {{kMail, true, "erik@vsk.se"}}, {}, {}, false},
+        // A password is another one when only its case differs.
+        ChangesCase{"PasswordInOtherCaseIsChanged", CCharset::utf8, editModify, {{"userPassword", {"secret"}}},
+                    {{{"userPassword", "Password"}, true, "SECRET"}}, {{"userPassword", {"secret"}}},
+                    {{"userPassword", {"SECRET"}}}, true},
         ChangesCase{"CaseOnlyDifferenceInT61", CCharset::t61, editModify, {{"sn", {"M\xC8uller"}}},
                     {{{"sn", ""}, true, "m\xDCLLER"}}, {}, {}, false},
         ChangesCase{"TypedValueGoesAsT61", CCharset::t61, editModify, {{"sn", {"M\xC8uller"}}},
