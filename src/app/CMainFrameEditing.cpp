@@ -282,6 +282,18 @@ void CMainFrame::OnDelete()
             m_session.Unbind();
     }
     EndDirectoryCommand(m_bUpdating);
-    if (bDeleted)
+    // The list may have moved the selection while the request waited.
+    if (bDeleted && SelectEntryNamed(dn))
         m_doc.RemoveSelectedEntry(true);
+}
+
+bool CMainFrame::SelectEntryNamed(const std::string& dn)
+{
+    for (int row = 0; row < m_doc.m_nEntries; ++row) {
+        if (m_doc.GetEntry(m_doc.m_order[row])->m_dn.Format(1) == dn) {
+            m_doc.SelectRow(row);
+            return true;
+        }
+    }
+    return false;
 }

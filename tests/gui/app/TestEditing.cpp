@@ -531,11 +531,22 @@ void TestEditing::deleteRemovesTheEntryOrKeepsItWhenRefused()
     Run(f, kDelete);
     QCOMPARE(int(shell.doc.m_nEntries), 2);
 
+    // The deleted entry leaves the document, even when the list selects
+    // another one while the request waits.
+    const std::string deleted = shell.doc.GetSelectedEntry()->m_dn.Format(1);
+    QVERIFY(m_pServer->Pause());
+    QTimer::singleShot(800, &f, [&] {
+        QCOMPARE(int(f.m_bUpdating), 1);
+        shell.doc.SelectRow(0);
+        QVERIFY(m_pServer->Resume());
+    });
     answerer.Expect(CModalAnswerer::PressOk());
     f.GetListView()->setFocus();
     PressCtrl(f, f.GetListView(), Qt::Key_Delete);
+    QVERIFY(m_pServer->Resume());
     QVERIFY2(HasMessage(shell.doc, "Delete OK."), qPrintable(Messages(shell.doc)));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QVERIFY(shell.doc.GetEntry(0)->m_dn.Format(1) != deleted);
     QVERIFY(ReadDirectly(*m_pServer, QStringLiteral("cn=David Brown,ou=Research,o=Acme,c=GB")).empty());
     QCOMPARE(int(f.m_bUpdating), 0);
     QVERIFY(answerer.Unexpected().isEmpty());
