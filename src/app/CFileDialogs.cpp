@@ -17,7 +17,12 @@ QString RunDialog(QFileDialog& dialog)
 
 QString CFileDialogs::OpenFile(QWidget* parent, const QString& filter)
 {
-    QFileDialog dialog(parent, QStringLiteral("Open"));
+    return OpenFile(parent, QStringLiteral("Open"), filter);
+}
+
+QString CFileDialogs::OpenFile(QWidget* parent, const QString& title, const QString& filter)
+{
+    QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!filter.isEmpty())

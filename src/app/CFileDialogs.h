@@ -13,6 +13,8 @@ public:
 
     // filter: for example "Quor Files (*.qor)"; empty for none.
     static QString OpenFile(QWidget* parent, const QString& filter);
+    // The same under a title of its own.
+    static QString OpenFile(QWidget* parent, const QString& title, const QString& filter);
     // Asks before an existing file is overwritten. defaultSuffix is added
     // when the typed name has none.
     static QString SaveFile(QWidget* parent, const QString& suggestedName, const QString& filter,

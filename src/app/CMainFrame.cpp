@@ -132,6 +132,7 @@ void CMainFrame::ConnectEntryView(CEntryView* view)
 {
     // Selecting values enables Copy, and so its shortcut, at once.
     connect(view, &CEntryView::selectedValuesChanged, this, &CMainFrame::UpdateCommandUI);
+    connect(view, &CEntryView::launchApplicationRequested, this, [this, view] { LaunchApplication(*view); });
 }
 
 std::string CMainFrame::ReadSiteSetting(const CProfile& profile, const char* key)
@@ -232,6 +233,7 @@ void CMainFrame::CreateActions()
 
     AddAction(kConfigServer, QStringLiteral("Server ..."), {}, &CMainFrame::OnConfigServer);
     AddAction(kConfigSearch, QStringLiteral("Search ..."), {}, &CMainFrame::OnConfigSearch);
+    AddAction(kLaunchApplication, QStringLiteral("Launch application ..."), {}, &CMainFrame::OnLaunchApplication);
 
     AddAction(kHelp, QStringLiteral("&Help"), {QKeySequence(Qt::Key_F1)}, &CMainFrame::OnHelp);
     AddAction(kAppAbout, QStringLiteral("&About Quor..."), {}, &CMainFrame::OnAppAbout);
@@ -291,6 +293,7 @@ void CMainFrame::CreateMenus()
     QMenu* configure = bar->addMenu(QStringLiteral("&Configure"));
     configure->addAction(GetAction(kConfigServer));
     configure->addAction(GetAction(kConfigSearch));
+    configure->addAction(GetAction(kLaunchApplication));
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->addAction(GetAction(kHelp));
@@ -457,7 +460,8 @@ void CMainFrame::UpdateCommandUI()
     const bool bIdle = !m_bBusy && !m_bEditing && !m_bUpdating && !bWaiting;
     const bool bEntries = m_doc.m_nEntries > 0;
     for (const int id : {kFind, kBrowse, kAppExit, kConfigServer, kConfigSearch, kFileNew, kFileOpen, kFileSave,
-                         kFileSaveAs, kFilePrint, kFilePrintPreview, kFilePrintSetup, kAppAbout, kWriteTextfile})
+                         kFileSaveAs, kFilePrint, kFilePrintPreview, kFilePrintSetup, kAppAbout, kWriteTextfile,
+                         kLaunchApplication})
         GetAction(id)->setEnabled(bIdle);
     for (QAction* action : m_recentActions)
         action->setEnabled(bIdle);

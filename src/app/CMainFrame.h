@@ -124,6 +124,10 @@ public:
     void OnRepeatNew();
     void OnUpdateEntry();
     void OnDelete();
+    // Connecting the selected value's attribute to a program, and starting
+    // it from the entry pane (a double click there) with the selected values.
+    void OnLaunchApplication();
+    void LaunchApplication(CEntryView& view);
     // The edit form takes the entry pane, and gives it back.
     void ShowEditView();
     void ShowEntryView();

@@ -7,10 +7,17 @@
 
 CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Buttons buttons)
 {
+    return Show(parent, text, QStringLiteral("Quor"), noIcon, buttons);
+}
+
+CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, const QString& caption, Icon icon,
+                                      Buttons buttons)
+{
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quor"), shown, QMessageBox::NoButton, parent);
+    QMessageBox box(icon == stopIcon ? QMessageBox::Critical : QMessageBox::NoIcon, caption, shown,
+                    QMessageBox::NoButton, parent);
     box.setObjectName(QString::fromLatin1(kObjectName));
     box.setTextFormat(Qt::PlainText);
     switch (buttons) {

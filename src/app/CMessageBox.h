@@ -7,17 +7,20 @@
 class QWidget;
 
 // Every message box of the program: the caption "Quor", the text, the
-// buttons and no icon. Texts may use "\r\n" line ends as the program writes
-// them; they are shown as line breaks.
+// buttons and no icon, unless a box names a caption and icon of its own.
+// Texts may use "\r\n" line ends as the program writes them; they are
+// shown as line breaks.
 class CMessageBox {
 public:
     enum Buttons { ok, okCancel, yesNoCancel };
     enum Answer { answerOk, answerCancel, answerYes, answerNo };
+    enum Icon { noIcon, stopIcon };
 
     // The object name of the box, so tests can tell it from other dialogs.
     static constexpr const char* kObjectName = "QuorMessageBox";
 
     static Answer Show(QWidget* parent, const QString& text, Buttons buttons = ok);
+    static Answer Show(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons = ok);
     // The same for the program's display texts.
     static Answer ShowText(QWidget* parent, const std::string& text, Buttons buttons = ok);
 };

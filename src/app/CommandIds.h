@@ -22,6 +22,7 @@ constexpr int kDelete = 131;
 // Configure
 constexpr int kConfigServer = 32772;
 constexpr int kConfigSearch = 32773;
+constexpr int kLaunchApplication = 32785;
 
 // Edit
 constexpr int kClearDocument = 32778;

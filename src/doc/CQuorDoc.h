@@ -162,6 +162,12 @@ public:
     bool GetSingleSelectedValue(std::string& name, std::string& label) const;
     std::string GetSelectedValuesText() const;
 
+    // The program connected to the attribute type in the settings file's
+    // section kApplications: its path and the parameter text (possibly "");
+    // false when none is.
+    static constexpr const char* kApplications = "Applications";
+    bool LookupApplication(const std::string& type, std::string& application, std::string& parameter) const;
+
     // Edit state: 0 none, 1 Modify, 2 Modify RDN, 3 New.
     using enum EditMode;
     bool IsEditing() const { return m_nEditMode != editNone; }

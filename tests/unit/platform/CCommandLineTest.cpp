@@ -1,0 +1,125 @@
+#include "platform/CCommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(CCommandLineTest, BuildsTheCommandLineFromTheParameterAndTheSelectedValues)
+{
+    const std::string app = "/usr/bin/mailer";
+    const struct {
+        const char* parameter;
+        const char* values;
+        const char* expected;
+    } cases[] = {
+        // Without "%" the values are not part of the line (they go to the clipboard).
+        {"", "ann@tekra.se", "/usr/bin/mailer"},
+        {"-v", "ann@tekra.se", "/usr/bin/mailer -v"},
+        {"-to %", "ann@tekra.se", "/usr/bin/mailer -to ann@tekra.se"},
+        {"-to %", "ann@tekra.se\r\nbob@tekra.se", "/usr/bin/mailer -to ann@tekra.se\r\nbob@tekra.se"},
+        {"%2", "John Smith", "/usr/bin/mailer Smith"},
+        {"%1", "J Smith", "/usr/bin/mailer J"},
+        {"%0", "John Smith", "/usr/bin/mailer "},
+        {"%3", "John Smith", "/usr/bin/mailer "},
+        {"%1-%2.", "John Smith", "/usr/bin/mailer John-Smith."},
+        {"100%", "John Smith", "/usr/bin/mailer 100John Smith"},
+        // A "%" before anything but a digit takes the whole text; the
+        // character after it stays.
+        {"%x", "John", "/usr/bin/mailer Johnx"},
+        {"%%1", "John Smith", "/usr/bin/mailer John SmithJohn"},
+        {"-to %", "", "/usr/bin/mailer -to "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parameter) + " / " + c.values);
+        EXPECT_EQ(CCommandLine::BuildCommandLine(app, c.parameter, c.values), c.expected);
+        EXPECT_EQ(CCommandLine::NamesValues(c.parameter), std::string(c.parameter).find('%') != std::string::npos);
+    }
+}
+
+TEST(CCommandLineTest, PicksWordsSeparatedOnlyByBlanks)
+{
+    const struct {
+        const char* text;
+        int n;
+        const char* expected;
+    } cases[] = {
+        {"John Smith", 1, "John"},
+        {"John Smith", 2, "Smith"},
+        {"John Smith", 3, ""},
+        {"John Smith", 0, ""},
+        {"  lead   and trail  ", 1, "lead"},
+        {"  lead   and trail  ", 3, "trail"},
+        {"  lead   and trail  ", 4, ""},
+        {"tab\tinside word", 1, "tab\tinside"},
+        {"first line\r\nsecond line", 2, "line\r\nsecond"},
+        {"x", 1, "x"},
+        {"a b c", 2, "b"},
+        {"", 1, ""},
+        {"   ", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " #" + std::to_string(c.n));
+        EXPECT_EQ(CCommandLine::PickWord(c.text, c.n), c.expected);
+    }
+}
+
+TEST(CCommandLineTest, SplitsAtBlanksAndTabsAndGroupsQuotedRuns)
+{
+    const struct {
+        const char* line;
+        Fields expected;
+    } cases[] = {
+        {"prog", {"prog"}},
+        {"  prog   a\tb \t c  ", {"prog", "a", "b", "c"}},
+        {"prog \"two words\" c", {"prog", "two words", "c"}},
+        {"prog x\"a b\"y", {"prog", "xa by"}},
+        {"prog \"\" end", {"prog", "", "end"}},
+        {"prog \"runs to the end", {"prog", "runs to the end"}},
+        {"prog a\r\nb", {"prog", "a\r\nb"}},
+        // A shell's characters are plain text.
+        {"prog $(touch x) ; | * `id` > out && $HOME ~ 'q r' \\\" a\\b",
+         {"prog", "$(touch", "x)", ";", "|", "*", "`id`", ">", "out", "&&", "$HOME", "~", "'q", "r'", "\\ a\\b"}},
+        {"", {}},
+        {" \t ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(CCommandLine::SplitCommandLine(c.line), c.expected);
+    }
+}
+
+TEST(CCommandLineTest, NamesEveryStartFailure)
+{
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {0, "System was out of memory, executabe file corrupt, or relcations invalid"},
+        {2, "File was not found."},
+        {3, "Path was not found."},
+        {5, "Attempt was made to dynamically link to a task, or there was a sharing or network-protection error"},
+        {8, "There was insufficient memory to start the application."},
+        {11, "Executable file was invalid. Not a Windows app or thera was an error in the .exe"},
+        {12, "Application was designed for a differnet operating system"},
+        {13, "Application was designed for MS-DOS 4.0"},
+        {14, "Type of executable file was unknown"},
+        {16, "Attemp was made to load a second instance of an file containing multiple data segments."},
+        {20, "DLL file was invalid. One of the DLLs required to run this application was corrupt."},
+        {21, "Application requires Microsoft Windows 32-bit extentions."},
+        {7, "7"},
+        {1, "1"},
+        {31, "31"},
+        {40, "40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(CCommandLine::ExecErrorText(c.code), c.text);
+    }
+}
+
+}  // namespace
