@@ -231,6 +231,10 @@ void CMainFrame::CreateActions()
     AddAction(kUpdate, QStringLiteral("Update"), {QKeySequence(Qt::CTRL | Qt::Key_U)}, &CMainFrame::OnUpdateEntry);
     AddAction(kDelete, QStringLiteral("Delete"), {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, &CMainFrame::OnDelete);
 
+    AddAction(kEntryLayout, QStringLiteral("Entry View Layout..."), {}, &CMainFrame::OnEntryLayout);
+    AddAction(kListLayout, QStringLiteral("List View Layout..."), {}, &CMainFrame::OnListLayout);
+    AddAction(kSort, QStringLiteral("Sort ..."), {}, &CMainFrame::OnSort);
+
     AddAction(kConfigServer, QStringLiteral("Server ..."), {}, &CMainFrame::OnConfigServer);
     AddAction(kConfigSearch, QStringLiteral("Search ..."), {}, &CMainFrame::OnConfigSearch);
     AddAction(kLaunchApplication, QStringLiteral("Launch application ..."), {}, &CMainFrame::OnLaunchApplication);
@@ -290,6 +294,11 @@ void CMainFrame::CreateMenus()
     directory->addSeparator();
     directory->addAction(GetAction(kBindAs));
 
+    QMenu* layout = bar->addMenu(QStringLiteral("&Layout"));
+    layout->addAction(GetAction(kEntryLayout));
+    layout->addAction(GetAction(kListLayout));
+    layout->addAction(GetAction(kSort));
+
     QMenu* configure = bar->addMenu(QStringLiteral("&Configure"));
     configure->addAction(GetAction(kConfigServer));
     configure->addAction(GetAction(kConfigSearch));
@@ -300,7 +309,7 @@ void CMainFrame::CreateMenus()
     help->addSeparator();
     help->addAction(GetAction(kAppAbout));
 
-    for (QMenu* menu : {file, edit, directory, configure, help})
+    for (QMenu* menu : {file, edit, directory, layout, configure, help})
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
 }
 
@@ -461,7 +470,7 @@ void CMainFrame::UpdateCommandUI()
     const bool bEntries = m_doc.m_nEntries > 0;
     for (const int id : {kFind, kBrowse, kAppExit, kConfigServer, kConfigSearch, kFileNew, kFileOpen, kFileSave,
                          kFileSaveAs, kFilePrint, kFilePrintPreview, kFilePrintSetup, kAppAbout, kWriteTextfile,
-                         kLaunchApplication})
+                         kEntryLayout, kListLayout, kSort, kLaunchApplication})
         GetAction(id)->setEnabled(bIdle);
     for (QAction* action : m_recentActions)
         action->setEnabled(bIdle);

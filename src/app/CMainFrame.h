@@ -131,6 +131,10 @@ public:
     // The edit form takes the entry pane, and gives it back.
     void ShowEditView();
     void ShowEntryView();
+    // The Layout menu: the two layout dialogs and the sort order.
+    void OnEntryLayout();
+    void OnListLayout();
+    void OnSort();
 
     // The frame's state (see the settings file's "Configuration" section).
     std::int16_t m_bKeepConnection = 1;

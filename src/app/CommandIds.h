@@ -19,6 +19,11 @@ constexpr int kNew = 129;
 constexpr int kRepeatNew = 32783;
 constexpr int kDelete = 131;
 
+// Layout
+constexpr int kEntryLayout = 32768;
+constexpr int kListLayout = 32769;
+constexpr int kSort = 32770;
+
 // Configure
 constexpr int kConfigServer = 32772;
 constexpr int kConfigSearch = 32773;
