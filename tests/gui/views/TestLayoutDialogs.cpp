@@ -183,6 +183,21 @@ QStringList ExpectedRows(const CQuorDoc& doc, bool bSurnameFirst)
     return rows;
 }
 
+// Answers the Entry View Layout dialog: the layout becomes mail, a blank
+// row and title.
+CModalAnswerer::Handler MailBlankAndTitle()
+{
+    return CModalAnswerer::OnDialog<CEntryLayoutDlg>([](CEntryLayoutDlg& d) {
+        ClickButton(&d, 121);
+        ClickLine(d.LeftList(), QStringLiteral("mail"));
+        ClickButton(&d, 105);
+        ClickButton(&d, 104);
+        ClickLine(d.LeftList(), QStringLiteral("title"));
+        ClickButton(&d, 105);
+        ClickButton(&d, 1);
+    });
+}
+
 }  // namespace
 
 class TestLayoutDialogs : public QObject {
@@ -699,15 +714,7 @@ void TestLayoutDialogs::entryLayoutShowsInTheEntryPane()
     CPaintCounter paints(view->viewport());
     const CNotes notes(doc);
     // The layout becomes mail, a blank row and title.
-    answerer.Expect(CModalAnswerer::OnDialog<CEntryLayoutDlg>([](CEntryLayoutDlg& d) {
-        ClickButton(&d, 121);
-        ClickLine(d.LeftList(), QStringLiteral("mail"));
-        ClickButton(&d, 105);
-        ClickButton(&d, 104);
-        ClickLine(d.LeftList(), QStringLiteral("title"));
-        ClickButton(&d, 105);
-        ClickButton(&d, 1);
-    }));
+    answerer.Expect(MailBlankAndTitle());
     Run(shell.frame, kEntryLayout);
     QVERIFY(answerer.Unexpected().isEmpty());
     QCOMPARE(ToQt(doc.m_entryLayout),
@@ -826,15 +833,7 @@ void TestLayoutDialogs::savedDocumentKeepsTheLayouts()
         CShell shell;
         CModalAnswerer answerer;
         Fill(shell.doc);
-        answerer.Expect(CModalAnswerer::OnDialog<CEntryLayoutDlg>([](CEntryLayoutDlg& d) {
-            ClickButton(&d, 121);
-            ClickLine(d.LeftList(), QStringLiteral("mail"));
-            ClickButton(&d, 105);
-            ClickButton(&d, 104);
-            ClickLine(d.LeftList(), QStringLiteral("title"));
-            ClickButton(&d, 105);
-            ClickButton(&d, 1);
-        }));
+        answerer.Expect(MailBlankAndTitle());
         Run(shell.frame, kEntryLayout);
         answerer.Expect(CModalAnswerer::OnDialog<CListLayoutDlg>([](CListLayoutDlg& d) {
             ClickLine(d.RightList(), kDN);
