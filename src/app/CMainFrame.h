@@ -212,9 +212,6 @@ private:
     void ReadBack(const std::string& dn);
     // The bind identity names the entry dn (written as the server knows it).
     bool IsBindUser(const std::string& dn) const;
-    // Selects the document's entry of the name (request form); false when
-    // it holds none.
-    bool SelectEntryNamed(const std::string& dn);
     // Leaves the edit form without sending anything; a new entry's
     // skeleton goes.
     void LeaveEditForm();

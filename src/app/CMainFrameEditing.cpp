@@ -271,7 +271,8 @@ void CMainFrame::OnDelete()
     const std::string question = "Delete " + pEntry->FormatDN(false, ", ") + " from the document and the X.500 directory";
     if (CMessageBox::ShowText(this, question, CMessageBox::okCancel) != CMessageBox::answerOk)
         return;
-    const std::string dn = pEntry->m_dn.Format(1);
+    const CDN name = pEntry->m_dn;
+    const std::string dn = name.Format(1);
     m_doc.ClearMessages();
     // Cancel reaches the bind too.
     BeginDirectoryCommand(m_bUpdating);
@@ -283,17 +284,9 @@ void CMainFrame::OnDelete()
     }
     EndDirectoryCommand(m_bUpdating);
     // The list may have moved the selection while the request waited.
-    if (bDeleted && SelectEntryNamed(dn))
-        m_doc.RemoveSelectedEntry(true);
-}
-
-bool CMainFrame::SelectEntryNamed(const std::string& dn)
-{
-    for (int row = 0; row < m_doc.m_nEntries; ++row) {
-        if (m_doc.GetEntry(m_doc.m_order[row])->m_dn.Format(1) == dn) {
-            m_doc.SelectRow(row);
-            return true;
-        }
-    }
-    return false;
+    const int index = bDeleted ? m_doc.FindEntry(name) : -1;
+    if (index < 0)
+        return;
+    m_doc.SelectRow(m_doc.RowOfEntry(index));
+    m_doc.RemoveSelectedEntry(true);
 }

@@ -138,6 +138,8 @@ public:
     // character (one character, display text), case ignored.
     bool FindByFirstChar(const std::string& typed);
     int RowOfEntry(int index) const;
+    // The index of the entry of the name, -1 when the set holds none.
+    int FindEntry(const CDN& name) const;
     void ComputeLevel(int index);
     // Every entry's level from the names in entry order, as the insertions
     // gave them; the entry count follows the entries.
@@ -229,7 +231,6 @@ private:
     // The skeleton of a new entry: its name below parent and its object
     // classes and naming value.
     std::unique_ptr<CEntry> BuildNewEntry(const CDN& parent, const std::string& name, const std::string& value) const;
-    bool HoldsEntryNamed(const CEntry& entry) const;
 
     void SetUFNText(const std::string& text);
     void Beep();

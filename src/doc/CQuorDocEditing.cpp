@@ -5,8 +5,6 @@
 #include "edit/CEditRowList.h"
 #include "model/Charset.h"
 
-#include <algorithm>
-
 namespace {
 
 const char* const kObjectClass = "objectClass";
@@ -61,7 +59,7 @@ bool CQuorDoc::BeginNew(bool bRepeat, const std::string& parentText, const CDN& 
     std::unique_ptr<CEntry> pEntry = BuildNewEntry(parent, name, value);
     // The skeleton would take the place of the stored entry, which Cancel
     // would then remove from the document.
-    if (HoldsEntryNamed(*pEntry)) {
+    if (FindEntry(pEntry->m_dn) >= 0) {
         m_pHost->MessageBox("The document already holds " + pEntry->FormatDN(false, ", ") + ".", CDocHost::ok);
         return false;
     }
@@ -114,12 +112,6 @@ std::unique_ptr<CEntry> CQuorDoc::BuildNewEntry(const CDN& parent, const std::st
     naming->m_values.push_back(AnsiToT61(value));
     pEntry->m_attributes.push_back(std::move(naming));
     return pEntry;
-}
-
-bool CQuorDoc::HoldsEntryNamed(const CEntry& entry) const
-{
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [&entry](const std::unique_ptr<CEntry>& pStored) { return entry.CompareByDN(*pStored) == 0; });
 }
 
 void CQuorDoc::BuildEditRows(CEditRowList& rows)

@@ -126,6 +126,17 @@ int CQuorDoc::RowOfEntry(int index) const
     return found == m_order.end() ? -1 : static_cast<int>(found - m_order.begin());
 }
 
+int CQuorDoc::FindEntry(const CDN& name) const
+{
+    CEntry probe;
+    probe.m_dn = name;
+    bool bEqual = false;
+    const int pos = FindInsertPosition(
+        m_nEntries, std::max(m_nEntries - 1, 0) / 2,
+        [&](int index) { return probe.CompareByDN(*m_entries[index]); }, bEqual);
+    return bEqual ? pos : -1;
+}
+
 void CQuorDoc::RemoveSelectedEntry(bool bUser)
 {
     if (m_nEntries == 0)

@@ -47,16 +47,7 @@ std::string LeafValue(const CDN& dn, int i)
     const int level = dn.GetSize();
     if (level == 0 || i >= static_cast<int>(dn[level - 1].m_values.size()))
         return std::string();
-    const std::string value = dn.GetRDNValue(level, i + 1);
-    std::string text;
-    text.reserve(value.size());
-    for (std::size_t pos = 0; pos < value.size(); ++pos) {
-        if (value[pos] == '\\')
-            pos += CDN::DecodeEscape(value, pos, text) - 1;
-        else
-            text += value[pos];
-    }
-    return text;
+    return CDN::DecodeEscapes(dn.GetRDNValue(level, i + 1));
 }
 
 // Values are compared as the program shows them.

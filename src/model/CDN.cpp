@@ -38,17 +38,7 @@ bool IsQuoted(const std::string& value)
 // A value as the person wrote it, without the server's escapes.
 std::string ShownValue(const std::string& value)
 {
-    if (IsQuoted(value))
-        return value;
-    std::string text;
-    text.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\')
-            i += CDN::DecodeEscape(value, i, text) - 1;
-        else
-            text += value[i];
-    }
-    return text;
+    return IsQuoted(value) ? value : CDN::DecodeEscapes(value);
 }
 
 // Without quotes the typed-name parser would split the value at these
@@ -206,6 +196,19 @@ bool CDN::ReplaceLeading(int& count, const std::string& text)
     m_rdns.erase(m_rdns.begin(), m_rdns.begin() + std::max(removed, 0));
     count = ParseInto(text, 0);
     return true;
+}
+
+std::string CDN::DecodeEscapes(const std::string& value)
+{
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\')
+            i += DecodeEscape(value, i, text) - 1;
+        else
+            text += value[i];
+    }
+    return text;
 }
 
 std::size_t CDN::DecodeEscape(const std::string& text, std::size_t pos, std::string& out)

@@ -64,6 +64,8 @@ public:
     // the end, and an escaped zero byte (shown text ends at a zero byte),
     // are appended as written.
     static std::size_t DecodeEscape(const std::string& text, std::size_t pos, std::string& out);
+    // A value with every escape in it decoded.
+    static std::string DecodeEscapes(const std::string& value);
     // A value as a name must hold it (RFC 4514): the characters that the
     // scanners would read as structure (, + = " backslash < > ;), a leading "#"
     // or blank, a trailing blank and a zero byte are escaped, so that the

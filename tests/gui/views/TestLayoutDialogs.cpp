@@ -183,6 +183,14 @@ QStringList ExpectedRows(const CQuorDoc& doc, bool bSurnameFirst)
     return rows;
 }
 
+// The layout dialog that a table row names: "list" or "entry".
+std::unique_ptr<CLayoutDlg> MakeLayoutDialog(const QString& dialog)
+{
+    if (dialog == QLatin1String("list"))
+        return std::make_unique<CListLayoutDlg>();
+    return std::make_unique<CEntryLayoutDlg>();
+}
+
 // Answers the Entry View Layout dialog: the layout becomes mail, a blank
 // row and title.
 CModalAnswerer::Handler MailBlankAndTitle()
@@ -450,11 +458,7 @@ void TestLayoutDialogs::layoutDialogEdits()
     QFETCH(QStringList, result);
 
     CModalAnswerer answerer;
-    std::unique_ptr<CLayoutDlg> dlg;
-    if (dialog == QLatin1String("list"))
-        dlg = std::make_unique<CListLayoutDlg>();
-    else
-        dlg = std::make_unique<CEntryLayoutDlg>();
+    const std::unique_ptr<CLayoutDlg> dlg = MakeLayoutDialog(dialog);
     for (qsizetype i = 0; i < boxes.size(); ++i)
         answerer.Expect(CModalAnswerer::PressOk());
     dlg->SetUp(kNames, ToStd(layout));
@@ -522,11 +526,7 @@ void TestLayoutDialogs::helpShowsItsText()
     QFETCH(QString, dialog);
     QFETCH(QString, text);
     CModalAnswerer answerer;
-    std::unique_ptr<CLayoutDlg> dlg;
-    if (dialog == QLatin1String("list"))
-        dlg = std::make_unique<CListLayoutDlg>();
-    else
-        dlg = std::make_unique<CEntryLayoutDlg>();
+    const std::unique_ptr<CLayoutDlg> dlg = MakeLayoutDialog(dialog);
     dlg->SetUp(kNames, {"mail"});
     QString caption;
     answerer.Expect(CModalAnswerer::OnDialog<CLayoutDlg>([](CLayoutDlg& d) { ClickButton(&d, 107); }));
