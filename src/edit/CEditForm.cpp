@@ -3,6 +3,7 @@
 #include "model/CEntry.h"
 #include "model/Charset.h"
 #include "platform/StringCompare.h"
+#include "platform/TextLines.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,22 +22,6 @@ const std::string& RowText(const std::vector<std::string>& texts, int i)
 {
     static const std::string empty;
     return i < static_cast<int>(texts.size()) ? texts[i] : empty;
-}
-
-// The lines of a box's text: a line ends at a CR, and the next one starts
-// after the LF that follows it; what stands after the last CR is a line only
-// when it is not empty.
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', start)) {
-        lines.push_back(text.substr(start, cr - start));
-        start = cr + 2;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 // Value i (from 0) of the entry's own RDN as the person wrote it, still in
@@ -177,6 +162,7 @@ void CEditForm::RowToAttribute(int row, const std::string& text, CEntry& addList
 {
     auto attribute = std::make_unique<CAttribValues>();
     attribute->m_strType = m_rows.m_names[row];
+    // The box's lines end in CR LF; after the last one only text is a line.
     const std::vector<std::string> lines = SplitLines(text);
     if (m_rows.m_syntaxes[row] != kPostalSyntax) {
         for (const std::string& line : lines) {
