@@ -39,7 +39,8 @@ CMainFrame::CMainFrame(CQuorDoc& doc, QWidget* parent)
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                 [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     m_clipboardConnection =
-        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandUI);
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::OnClipboardChanged);
+    m_bClipboardText = ClipboardHoldsText();
     LoadRecentFiles();
     UpdateTitle();
     UpdateCommandUI();
@@ -460,6 +461,18 @@ void CMainFrame::OnUpdate(int lHint, CHint* pHint)
 
 // ------------------------------------------------------------ enabling rules
 
+bool CMainFrame::ClipboardHoldsText()
+{
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    return clip && clip->hasText();
+}
+
+void CMainFrame::OnClipboardChanged()
+{
+    m_bClipboardText = ClipboardHoldsText();
+    UpdateCommandUI();
+}
+
 void CMainFrame::UpdateCommandUI()
 {
     if (m_actions.empty() || !m_pSplitter)
@@ -496,7 +509,6 @@ void CMainFrame::UpdateCommandUI()
     const bool bSelection = m_pUFNBox->hasSelectedText();
     GetAction(kEditCopy)->setEnabled(CopyGoesToEntryView() ? GetEntryView()->CanCopy() : bSelection);
     GetAction(kEditCut)->setEnabled(bSelection);
-    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    GetAction(kEditPaste)->setEnabled(clip && clip->hasText());
+    GetAction(kEditPaste)->setEnabled(m_bClipboardText);
     GetAction(kEditUndo)->setEnabled(m_pUFNBox->isUndoAvailable());
 }

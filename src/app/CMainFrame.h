@@ -222,6 +222,10 @@ private:
     QWidget* GetActiveView() const;
     void OnFocusChanged(QWidget* now);
     bool CopyGoesToEntryView() const;
+    // Asking for the clipboard's data goes to the windowing system: it is
+    // asked once per change of the clipboard, not at every evaluation.
+    static bool ClipboardHoldsText();
+    void OnClipboardChanged();
 
     void UpdateTitle();
     void LoadRecentFiles();
@@ -247,6 +251,7 @@ private:
     QPrinter m_printer;
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_clipboardConnection;
+    bool m_bClipboardText = false;
     // Directory commands running (a modal choice can nest inside one).
     int m_nRunning = 0;
     // The window was asked to close while a wait ran.

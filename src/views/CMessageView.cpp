@@ -7,10 +7,20 @@
 #include <QPainter>
 #include <QScrollBar>
 
+namespace {
+
+// The running line of a wait changes at every poll: it is repainted at most
+// this often (milliseconds).
+constexpr int kProgressRepaintMs = 50;
+
+}  // namespace
+
 CMessageView::CMessageView(CQuorDoc* pDoc, QWidget* parent)
     : CRowView(parent)
     , m_pDoc(pDoc)
 {
+    m_progressTimer.setSingleShot(true);
+    connect(&m_progressTimer, &QTimer::timeout, this, &CMessageView::RefreshLastRow);
     m_pDoc->AddObserver(this);
     OnInitialUpdate();
 }
@@ -28,14 +38,34 @@ void CMessageView::OnUpdate(int lHint, CHint* pHint)
     }
     if (static_cast<std::int16_t>(lHint) != -1)
         return;
-    if (GetRowCount() > 0)
-        RefreshRow(GetRowCount() - 1, false);
-    else
+    if (GetRowCount() == 0) {
         FullRefresh();
+        return;
+    }
+    // Only the text of the shown last line changed: nothing moves, the
+    // pixels of that line can wait for the next bounded repaint.
+    const bool bOnlyLastText = GetRowCount() == m_lastRowCount && GetWidestRowChars() == m_lastWidestRow &&
+                               GetSelectedRow() == m_lastSelectedRow && IsRowInView(GetRowCount() - 1);
+    if (bOnlyLastText && m_sinceRepaint.isValid() && m_sinceRepaint.elapsed() < kProgressRepaintMs) {
+        if (!m_progressTimer.isActive())
+            m_progressTimer.start(static_cast<int>(kProgressRepaintMs - m_sinceRepaint.elapsed()));
+        return;
+    }
+    RefreshLastRow();
+}
+
+void CMessageView::RefreshLastRow()
+{
+    m_progressTimer.stop();
+    if (GetRowCount() == 0)
+        return;
+    RefreshRow(GetRowCount() - 1, false);
+    m_sinceRepaint.start();
 }
 
 void CMessageView::FullRefresh()
 {
+    m_progressTimer.stop();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     ResetScrollSizes();

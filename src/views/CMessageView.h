@@ -2,11 +2,16 @@
 
 #include "views/CRowView.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 class CQuorDoc;
 
 // The bottom pane: the document's message log, one message per row. It
 // follows the last message after every change of the log and ignores
-// changes of the entry list. Its selection only highlights.
+// changes of the entry list. Its selection only highlights. A line whose
+// text changes again and again (a wait's running count) is repainted at a
+// bounded rate, so a long Browse does not spend its time drawing the count.
 class CMessageView : public CRowView {
     Q_OBJECT
 public:
@@ -30,6 +35,11 @@ protected:
 private:
     // Back to the top left with fresh scroll sizes, everything repainted.
     void FullRefresh();
+    // Follows and repaints the last message now.
+    void RefreshLastRow();
 
     CQuorDoc* m_pDoc;
+    // The pending repaint of the last line, and the time since the last one.
+    QTimer m_progressTimer;
+    QElapsedTimer m_sinceRepaint;
 };

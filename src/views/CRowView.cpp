@@ -1,5 +1,7 @@
 #include "views/CRowView.h"
 
+#include "doc/CQuorDoc.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +11,16 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// One row more than the entry set holds: that row says "Too many rows.".
+constexpr int kRowLimit = CQuorDoc::kMaxEntries + 1;
+// Rows this high still keep every pixel position below the limit in an int.
+constexpr int kMaxRowHeight = std::numeric_limits<int>::max() / (kRowLimit + 2);
+
+}  // namespace
 
 CRowView::CRowView(QWidget* parent)
     : CScrollView(parent)
@@ -29,7 +41,7 @@ void CRowView::OnInitialUpdate()
 void CRowView::ComputeRowMetrics(const QFontMetrics& metrics)
 {
     MeasureRows(metrics, m_rowWidth, m_rowHeight, m_charWidth);
-    m_rowHeight = std::max(m_rowHeight, 1);
+    m_rowHeight = std::clamp(m_rowHeight, 1, kMaxRowHeight);
 }
 
 void CRowView::ResetScrollSizes()
@@ -37,7 +49,7 @@ void CRowView::ResetScrollSizes()
     ComputeRowMetrics(fontMetrics());
     const int shown = std::min(GetRowCount(), RowLimit());
     const int clientHeight = viewport()->height();
-    const QSize total(m_rowWidth, m_rowHeight * shown);
+    const QSize total(m_rowWidth, RowTop(shown));
     const QSize page(m_rowWidth / 5, std::max(m_rowHeight, (clientHeight / m_rowHeight - 1) * m_rowHeight));
     const QSize line(m_rowWidth / 20, m_rowHeight);
     SetScrollSizes(total, page, line);
@@ -55,14 +67,23 @@ QRect CRowView::RowRect(int row) const
 
 QRect CRowView::RowSpanRect(int first, int last) const
 {
-    const int top = first * m_rowHeight - verticalScrollBar()->value();
-    const int bottom = (last + 1) * m_rowHeight - verticalScrollBar()->value();
+    const int top = RowTop(first) - verticalScrollBar()->value();
+    const int bottom = RowTop(last + 1) - verticalScrollBar()->value();
     return QRect(0, top, viewport()->width(), std::max(0, bottom - top));
 }
 
 int CRowView::RowTop(int row) const
 {
-    return row * m_rowHeight;
+    // Nothing below the limit's row is drawn; a longer log must not overflow.
+    return std::min(row, RowLimit()) * m_rowHeight;
+}
+
+bool CRowView::IsRowInView(int row) const
+{
+    int first = 0;
+    int last = 0;
+    RowsInRect(ClientLogical(), first, last, false);
+    return row >= first && row <= last;
 }
 
 void CRowView::RowsInRect(const QRect& rect, int& first, int& last, bool includePartial) const
@@ -80,7 +101,7 @@ int CRowView::LastSelectableRow() const
 
 int CRowView::RowLimit() const
 {
-    return 32767 / m_rowHeight - 1;
+    return kRowLimit;
 }
 
 void CRowView::OnDraw(QPainter& painter, const QRect& clip, bool printing)
@@ -106,7 +127,7 @@ void CRowView::OnDraw(QPainter& painter, const QRect& clip, bool printing)
     const int selected = GetSelectedRow();
     const int limit = RowLimit();
     const QColor text = printing ? QColor(Qt::black) : palette().color(QPalette::Text);
-    int y = first * m_rowHeight;
+    int y = RowTop(first);
     for (int r = first; r <= last; ++r) {
         if (r >= limit - 1) {
             painter.setPen(text);

@@ -36,6 +36,8 @@ protected:
     virtual QRect RowRect(int row) const;
     virtual QRect RowSpanRect(int first, int last) const;
     virtual int RowTop(int row) const;
+    // The whole row is inside the viewport.
+    bool IsRowInView(int row) const;
     // rect is logical with an exclusive bottom, as a repaint area is.
     virtual void RowsInRect(const QRect& rect, int& first, int& last, bool includePartial) const;
     // The last row a selection can reach: "Too many rows." takes the row after it.

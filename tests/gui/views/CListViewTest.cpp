@@ -36,7 +36,8 @@ private slots:
     void messagesDoNotRepaintTheList();
     void refreshRepaintsOnlyWhatChanged();
     void emptiedListRenewsItsScrollSizes();
-    void rowsFromTheLimitOnShowTooManyRows();
+    void everyRowIsReachable_data();
+    void everyRowIsReachable();
     void printsOnePagePerPageOfRows();
     void printsThePrintersPageRange();
     void previewShowsThePrintedPages();
@@ -352,29 +353,54 @@ void CListViewTest::emptiedListRenewsItsScrollSizes()
     }
 }
 
-void CListViewTest::rowsFromTheLimitOnShowTooManyRows()
+void CListViewTest::everyRowIsReachable_data()
 {
-    const int limit = m_view->RowLimit();
-    QCOMPARE(limit, 32767 / m_view->GetRowHeight() - 1);
-    Fill(limit + 3);
+    QTest::addColumn<int>("people");
+    // Beyond what a 16-bit pixel range could show, and the fullest document
+    // (the country and the organization take two rows).
+    QTest::newRow("3,000 rows") << 3000;
+    QTest::newRow("full document") << CQuorDoc::kMaxEntries - 2;
+}
+
+void CListViewTest::everyRowIsReachable()
+{
+    QFETCH(int, people);
+    QCOMPARE(m_view->RowLimit(), CQuorDoc::kMaxEntries + 1);
+    Fill(people);
+    const int rows = people + 2;
+    QCOMPARE(int(m_doc->m_nEntries), rows);
     const int h = m_view->GetRowHeight();
     QScrollBar* bar = m_view->verticalScrollBar();
-    // The scroll range covers RowLimit rows.
-    QCOMPARE(bar->maximum(), limit * h - m_view->viewport()->height());
+    QCOMPARE(bar->maximum(), rows * h - m_view->viewport()->height());
 
+    // End selects the last row and scrolls it fully into view.
     QTest::keyClick(m_view.get(), Qt::Key_End);
-    QCOMPARE(int(m_doc->m_nSelected), limit - 2);
-    QTest::keyClick(m_view.get(), Qt::Key_Down);
-    QCOMPARE(int(m_doc->m_nSelected), limit - 1);
-
-    bar->setValue(bar->maximum());
+    QCOMPARE(int(m_doc->m_nSelected), rows - 1);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(m_host.m_ufn, RowDN(rows - 1));
     std::vector<CDrawnText> drawn;
     const QStringList texts = DrawnTexts(m_view->viewport(), &drawn);
-    QVERIFY(texts.size() >= 2);
-    QCOMPARE(texts.last(), QStringLiteral("Too many rows."));
-    QCOMPARE(drawn.back().m_pos.x(), 0.0);
-    QCOMPARE(drawn.back().m_pos.y(), double((limit - 1) * h - bar->value() + QFontMetrics(m_view->font()).ascent()));
-    QCOMPARE(texts[texts.size() - 2], QString::fromStdString(m_doc->GetRowText(limit - 2)));
+    QVERIFY(!texts.contains(QStringLiteral("Too many rows.")));
+    QCOMPARE(texts.last(), QString::fromStdString(m_doc->GetRowText(rows - 1)));
+    QCOMPARE(drawn.back().m_pos.y(), double((rows - 1) * h - bar->value() + QFontMetrics(m_view->font()).ascent()));
+    const QImage image = m_view->viewport()->grab().toImage();
+    QCOMPARE(image.pixelColor(image.width() - 2, (rows - 1) * h - bar->value() + h / 2),
+             m_view->palette().color(QPalette::Highlight));
+
+    // Down stays on it; a click selects the row above it, and one on the
+    // last row selects it again.
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    QCOMPARE(int(m_doc->m_nSelected), rows - 1);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(5, (rows - 2) * h - bar->value() + 1));
+    QCOMPARE(int(m_doc->m_nSelected), rows - 2);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(5, (rows - 1) * h - bar->value() + 1));
+    QCOMPARE(int(m_doc->m_nSelected), rows - 1);
+
+    // Back at the top, selecting the last row from the document scrolls to it.
+    QTest::keyClick(m_view.get(), Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    m_doc->SelectRow(rows - 1);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 void CListViewTest::printsOnePagePerPageOfRows()

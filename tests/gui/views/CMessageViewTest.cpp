@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
@@ -14,7 +15,31 @@ using namespace viewtest;
 
 namespace {
 const char* const kGreeting = "Message view. Messages from the directory will be printed here.";
-}
+
+// Notes the last message at every repaint of the last row's band: the text
+// that repaint drew there.
+class CLastRowPaints : public QObject {
+public:
+    CLastRowPaints(QWidget* viewport, const CQuorDoc& doc, const QRect& band)
+        : m_doc(doc)
+        , m_band(band)
+    {
+        viewport->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->region().contains(m_band))
+            m_strLastPainted = m_doc.GetLastMessage();
+        return false;
+    }
+    std::string m_strLastPainted;
+
+private:
+    const CQuorDoc& m_doc;
+    QRect m_band;
+};
+
+}  // namespace
 
 class CMessageViewTest : public QObject {
     Q_OBJECT
@@ -26,6 +51,7 @@ private slots:
 
     void showsTheLogFromTheTop();
     void followsTheLastMessage();
+    void aRunningLineShowsItsLastText();
     void longerLastMessageWidensTheScrollRange();
     void followsTheLastMessageWhenAScrollBarAppears();
     void clearingTheLogShowsAnEmptyPaneAtTheTop();
@@ -101,6 +127,29 @@ void CMessageViewTest::followsTheLastMessage()
     QCOMPARE(bar->value(), 32 * m_h - viewHeight);
     const QStringList texts = DrawnTexts(m_view->viewport());
     QCOMPARE(texts.last(), QStringLiteral("Waiting for results.."));
+}
+
+void CMessageViewTest::aRunningLineShowsItsLastText()
+{
+    AddMessages(20);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = m_view->verticalScrollBar();
+    const int bottom = bar->value();
+    const QRect lastRow(0, 20 * m_h - bottom, m_view->viewport()->width(), m_h);
+    CLastRowPaints paints(m_view->viewport(), *m_doc, lastRow);
+    for (int added = 1; added <= 300; ++added) {
+        m_doc->ReplaceLastMessage("Added " + std::to_string(added) + " entries.");
+        QCoreApplication::processEvents();
+    }
+    // However often its count changed, the line is last painted with its last text.
+    QTRY_COMPARE(paints.m_strLastPainted, std::string("Added 300 entries."));
+    QCOMPARE(bar->value(), bottom);
+
+    // Scrolled away from it, the pane follows the changed line at once.
+    bar->setValue(0);
+    m_doc->ReplaceLastMessage("Added 301 entries.");
+    QCOMPARE(bar->value(), bottom);
+    QTRY_COMPARE(paints.m_strLastPainted, std::string("Added 301 entries."));
 }
 
 void CMessageViewTest::longerLastMessageWidensTheScrollRange()
@@ -236,8 +285,9 @@ void CMessageViewTest::pageAndSideKeysScrollOnlyWhatDoesNotFit()
 
 void CMessageViewTest::rowsFromTheLimitOnShowTooManyRows()
 {
+    // A log can outgrow the entry set; its rows beyond that bound are not shown.
     const int limit = m_view->RowLimit();
-    QCOMPARE(limit, 32767 / m_h - 1);
+    QCOMPARE(limit, CQuorDoc::kMaxEntries + 1);
     AddMessages(limit + 5);
     QScrollBar* bar = m_view->verticalScrollBar();
     // Following the last message stops at the end of the scroll range.

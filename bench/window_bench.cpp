@@ -1,0 +1,202 @@
+// Browse of one level of 10,000 entries in the real main window, as the
+// user starts it (the unit's name in the UFN box, then the Browse button),
+// until the list pane has drawn every row; against ldapsearch listing the
+// same level with the same attributes, as a whole process writing to a
+// file. A timer of 5 ms measures how long the window goes without taking
+// its events during the Browse.
+//
+// Prints one line per ratio:
+//   window_to_ldapsearch <ratio>    (mean Browse time / mean ldapsearch time)
+//   longest_unanswered_ms <ms>      (the longest gap over all Browses)
+//
+// Run it under Xvfb for the real window (xvfb-run -a bench/window_bench),
+// or with QT_QPA_PLATFORM=offscreen. An argument sets the number of runs.
+
+#include "app/CQuorApp.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "doc/CQuorDoc.h"
+#include "support/CSampleDirectory.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kEntries = 10000;
+const char* const kBase = "ou=Unit,o=Bench,c=SE";
+const char* const kUnitUFN = "Unit, Bench, SE";
+
+void WriteLdif(const std::string& path)
+{
+    std::ofstream out(path);
+    out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
+           "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n"
+           "dn: ou=Unit,o=Bench,c=SE\nobjectClass: organizationalUnit\nou: Unit\n\n";
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string n = std::to_string(100000 + i).substr(1);
+        out << "dn: cn=Person " << n << "," << kBase << "\n"
+            << "objectClass: inetOrgPerson\n"
+            << "cn: Person " << n << "\n"
+            << "sn: Surname" << n << "\n"
+            << "givenName: Given" << n << "\n"
+            << "title: Engineer\n"
+            << "telephoneNumber: +46 8 555 " << n << "\n"
+            << "mail: person" << n << "@bench.example\n"
+            << "postalAddress: Storgatan " << i % 100 << " $ 111 22 Stockholm $ Sweden\n\n";
+    }
+}
+
+// Runs the program to its end with its output in outputPath; its exit code.
+int Run(const std::vector<std::string>& args, const std::string& outputPath)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The attribute types the document asks the server for.
+std::vector<std::string> RequestedTypes(const CQuorDoc& doc)
+{
+    std::vector<std::string> types;
+    for (const std::string& name : doc.m_attrNames) {
+        const std::size_t comma = name.find(',');
+        types.push_back(comma == std::string::npos ? name : name.substr(comma + 1));
+    }
+    return types;
+}
+
+// The longest time between two turns of the event loop while it runs.
+class CAnswerProbe {
+public:
+    CAnswerProbe()
+    {
+        m_timer.setInterval(5);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Turn(); });
+    }
+    void Start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    void Stop()
+    {
+        Turn();
+        m_timer.stop();
+    }
+    qint64 LongestMs() const { return m_longest; }
+
+private:
+    void Turn()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    const TempDir work;
+    WriteLdif(work / "unit.ldif");
+    CSampleDirectory directory(work / "unit.ldif");
+    if (!directory.IsRunning()) {
+        std::fprintf(stderr, "the directory did not start: %s\n", directory.ErrorText().c_str());
+        return 1;
+    }
+    TempDir::Write(work / "QUOR.INI", "[Configuration]\nserver=" + directory.Host() + "\nport=" +
+                                          std::to_string(directory.Port()) + "\nsizeLimit=0\ntimeLimit=0\n");
+    setenv("QUOR_INI", (work / "QUOR.INI").c_str(), 1);
+
+    CQuorApp quor;
+    if (!quor.InitInstance(QStringList{QStringLiteral("quor")}))
+        return 1;
+    CMainFrame& frame = *quor.GetMainFrame();
+    CQuorDoc& doc = *quor.GetDocument();
+    QPushButton& browse = *frame.GetBarButton(CommandIds::kBrowse);
+
+    std::vector<std::string> ldapsearch = {"ldapsearch", "-x", "-LLL", "-H", directory.Url(), "-b", kBase, "-s",
+                                           "one"};
+    for (const std::string& type : RequestedTypes(doc))
+        ldapsearch.push_back(type);
+
+    CAnswerProbe probe;
+    double windowSeconds = 0;
+    double ldapsearchSeconds = 0;
+    qint64 longestMs = 0;
+    for (int run = 0; run < runs; ++run) {
+        doc.OnNewDocument();
+        frame.GetUFNBox()->setText(QString::fromLatin1(kUnitUFN));
+        QCoreApplication::processEvents();
+
+        QElapsedTimer clock;
+        probe.Start();
+        clock.start();
+        browse.click();
+        // The list's repaint is pending until the loop turns once more.
+        QCoreApplication::processEvents();
+        windowSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        probe.Stop();
+        longestMs = std::max(longestMs, probe.LongestMs());
+        if (doc.m_nEntries != kEntries) {
+            std::fprintf(stderr, "the browse listed %d entries, not %d\n", doc.m_nEntries, kEntries);
+            return 1;
+        }
+
+        clock.start();
+        if (Run(ldapsearch, work / "ldapsearch.out") != 0) {
+            std::fprintf(stderr, "ldapsearch failed\n");
+            return 1;
+        }
+        ldapsearchSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    }
+    windowSeconds /= runs;
+    ldapsearchSeconds /= runs;
+    std::printf("window_to_ldapsearch %.2f (window %.3f s, ldapsearch %.3f s, %s, %d runs)\n",
+                windowSeconds / ldapsearchSeconds, windowSeconds, ldapsearchSeconds,
+                qPrintable(QGuiApplication::platformName()), runs);
+    std::printf("longest_unanswered_ms %lld\n", static_cast<long long>(longestMs));
+    return 0;
+}
