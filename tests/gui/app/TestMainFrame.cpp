@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -119,6 +120,7 @@ private slots:
     void resizeGivesThePanesTheirProportions();
     void helpShowsThePage();
     void clipboardCommandsActOnTheUFNBoxOrTheEntryPane();
+    void enablingFollowsTheClipboardTheBrowseAndTheSelection();
     void printPreviewShowsTheActivePane();
     void printGoesToTheActivePane();
     void copyGoesToTheEntryPaneOnlyWhenItIsActive();
@@ -1091,6 +1093,70 @@ void TestMainFrame::clipboardCommandsActOnTheUFNBoxOrTheEntryPane()
     f.UpdateCommandUI();
     Run(f, kEditCopy);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Erik Keldorn"));
+}
+
+void TestMainFrame::enablingFollowsTheClipboardTheBrowseAndTheSelection()
+{
+    UseSampleServer();
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    QClipboard* clipboard = QApplication::clipboard();
+    QAction* paste = f.GetAction(kEditPaste);
+    QMenu* edit = nullptr;
+    for (QAction* item : f.menuBar()->actions())
+        if (item->text() == QStringLiteral("&Edit"))
+            edit = item->menu();
+    QVERIFY(edit);
+
+    // Paste follows the clipboard's own changes, with no menu opened: text
+    // enables it, other data disables it; the opened menu shows the same.
+    clipboard->clear();
+    QVERIFY(!paste->isEnabled());
+    clipboard->setText(QStringLiteral("tekra,vsk,se"));
+    QVERIFY(paste->isEnabled());
+    auto* image = new QMimeData;
+    image->setImageData(QImage(2, 2, QImage::Format_RGB32));
+    clipboard->setMimeData(image);
+    QVERIFY(!paste->isEnabled());
+    edit->popup(QPoint());
+    QVERIFY(!paste->isEnabled());
+    edit->hide();
+    clipboard->setText(QStringLiteral("tekra,vsk,se"));
+    edit->popup(QPoint());
+    QVERIFY(paste->isEnabled());
+    edit->hide();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    // After a Browse every idle command is back, with the ones that need
+    // entries, and Cancel is not, on the dialog bar as in the menus.
+    QVERIFY(!f.GetAction(kDeleteEntry)->isEnabled());
+    QVERIFY(!f.GetAction(kClearDocument)->isEnabled());
+    f.GetUFNBox()->clear();
+    f.FocusUFNBox();
+    Run(f, kEditPaste);
+    Click(f, kBrowse);
+    QVERIFY2(shell.doc.m_nEntries > 1, qPrintable(Messages(shell.doc)));
+    for (const int id : {kFind, kBrowse, kBindAs, kDeleteEntry, kClearDocument, kFileSave, kEditPaste})
+        QVERIFY2(f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+    QVERIFY(f.GetBarButton(kFind)->isEnabled());
+    QVERIFY(f.GetBarButton(kBrowse)->isEnabled());
+    QVERIFY(!f.GetAction(kCancel)->isEnabled());
+    QVERIFY(!f.GetBarButton(kCancel)->isEnabled());
+
+    // A value selected in the entry pane enables Copy; another entry
+    // selected in the list clears the values and disables it again.
+    CEntryView* entryView = f.GetEntryView();
+    entryView->viewport()->grab();
+    QVERIFY(!entryView->GetValueSpots().empty());
+    const QPoint value = entryView->GetValueSpots().front()->m_rect.center();
+    entryView->setFocus();
+    QVERIFY(!f.GetAction(kEditCopy)->isEnabled());
+    QTest::mouseClick(entryView->viewport(), Qt::LeftButton, {}, value);
+    QVERIFY(f.GetAction(kEditCopy)->isEnabled());
+    QTest::keyClick(f.GetListView(), Qt::Key_Down);
+    QVERIFY(shell.doc.m_nSelected > 0);
+    QVERIFY(!f.GetAction(kEditCopy)->isEnabled());
 }
 
 void TestMainFrame::printPreviewShowsTheActivePane()
