@@ -25,6 +25,8 @@ public:
     virtual void OnInitialUpdate();
 
     virtual void RefreshRow(int row, bool toEnd);
+    // One row more than the entry set can hold: the row at RowLimit() - 1
+    // says "Too many rows." and nothing is drawn below it.
     virtual int RowLimit() const;
 
     int GetRowHeight() const { return m_rowHeight; }

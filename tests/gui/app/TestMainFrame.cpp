@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -121,6 +122,7 @@ private slots:
     void helpShowsThePage();
     void clipboardCommandsActOnTheUFNBoxOrTheEntryPane();
     void enablingFollowsTheClipboardTheBrowseAndTheSelection();
+    void theLastOfThousandsOfEntriesIsShownInThePanes();
     void printPreviewShowsTheActivePane();
     void printGoesToTheActivePane();
     void copyGoesToTheEntryPaneOnlyWhenItIsActive();
@@ -1157,6 +1159,37 @@ void TestMainFrame::enablingFollowsTheClipboardTheBrowseAndTheSelection()
     QTest::keyClick(f.GetListView(), Qt::Key_Down);
     QVERIFY(shell.doc.m_nSelected > 0);
     QVERIFY(!f.GetAction(kEditCopy)->isEnabled());
+}
+
+void TestMainFrame::theLastOfThousandsOfEntriesIsShownInThePanes()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CQuorDoc& doc = shell.doc;
+    // More rows than a 16-bit pixel range has room for.
+    constexpr int kPeople = 3000;
+    doc.InsertEntry(viewtest::MakeEntry("o=Many,c=SE"), false, false);
+    for (int i = 0; i < kPeople; ++i)
+        doc.InsertEntry(viewtest::MakeEntry("cn=Person " + std::to_string(10000 + i) + ",o=Many,c=SE",
+                                            {{"mail", {"p" + std::to_string(i) + "@many.se"}}}),
+                        false, false);
+    doc.NotifyRowsChanged(0);
+    QCOMPARE(int(doc.m_nEntries), kPeople + 1);
+
+    CListView* list = f.GetListView();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(int(doc.m_nSelected), kPeople);
+    QScrollBar* bar = list->verticalScrollBar();
+    QCOMPARE(bar->maximum(), (kPeople + 1) * list->GetRowHeight() - list->viewport()->height());
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(viewtest::DrawnTexts(list->viewport()).last(), QString::fromStdString(doc.GetRowText(kPeople)));
+    QCOMPARE(f.GetUFNBox()->text(), QString::fromStdString(doc.GetRowDN(kPeople)));
+    // The entry pane shows the last entry with its values.
+    const QString shown = viewtest::DrawnTexts(f.GetEntryView()->viewport()).join(QLatin1Char('\n'));
+    QVERIFY2(shown.contains(QStringLiteral("Person 12999")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("p2999@many.se")), qPrintable(shown));
+    QVERIFY(f.GetAction(kDeleteEntry)->isEnabled());
 }
 
 void TestMainFrame::printPreviewShowsTheActivePane()
