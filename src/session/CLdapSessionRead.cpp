@@ -197,29 +197,51 @@ bool CLdapSession::RetrieveAttributes(CEntry& entry)
 
 void CLdapSession::ReadAttributes(CEntry& entry, LDAP* ld, LDAPMessage* result)
 {
-    BerElement* ber = nullptr;
-    for (char* type = ldap_first_attribute(ld, result, &ber); type; type = ldap_next_attribute(ld, result, ber)) {
+    BerElement* raw = nullptr;
+    berval dn{};
+    const int rc = ldap_get_dn_ber(ld, result, &raw, &dn);
+    const CBerHolder ber(raw);
+    if (rc == LDAP_SUCCESS)
+        ReadAttributesAfterName(entry, ld, result, ber.get());
+}
+
+void CLdapSession::ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage* result, BerElement* ber)
+{
+    // Each attribute comes with its values in one step; the values point
+    // into the result message, so only their array is allocated (and freed
+    // by the holder).
+    berval type{};
+    berval* values = nullptr;
+    while (ldap_get_attribute_ber(ld, result, ber, &type, &values) == LDAP_SUCCESS && type.bv_val) {
+        const CValuesHolder held(values);
         auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = type;
-        berval** values = ldap_get_values_len(ld, result, type);
-        for (int i = 0; values && values[i]; ++i) {
+        attribute->m_strType.assign(type.bv_val, strnlen(type.bv_val, type.bv_len));
+        std::size_t count = 0;
+        while (values && values[count].bv_val)
+            ++count;
+        attribute->m_values.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             // A value is text up to its first zero byte.
-            const berval& value = *values[i];
+            const berval& value = values[i];
             attribute->m_values.emplace_back(value.bv_val, strnlen(value.bv_val, value.bv_len));
         }
-        ldap_value_free_len(values);
-        ldap_memfree(type);
         entry.m_attributes.push_back(std::move(attribute));
     }
-    ber_free(ber, 0);
 }
 
 bool CLdapSession::StoreEntry(LDAPMessage* result, bool bNotify)
 {
     auto entry = std::make_unique<CEntry>();
-    entry->m_dn.Parse(TakeDN(result));
-    entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
-    ReadAttributes(*entry, m_ld.get(), result);
+    // The name and the attributes are read in one pass over the entry.
+    BerElement* raw = nullptr;
+    berval dn{};
+    const int rc = ldap_get_dn_ber(m_ld.get(), result, &raw, &dn);
+    const CBerHolder ber(raw);
+    if (rc == LDAP_SUCCESS) {
+        entry->m_dn.Parse(std::string(dn.bv_val, strnlen(dn.bv_val, dn.bv_len)));
+        entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
+        ReadAttributesAfterName(*entry, m_ld.get(), result, ber.get());
+    }
     return m_pDoc->InsertEntry(std::move(entry), bNotify, true);
 }
 
