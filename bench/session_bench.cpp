@@ -8,7 +8,9 @@
 // time is quor_browse's.
 //
 // Counters, from the medians of the iterations:
-//   process_to_ldapsearch  quor_browse's wall time / ldapsearch's
+//   process_to_ldapsearch  quor_browse's wall time / ldapsearch's, of the two
+//                          runs of one iteration (so both met the same load)
+//   cpu_to_ldapsearch      the same for the processes' user and system time
 //   growth_to_ldif         quor_browse's peak resident size minus its size
 //                          just before the Browse (as it reports them itself)
 //                          / the bytes of the LDIF text ldapsearch wrote
@@ -50,8 +52,14 @@ std::string BaseOf(int entries)
 struct SRun {
     int nExitCode = -1;
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system
     long peakKilobytes = 0;
 };
+
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 // Starts the program with its standard output and error in the given files
 // and waits for it; the time is from the start to the end of the wait.
@@ -73,6 +81,7 @@ SRun Run(const std::vector<std::string>& args, const std::string& outputPath, co
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) == pid) {
             run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
             run.peakKilobytes = usage.ru_maxrss;
             run.nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
@@ -188,7 +197,7 @@ void BM_BrowseProcess(benchmark::State& state)
     Run(ldapsearchArgs, ldif, ldapsearchErrors);
     Run(quorArgs, quorOutput, quorReport);
 
-    std::vector<double> quorSeconds, ldapsearchSeconds, quorPeak, ldapsearchPeak, growth;
+    std::vector<double> quorSeconds, ldapsearchSeconds, ratios, cpuRatios, quorPeak, ldapsearchPeak, growth;
     bool bQuorFirst = true;
     for (auto _ : state) {
         SRun quor;
@@ -217,6 +226,8 @@ void BM_BrowseProcess(benchmark::State& state)
         state.SetIterationTime(quor.seconds);
         quorSeconds.push_back(quor.seconds);
         ldapsearchSeconds.push_back(reference.seconds);
+        ratios.push_back(quor.seconds / reference.seconds);
+        cpuRatios.push_back(quor.cpuSeconds / reference.cpuSeconds);
         quorPeak.push_back(static_cast<double>(quor.peakKilobytes));
         ldapsearchPeak.push_back(static_cast<double>(reference.peakKilobytes));
         growth.push_back(static_cast<double>(peak - before) * 1024.0);
@@ -225,7 +236,8 @@ void BM_BrowseProcess(benchmark::State& state)
     state.counters["entries"] = entries;
     state.counters["quor_ms"] = Median(quorSeconds) * 1000.0;
     state.counters["ldapsearch_ms"] = Median(ldapsearchSeconds) * 1000.0;
-    state.counters["process_to_ldapsearch"] = Median(quorSeconds) / Median(ldapsearchSeconds);
+    state.counters["process_to_ldapsearch"] = Median(ratios);
+    state.counters["cpu_to_ldapsearch"] = Median(cpuRatios);
     state.counters["quor_peak_rss_MB"] = Median(quorPeak) / 1024.0;
     state.counters["ldapsearch_peak_rss_MB"] = Median(ldapsearchPeak) / 1024.0;
     state.counters["ldif_MB"] = ldifBytes / (1024.0 * 1024.0);
@@ -237,6 +249,6 @@ BENCHMARK(BM_BrowseProcess)
     ->Arg(kLargeUnit)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(7);
+    ->Iterations(11);
 
 } // namespace
