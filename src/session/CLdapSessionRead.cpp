@@ -26,6 +26,20 @@ bool IsNameProblem(int code)
     return code >= LDAP_NO_SUCH_OBJECT && code <= kLastNameProblem;
 }
 
+// The running count of a Browse, written over line.
+void FormatAddedLine(std::string& line, int added, int replaced)
+{
+    line.assign("Added ");
+    line += std::to_string(added);
+    line += " entries";
+    if (replaced != 0) {
+        line += ", replaced ";
+        line += std::to_string(replaced);
+        line += " entries";
+    }
+    line += '.';
+}
+
 } // namespace
 
 int CLdapSession::CountDNComponents(const std::string& dn)
@@ -261,6 +275,9 @@ int CLdapSession::BrowseLevel(const std::string& base)
     int replaced = 0;
     int top = kNoTopRow;
     int code = LDAP_SUCCESS;
+    // Two buffers for the running line, swapped after each message, so that
+    // counting the entries allocates nothing.
+    std::string line;
     std::string lastLine;
 
     const int msgid =
@@ -284,16 +301,14 @@ int CLdapSession::BrowseLevel(const std::string& base)
                 ++replaced;
             top = std::min<int>(top, m_pDoc->m_nSelected);
         }
-        const std::string line = replaced == 0 ? "Added " + std::to_string(added) + " entries."
-                                               : "Added " + std::to_string(added) + " entries, replaced " +
-                                                     std::to_string(replaced) + " entries.";
+        FormatAddedLine(line, added, replaced);
         // The running line is the last one unless the document has logged
         // that it is full since; then the count goes on in a new line.
         if (received == 1 || m_pDoc->GetLastMessage() != lastLine)
             AddMessage(line);
         else
             ReplaceLastMessage(line);
-        lastLine = line;
+        line.swap(lastLine);
     }
     if (type == LDAP_RES_SEARCH_RESULT || type == -1) {
         // The complete result, or a connection that went away.
