@@ -1,12 +1,23 @@
-// Browse of one level of 10,000 entries through the session and the
-// document, against ldapsearch listing the same level from the same server.
-// The server is the test suite's sample directory (CSampleDirectory) loaded
-// with a generated unit. The counters report the wall-time ratio of the two and
-// the process's peak resident memory.
+// Browse of one level of 10,000 and 30,000 entries without a window, whole
+// process against whole process: quor_browse (a new document, connect,
+// anonymous bind, the document's attribute list, BrowseUnderDN into the
+// document, exit) against ldapsearch listing the same level with the same
+// attributes into an LDIF file. The server is the test suite's sample
+// directory (CSampleDirectory) loaded with two generated units. Both programs
+// are started by this benchmark, in turn, in every iteration; the reported
+// time is quor_browse's.
+//
+// Counters, from the medians of the iterations:
+//   process_to_ldapsearch  quor_browse's wall time / ldapsearch's, of the two
+//                          runs of one iteration (so both met the same load)
+//   cpu_to_ldapsearch      the same for the processes' user and system time
+//   growth_to_ldif         quor_browse's peak resident size minus its size
+//                          just before the Browse (as it reports them itself)
+//                          / the bytes of the LDIF text ldapsearch wrote
+//   *_peak_rss_MB          each child's peak resident size (wait4)
 
 #include "doc/CQuorDoc.h"
-#include "session/CLdapSession.h"
-#include "session/CSessionHost.h"
+#include "platform/CConfigDir.h"
 #include "support/CSampleDirectory.h"
 #include "support/TempDir.h"
 
@@ -15,12 +26,13 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,10 +41,29 @@ extern char** environ;
 
 namespace {
 
-constexpr int kEntries = 10000;
-const char* const kBase = "ou=Unit,o=Bench,c=SE";
+constexpr int kSmallUnit = 10000;
+constexpr int kLargeUnit = 30000;
 
-int Run(const std::vector<std::string>& args, const char* outputPath)
+std::string BaseOf(int entries)
+{
+    return "ou=Unit" + std::to_string(entries) + ",o=Bench,c=SE";
+}
+
+struct SRun {
+    int nExitCode = -1;
+    double seconds = 0;
+    double cpuSeconds = 0;  // user and system
+    long peakKilobytes = 0;
+};
+
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// Starts the program with its standard output and error in the given files
+// and waits for it; the time is from the start to the end of the wait.
+SRun Run(const std::vector<std::string>& args, const std::string& outputPath, const std::string& errorPath)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args)
@@ -40,26 +71,32 @@ int Run(const std::vector<std::string>& args, const char* outputPath)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    SRun run;
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = -1;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid) {
+            run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+            run.peakKilobytes = usage.ru_maxrss;
+            run.nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    }
     posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
-// The generated unit, written once for the whole run.
-std::string WriteLdif(const std::string& dir)
+void WriteUnit(std::ofstream& out, int entries)
 {
-    const std::string path = dir + "/unit.ldif";
-    std::ofstream out(path);
-    out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
-           "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n"
-           "dn: ou=Unit,o=Bench,c=SE\nobjectClass: organizationalUnit\nou: Unit\n\n";
-    for (int i = 0; i < kEntries; ++i) {
+    const std::string base = BaseOf(entries);
+    out << "dn: " << base << "\nobjectClass: organizationalUnit\nou: Unit" << entries << "\n\n";
+    for (int i = 0; i < entries; ++i) {
         const std::string n = std::to_string(100000 + i).substr(1);
-        out << "dn: cn=Person " << n << "," << kBase << "\n"
+        out << "dn: cn=Person " << n << "," << base << "\n"
             << "objectClass: inetOrgPerson\n"
             << "cn: Person " << n << "\n"
             << "sn: Surname" << n << "\n"
@@ -69,10 +106,21 @@ std::string WriteLdif(const std::string& dir)
             << "mail: person" << n << "@bench.example\n"
             << "postalAddress: Storgatan " << i % 100 << " $ 111 22 Stockholm $ Sweden\n\n";
     }
+}
+
+// The generated units, written once for the whole run.
+std::string WriteLdif(const std::string& dir)
+{
+    const std::string path = dir + "/units.ldif";
+    std::ofstream out(path);
+    out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
+           "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n";
+    WriteUnit(out, kSmallUnit);
+    WriteUnit(out, kLargeUnit);
     return path;
 }
 
-// The working folder of the run (the generated data and ldapsearch's
+// The working folder of the run (the generated data and the programs'
 // output), removed at exit.
 const std::string& WorkDir()
 {
@@ -80,7 +128,7 @@ const std::string& WorkDir()
     return dir.Path();
 }
 
-// The sample directory's server, loaded with the generated unit instead of
+// The sample directory's server, loaded with the generated units instead of
 // the sample, for the whole run.
 CSampleDirectory& Directory()
 {
@@ -88,77 +136,119 @@ CSampleDirectory& Directory()
     return directory;
 }
 
-class CNoWindow : public CSessionHost {
-public:
-    void PumpMessage() override {}
-    int ChooseMatch(const std::string&, const std::vector<std::string>&) override { return 0; }
-};
-
-double g_sessionSeconds = 0;
-
-double PeakMegabytes()
+// The directory types of the document's attribute table, as the session
+// requests them: the part after the comma of a "long name,type" entry.
+std::vector<std::string> RequestedTypes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const CQuorDoc doc;
+    std::vector<std::string> types;
+    for (const std::string& name : doc.m_attrNames) {
+        const std::size_t comma = name.find(',');
+        types.push_back(comma == std::string::npos ? name : name.substr(comma + 1));
+    }
+    return types;
 }
 
-void BM_SessionBrowseLevel(benchmark::State& state)
+// quor_browse's own report on standard error.
+bool ReadReport(const std::string& path, int& received, int& stored, long& before, long& peak)
 {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return std::sscanf(line.c_str(), "received=%d stored=%d rss_before_kB=%ld peak_rss_kB=%ld", &received, &stored,
+                       &before, &peak) == 4;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+long FileSize(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+void BM_BrowseProcess(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
     if (!Directory().IsRunning()) {
         state.SkipWithError("the directory did not start");
         return;
     }
-    CNoWindow window;
-    CQuorDoc doc;
-    CLdapSession session(window, doc);
-    if (!session.OpenAndBind(Directory().Host(), Directory().Port(), false, "", "", 0, 0) ||
-        !session.SetAttributeList(doc.m_attrNames)) {
-        state.SkipWithError("cannot bind");
-        return;
-    }
-    int received = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.DeleteContents();
-        doc.ClearMessages();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        received = session.BrowseUnderDN(kBase);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    g_sessionSeconds = seconds / static_cast<double>(state.iterations());
-    if (received != kEntries)
-        state.SkipWithError("the browse did not receive every entry");
-    state.counters["entries"] = received;
-    state.counters["peak_rss_MB"] = PeakMegabytes();
-    session.Unbind();
-}
-BENCHMARK(BM_SessionBrowseLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    const std::string base = BaseOf(entries);
+    const std::string quorBrowse = CConfigDir::ExecutableDir() + "/quor_browse";
+    const std::vector<std::string> quorArgs = {quorBrowse, Directory().Host(), std::to_string(Directory().Port()),
+                                               base};
+    std::vector<std::string> ldapsearchArgs = {"ldapsearch", "-x", "-LLL", "-H", Directory().Url(),
+                                               "-b", base, "-s", "one"};
+    const std::vector<std::string> types = RequestedTypes();
+    ldapsearchArgs.insert(ldapsearchArgs.end(), types.begin(), types.end());
+    const std::string ldif = WorkDir() + "/ldapsearch.ldif";
+    const std::string ldapsearchErrors = WorkDir() + "/ldapsearch.err";
+    const std::string quorOutput = WorkDir() + "/quor_browse.out";
+    const std::string quorReport = WorkDir() + "/quor_browse.err";
 
-void BM_LdapsearchOneLevel(benchmark::State& state)
-{
-    if (!Directory().IsRunning()) {
-        state.SkipWithError("the directory did not start");
-        return;
-    }
-    const std::string url = Directory().Url();
-    const std::string output = WorkDir() + "/ldapsearch.out";
-    double seconds = 0;
+    // One untimed run of each, so that both meet a server with the unit in
+    // its caches.
+    Run(ldapsearchArgs, ldif, ldapsearchErrors);
+    Run(quorArgs, quorOutput, quorReport);
+
+    std::vector<double> quorSeconds, ldapsearchSeconds, ratios, cpuRatios, quorPeak, ldapsearchPeak, growth;
+    bool bQuorFirst = true;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const int rc = Run({"ldapsearch", "-x", "-LLL", "-H", url, "-b", kBase, "-s", "one"}, output.c_str());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (rc != 0) {
+        SRun quor;
+        SRun reference;
+        if (bQuorFirst) {
+            quor = Run(quorArgs, quorOutput, quorReport);
+            reference = Run(ldapsearchArgs, ldif, ldapsearchErrors);
+        } else {
+            reference = Run(ldapsearchArgs, ldif, ldapsearchErrors);
+            quor = Run(quorArgs, quorOutput, quorReport);
+        }
+        bQuorFirst = !bQuorFirst;
+        int received = 0;
+        int stored = 0;
+        long before = 0;
+        long peak = 0;
+        if (quor.nExitCode != 0 || !ReadReport(quorReport, received, stored, before, peak) || received != entries ||
+            stored != entries) {
+            state.SkipWithError("quor_browse did not store every entry");
+            return;
+        }
+        if (reference.nExitCode != 0) {
             state.SkipWithError("ldapsearch failed");
             return;
         }
+        state.SetIterationTime(quor.seconds);
+        quorSeconds.push_back(quor.seconds);
+        ldapsearchSeconds.push_back(reference.seconds);
+        ratios.push_back(quor.seconds / reference.seconds);
+        cpuRatios.push_back(quor.cpuSeconds / reference.cpuSeconds);
+        quorPeak.push_back(static_cast<double>(quor.peakKilobytes));
+        ldapsearchPeak.push_back(static_cast<double>(reference.peakKilobytes));
+        growth.push_back(static_cast<double>(peak - before) * 1024.0);
     }
-    const double ldapsearchSeconds = seconds / static_cast<double>(state.iterations());
-    if (g_sessionSeconds > 0)
-        state.counters["session_to_ldapsearch"] = g_sessionSeconds / ldapsearchSeconds;
+    const double ldifBytes = static_cast<double>(FileSize(ldif));
+    state.counters["entries"] = entries;
+    state.counters["quor_ms"] = Median(quorSeconds) * 1000.0;
+    state.counters["ldapsearch_ms"] = Median(ldapsearchSeconds) * 1000.0;
+    state.counters["process_to_ldapsearch"] = Median(ratios);
+    state.counters["cpu_to_ldapsearch"] = Median(cpuRatios);
+    state.counters["quor_peak_rss_MB"] = Median(quorPeak) / 1024.0;
+    state.counters["ldapsearch_peak_rss_MB"] = Median(ldapsearchPeak) / 1024.0;
+    state.counters["ldif_MB"] = ldifBytes / (1024.0 * 1024.0);
+    state.counters["browse_growth_MB"] = Median(growth) / (1024.0 * 1024.0);
+    state.counters["growth_to_ldif"] = Median(growth) / ldifBytes;
 }
-BENCHMARK(BM_LdapsearchOneLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BrowseProcess)
+    ->Arg(kSmallUnit)
+    ->Arg(kLargeUnit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(11);
 
 } // namespace

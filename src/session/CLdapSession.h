@@ -87,6 +87,16 @@ private:
     struct CUnbind {
         void operator()(LDAP* ld) const { ldap_unbind(ld); }
     };
+    // The iteration state over one result entry.
+    struct CBerFree {
+        void operator()(BerElement* ber) const { ber_free(ber, 0); }
+    };
+    using CBerHolder = std::unique_ptr<BerElement, CBerFree>;
+    // The value array of one attribute.
+    struct CBerMemFree {
+        void operator()(berval* values) const { ber_memfree(values); }
+    };
+    using CValuesHolder = std::unique_ptr<berval, CBerMemFree>;
 
     // The leaf RDN's first type is exactly "cn".
     static bool IsCommonNameLeaf(const CDN& dn);
@@ -140,6 +150,9 @@ private:
     bool SearchBaseEntry(const std::string& dn, CLdapResult& result);
     // Waits for an update's result and logs its outcome.
     bool FinishRequest(int msgid, const char* abortedLine, const std::string& successLine);
+    // Appends the attributes of a result entry, in the order the server sent
+    // them, from ber standing just after the entry's name.
+    static void ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage* result, BerElement* ber);
     // Builds an entry from one result entry and hands it to the document;
     // true when the document added it.
     bool StoreEntry(LDAPMessage* result, bool bNotify);

@@ -26,6 +26,20 @@ bool IsNameProblem(int code)
     return code >= LDAP_NO_SUCH_OBJECT && code <= kLastNameProblem;
 }
 
+// The running count of a Browse, written over line.
+void FormatAddedLine(std::string& line, int added, int replaced)
+{
+    line.assign("Added ");
+    line += std::to_string(added);
+    line += " entries";
+    if (replaced != 0) {
+        line += ", replaced ";
+        line += std::to_string(replaced);
+        line += " entries";
+    }
+    line += '.';
+}
+
 } // namespace
 
 int CLdapSession::CountDNComponents(const std::string& dn)
@@ -197,29 +211,51 @@ bool CLdapSession::RetrieveAttributes(CEntry& entry)
 
 void CLdapSession::ReadAttributes(CEntry& entry, LDAP* ld, LDAPMessage* result)
 {
-    BerElement* ber = nullptr;
-    for (char* type = ldap_first_attribute(ld, result, &ber); type; type = ldap_next_attribute(ld, result, ber)) {
+    BerElement* raw = nullptr;
+    berval dn{};
+    const int rc = ldap_get_dn_ber(ld, result, &raw, &dn);
+    const CBerHolder ber(raw);
+    if (rc == LDAP_SUCCESS)
+        ReadAttributesAfterName(entry, ld, result, ber.get());
+}
+
+void CLdapSession::ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage* result, BerElement* ber)
+{
+    // Each attribute comes with its values in one step; the values point
+    // into the result message, so only their array is allocated (and freed
+    // by the holder).
+    berval type{};
+    berval* values = nullptr;
+    while (ldap_get_attribute_ber(ld, result, ber, &type, &values) == LDAP_SUCCESS && type.bv_val) {
+        const CValuesHolder held(values);
         auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = type;
-        berval** values = ldap_get_values_len(ld, result, type);
-        for (int i = 0; values && values[i]; ++i) {
+        attribute->m_strType.assign(type.bv_val, strnlen(type.bv_val, type.bv_len));
+        std::size_t count = 0;
+        while (values && values[count].bv_val)
+            ++count;
+        attribute->m_values.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             // A value is text up to its first zero byte.
-            const berval& value = *values[i];
+            const berval& value = values[i];
             attribute->m_values.emplace_back(value.bv_val, strnlen(value.bv_val, value.bv_len));
         }
-        ldap_value_free_len(values);
-        ldap_memfree(type);
         entry.m_attributes.push_back(std::move(attribute));
     }
-    ber_free(ber, 0);
 }
 
 bool CLdapSession::StoreEntry(LDAPMessage* result, bool bNotify)
 {
     auto entry = std::make_unique<CEntry>();
-    entry->m_dn.Parse(TakeDN(result));
-    entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
-    ReadAttributes(*entry, m_ld.get(), result);
+    // The name and the attributes are read in one pass over the entry.
+    BerElement* raw = nullptr;
+    berval dn{};
+    const int rc = ldap_get_dn_ber(m_ld.get(), result, &raw, &dn);
+    const CBerHolder ber(raw);
+    if (rc == LDAP_SUCCESS) {
+        entry->m_dn.Parse(std::string(dn.bv_val, strnlen(dn.bv_val, dn.bv_len)));
+        entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
+        ReadAttributesAfterName(*entry, m_ld.get(), result, ber.get());
+    }
     return m_pDoc->InsertEntry(std::move(entry), bNotify, true);
 }
 
@@ -239,6 +275,9 @@ int CLdapSession::BrowseLevel(const std::string& base)
     int replaced = 0;
     int top = kNoTopRow;
     int code = LDAP_SUCCESS;
+    // Two buffers for the running line, swapped after each message, so that
+    // counting the entries allocates nothing.
+    std::string line;
     std::string lastLine;
 
     const int msgid =
@@ -262,16 +301,14 @@ int CLdapSession::BrowseLevel(const std::string& base)
                 ++replaced;
             top = std::min<int>(top, m_pDoc->m_nSelected);
         }
-        const std::string line = replaced == 0 ? "Added " + std::to_string(added) + " entries."
-                                               : "Added " + std::to_string(added) + " entries, replaced " +
-                                                     std::to_string(replaced) + " entries.";
+        FormatAddedLine(line, added, replaced);
         // The running line is the last one unless the document has logged
         // that it is full since; then the count goes on in a new line.
         if (received == 1 || m_pDoc->GetLastMessage() != lastLine)
             AddMessage(line);
         else
             ReplaceLastMessage(line);
-        lastLine = line;
+        line.swap(lastLine);
     }
     if (type == LDAP_RES_SEARCH_RESULT || type == -1) {
         // The complete result, or a connection that went away.

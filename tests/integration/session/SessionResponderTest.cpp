@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+#include <tuple>
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -349,6 +352,110 @@ TEST_F(ResponderTest, ReadEntryKeepsValuesUpToAZeroByteAndTheCaseOfCN)
     EXPECT_THAT(entry.m_attributes[0]->m_values, ElementsAre("before"));
     EXPECT_TRUE(entry.m_attributes[1]->m_values.empty());
 }
+
+// How an entry's attributes arrive: the same for a Browse, a read after an
+// update and the read that ends a Find.
+struct SReadCase {
+    const char* name;
+    std::vector<Responder::SAttribute> sent;
+    std::vector<Responder::SAttribute> stored;
+};
+
+// A failing case shows its name, not its bytes.
+void PrintTo(const SReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+enum class EReadPath { Browse, Read, Find };
+
+using ReadParam = std::tuple<SReadCase, EReadPath>;
+
+class AttributeReadTest : public ResponderTest, public ::testing::WithParamInterface<ReadParam> {};
+
+TEST_P(AttributeReadTest, EveryAttributeKeepsItsOwnValuesInOrder)
+{
+    const auto& [c, path] = GetParam();
+    const std::string dn = "cn=Ann Berg,ou=Tekra,o=VSK,c=SE";
+    switch (path) {
+    case EReadPath::Browse:
+        Queue(Responder::Entries({Entry(dn, c.sent)}));
+        ASSERT_EQ(m_session.BrowseUnderDN("ou=Tekra,o=VSK,c=SE"), 1);
+        break;
+    case EReadPath::Read:
+        Queue(Responder::Entries({Entry(dn, c.sent)}));
+        ASSERT_TRUE(m_session.ReadEntry(dn));
+        break;
+    case EReadPath::Find:
+        Queue(Responder::Entries({Entry(dn)}));
+        Queue(Responder::Entries({Entry(dn, c.sent)}));
+        ASSERT_TRUE(m_session.SearchFor(false, dn));
+        break;
+    }
+    ASSERT_EQ(m_doc.m_nEntries, 1);
+    const CEntry& entry = *m_doc.m_entries[0];
+    EXPECT_EQ(entry.m_dn.Format(1), dn);
+    EXPECT_EQ(entry.m_bCommonName, 1);
+    ASSERT_EQ(entry.m_attributes.size(), c.stored.size());
+    for (std::size_t i = 0; i < c.stored.size(); ++i) {
+        EXPECT_EQ(entry.m_attributes[i]->m_strType, c.stored[i].strType) << i;
+        EXPECT_THAT(entry.m_attributes[i]->m_values, ElementsAreArray(c.stored[i].values)) << i;
+    }
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int count)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(prefix + std::to_string(i));
+    return values;
+}
+
+std::vector<Responder::SAttribute> ManyAttributes(int count)
+{
+    std::vector<Responder::SAttribute> attributes;
+    for (int i = 0; i < count; ++i)
+        attributes.push_back({"attr" + std::to_string(i), {"v" + std::to_string(i)}});
+    return attributes;
+}
+
+const std::string kLongValue(70000, 'x');
+
+std::string ReadCaseName(const ::testing::TestParamInfo<ReadParam>& testInfo)
+{
+    static const char* const kPaths[] = {"Browse", "Read", "Find"};
+    return std::string(std::get<0>(testInfo.param).name) + kPaths[static_cast<int>(std::get<1>(testInfo.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AttributeReadTest,
+    ::testing::Combine(
+        ::testing::Values(
+            SReadCase{"NoAttributes", {}, {}},
+            SReadCase{"AttributesWithoutValues",
+                      {{"seeAlso", {}}, {"cn", {"Ann Berg"}}, {"member", {}}},
+                      {{"seeAlso", {}}, {"cn", {"Ann Berg"}}, {"member", {}}}},
+            SReadCase{"EmptyValue", {{"description", {"", "after"}}}, {{"description", {"", "after"}}}},
+            SReadCase{"ZeroBytesEndTheText",
+                      {{"jpegPhoto;binary", {std::string("\xff\xd8\0\x10", 4), std::string("\0tail", 5)}},
+                       {"description", {std::string("before\0after", 12)}}},
+                      {{"jpegPhoto;binary", {"\xff\xd8", ""}}, {"description", {"before"}}}},
+            SReadCase{"TypesWithOptionsAreTheirOwnAttributes",
+                      {{"cn", {"Ann Berg"}},
+                       {"cn;lang-sv", {"Anna Berg"}},
+                       {"userCertificate;binary", {"cert"}},
+                       {"CN;LANG-EN", {"Ann"}}},
+                      {{"cn", {"Ann Berg"}},
+                       {"cn;lang-sv", {"Anna Berg"}},
+                       {"userCertificate;binary", {"cert"}},
+                       {"CN;LANG-EN", {"Ann"}}}},
+            SReadCase{"ManyValues", {{"member", Numbered("cn=M", 1000)}}, {{"member", Numbered("cn=M", 1000)}}},
+            SReadCase{"ManyAttributes", ManyAttributes(60), ManyAttributes(60)},
+            SReadCase{"LongValue",
+                      {{"description", {"short", kLongValue}}, {"l", {"Kista"}}},
+                      {{"description", {"short", kLongValue}}, {"l", {"Kista"}}}}),
+        ::testing::Values(EReadPath::Browse, EReadPath::Read, EReadPath::Find)),
+    ReadCaseName);
 
 TEST_F(ResponderTest, AttributeListHoldsTheFirst250DirectoryNames)
 {
