@@ -120,7 +120,7 @@ int CEntry::CompareRDN(int level, const CEntry& other) const
     for (int j = 1; j <= count; ++j) {
         int result = CompareCollate(a.m_types[j - 1], b.m_types[j - 1]);
         if (result == 0)
-            result = CompareCollate(m_dn.GetRDNDisplayValue(level, j), other.m_dn.GetRDNDisplayValue(level, j));
+            result = CompareDirectoryCollate(m_dn.GetRDNValueView(level, j), other.m_dn.GetRDNValueView(level, j));
         if (result != 0)
             return result;
     }
