@@ -97,7 +97,7 @@ public:
         m_blocks[first].Erase(index & kMask, count);
         // Each later block hands its first element back to the one before.
         for (std::size_t b = first + 1; b <= last; ++b) {
-            m_blocks[b - 1].At(kMask) = std::move(m_blocks[b].At(0));
+            std::swap(m_blocks[b - 1].At(kMask), m_blocks[b].At(0));
             m_blocks[b].DropFront();
         }
         --m_nSize;
@@ -191,16 +191,18 @@ private:
         const T& At(std::size_t offset) const { return m_slots[(m_nHead + offset) & kMask]; }
 
         // Puts element at offset among count elements (count < kBlockSize),
-        // moving the shorter side.
+        // moving the shorter side. The free slot travels to offset by swaps,
+        // which move owners without asking whether they hold anything.
         void Insert(std::size_t offset, std::size_t count, T element)
         {
+            using std::swap;
             if (offset < count / 2) {
                 m_nHead = (m_nHead - 1) & kMask;
                 for (std::size_t k = 0; k < offset; ++k)
-                    At(k) = std::move(At(k + 1));
+                    swap(At(k), At(k + 1));
             } else {
                 for (std::size_t k = count; k > offset; --k)
-                    At(k) = std::move(At(k - 1));
+                    swap(At(k), At(k - 1));
             }
             At(offset) = std::move(element);
         }
@@ -210,14 +212,15 @@ private:
         // the one freed is the slot after the last element.
         void Erase(std::size_t offset, std::size_t count)
         {
+            using std::swap;
             [[maybe_unused]] const T removed = std::move(At(offset));
             if (offset < count / 2) {
                 for (std::size_t k = offset; k > 0; --k)
-                    At(k) = std::move(At(k - 1));
+                    swap(At(k), At(k - 1));
                 DropFront();
             } else {
                 for (std::size_t k = offset; k + 1 < count; ++k)
-                    At(k) = std::move(At(k + 1));
+                    swap(At(k), At(k + 1));
             }
         }
 
