@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <malloc.h>
@@ -129,6 +131,51 @@ void BM_InsertDnOrder(benchmark::State& state)
     InsertAll(state, false);
 }
 BENCHMARK(BM_InsertDnOrder)->Unit(benchmark::kMillisecond);
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Random-order insertion of n entries against std::sort of the same
+// entries in the same order with the same comparison, side by side in each
+// iteration. The time reported is the insertion's; the counters give the
+// ratio and each one's cost per n log2 n in nanoseconds.
+void BM_InsertVsSort(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<CEntry>> tree = MakeTree(count);
+    std::shuffle(tree.begin(), tree.end(), std::mt19937(42));
+    double insertSeconds = 0;
+    double sortSeconds = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CEntry>> entries = Copies(tree);
+        std::vector<std::unique_ptr<CEntry>> sorted = Copies(tree);
+        CQuorDoc doc;
+        doc.OnNewDocument();
+
+        const auto insertStart = std::chrono::steady_clock::now();
+        for (auto& entry : entries)
+            doc.InsertEntry(std::move(entry), false, false);
+        const double inserted = SecondsSince(insertStart);
+        benchmark::DoNotOptimize(doc.m_nEntries);
+
+        const auto sortStart = std::chrono::steady_clock::now();
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->CompareByDN(*b) < 0; });
+        const double sortTime = SecondsSince(sortStart);
+        benchmark::DoNotOptimize(sorted.data());
+
+        insertSeconds += inserted;
+        sortSeconds += sortTime;
+        state.SetIterationTime(inserted);
+    }
+    const double nLogN = count * std::log2(static_cast<double>(count)) * static_cast<double>(state.iterations());
+    state.counters["insert_per_sort"] = insertSeconds / sortSeconds;
+    state.counters["insert_ns_per_nlogn"] = insertSeconds * 1e9 / nLogN;
+    state.counters["sort_ns_per_nlogn"] = sortSeconds * 1e9 / nLogN;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_InsertVsSort)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ApplySort(benchmark::State& state)
 {

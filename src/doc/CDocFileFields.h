@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/CBlockArray.h"
 #include "doc/SortMode.h"
 #include "model/CEntry.h"
 
@@ -25,11 +26,11 @@ public:
 
     std::int16_t m_nFileVersion = kFileVersion;
     // The entry set, in DN order.
-    std::vector<std::unique_ptr<CEntry>> m_entries;
+    CBlockArray<std::unique_ptr<CEntry>> m_entries;
     // The display order: one entry index per row.
     std::vector<std::int16_t> m_order;
     // The tree level of each entry, in entry order.
-    std::vector<std::int16_t> m_levels;
+    CBlockArray<std::int16_t> m_levels;
     std::int16_t m_nMaxLevel = 0;
     std::vector<std::string> m_listColumns;
     std::int16_t m_bShowTypes = 0;

@@ -237,6 +237,10 @@ private:
     void NoteMessageWidth(const std::string& text);
     // The list columns of one entry, and the DN's RDNs, joined by separator.
     std::string FormatColumns(const CEntry& entry, const std::string& separator) const;
+    // At least the length of FormatListRow (entry), from the stored lengths
+    // alone: showing a name decodes its escapes and the display text is
+    // never longer than the directory text, so neither lengthens a row.
+    std::size_t ListRowLengthBound(const CEntry& entry) const;
     std::string SortKey(const CEntry& entry) const;
     int CompareForSort(const CEntry& a, const CEntry& b) const;
     void LoadContents(CArchive& ar);

@@ -74,7 +74,7 @@ void CQuorDoc::RestoreNameOrder()
         newIndex[byName[k]] = static_cast<std::int16_t>(k);
         sorted.push_back(std::move(m_entries[byName[k]]));
     }
-    m_entries = std::move(sorted);
+    m_entries.Assign(std::move(sorted));
 
     if (m_nSortMode == SortMode::byDN) {
         std::iota(m_order.begin(), m_order.end(), std::int16_t{0});

@@ -39,8 +39,8 @@ bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bS
         m_hint.m_bRowsChanged = 0;
         m_nSelected = static_cast<std::int16_t>(RowOfEntry(pos));
     } else {
-        m_entries.insert(m_entries.begin() + pos, std::move(pEntry));
-        m_levels.insert(m_levels.begin() + pos, 0);
+        m_entries.insert(pos, std::move(pEntry));
+        m_levels.insert(pos, 0);
         ++m_nEntries;
         if (m_nSortMode != SortMode::byDN) {
             for (std::int16_t& index : m_order) {
@@ -53,9 +53,12 @@ bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bS
         ComputeLevel(pos);
     }
 
-    const std::int16_t width = ToShort(FormatListRow(pStored).size());
-    if (width >= m_nRowWidth)
-        m_nRowWidth = width;
+    // Most rows are narrower than the widest: only those that may not be are formatted.
+    if (ToShort(ListRowLengthBound(*pStored)) >= m_nRowWidth) {
+        const std::int16_t width = ToShort(FormatListRow(pStored).size());
+        if (width >= m_nRowWidth)
+            m_nRowWidth = width;
+    }
 
     if (bNotify) {
         ClearSelectedValues();
@@ -147,8 +150,8 @@ void CQuorDoc::RemoveSelectedEntry(bool bUser)
 
     for (int k = index + 1; k < m_nEntries && m_entries[k]->IsBelow(entry); ++k)
         --m_levels[k];
-    m_levels.erase(m_levels.begin() + index);
-    m_entries.erase(m_entries.begin() + index);
+    m_levels.erase(index);
+    m_entries.erase(index);
 
     if (m_nSortMode != SortMode::byDN) {
         m_order.erase(m_order.begin() + row);

@@ -82,7 +82,7 @@ bool CQuorDoc::TakeContents(CDocFileFields& contents)
 
     // Derive the levels in file order as the insertions did; a file whose
     // levels differ does not match its names.
-    const std::vector<std::int16_t> fileLevels = std::move(m_levels);
+    const CBlockArray<std::int16_t> fileLevels = std::move(m_levels);
     const std::int16_t nFileMaxLevel = m_nMaxLevel;
     DeriveLevels();
     const std::int16_t nHighest = m_levels.empty() ? 0 : *std::max_element(m_levels.begin(), m_levels.end());

@@ -17,6 +17,46 @@ std::string CQuorDoc::FormatColumns(const CEntry& entry, const std::string& sepa
     return text;
 }
 
+std::size_t CQuorDoc::ListRowLengthBound(const CEntry& entry) const
+{
+    const std::size_t separator = 2; // ", " between columns and RDNs, "+ " and " + " within
+    const bool bTypes = m_bShowTypes != 0;
+    std::size_t length = 0;
+    for (std::size_t k = 0; k < m_listColumns.size(); ++k) {
+        if (k > 0)
+            length += separator;
+        const std::string_view column = m_listColumns[k];
+        if (column == kDistinguishedName) {
+            for (int e = 0; e < entry.m_dn.GetSize(); ++e) {
+                const CRDN& rdn = entry.m_dn[e];
+                if (e > 0)
+                    length += separator;
+                for (std::size_t j = 0; j < rdn.m_values.size(); ++j) {
+                    length += (j > 0 ? separator : 0) + std::string_view(rdn.m_values[j]).size();
+                    if (bTypes)
+                        length += std::string_view(rdn.m_types[j]).size() + 1;
+                }
+            }
+            continue;
+        }
+        const std::size_t comma = column.find(',');
+        const std::string_view type = comma == std::string_view::npos ? column : column.substr(comma + 1);
+        const auto found = std::find_if(entry.m_attributes.begin(), entry.m_attributes.end(),
+                                        [type](const auto& attribute) { return attribute->m_strType == type; });
+        if (found == entry.m_attributes.end()) {
+            length += 3; // "---"
+            continue;
+        }
+        const CAttribValues& attribute = **found;
+        for (std::size_t i = 0; i < attribute.m_values.size(); ++i) {
+            length += (i > 0 ? separator + 1 : 0) + std::string_view(attribute.m_values[i]).size();
+            if (bTypes)
+                length += type.size() + 1;
+        }
+    }
+    return length;
+}
+
 std::string CQuorDoc::FormatListRow(const CEntry* pEntry) const
 {
     return FormatColumns(*pEntry, ", ");

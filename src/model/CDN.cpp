@@ -306,11 +306,16 @@ std::string CDN::Join(int firstLevel, bool bTypes, const std::string& separator,
 
 std::string CDN::GetRDNValue(int level, int valueNumber) const
 {
-    const std::string& value = m_rdns[level - 1]->m_values[valueNumber - 1];
+    return std::string(GetRDNValueView(level, valueNumber));
+}
+
+std::string_view CDN::GetRDNValueView(int level, int valueNumber) const
+{
+    const std::string_view value = m_rdns[level - 1]->m_values[valueNumber - 1];
     if (value.empty() || value[0] != '"')
         return value;
     // Both ends go, whatever the last character is.
-    return value.size() < 2 ? std::string() : value.substr(1, value.size() - 2);
+    return value.size() < 2 ? std::string_view() : value.substr(1, value.size() - 2);
 }
 
 std::string CDN::GetRDNDisplayValue(int level, int valueNumber) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CArchive;
@@ -48,6 +49,8 @@ public:
     std::string FormatUFN(bool bTypes) const;
     std::string GetRDNValue(int level, int valueNumber) const;
     std::string GetRDNDisplayValue(int level, int valueNumber) const;
+    // GetRDNValue without a copy: a view into the stored value.
+    std::string_view GetRDNValueView(int level, int valueNumber) const;
     std::int16_t IsGuessed(int level) const;
     bool HasTypeInLevels(int levels, const std::string& type) const;
     void RemoveAll();

@@ -118,9 +118,16 @@ int CEntry::CompareRDN(int level, const CEntry& other) const
     const CRDN& b = other.m_dn[level - 1];
     const int count = static_cast<int>(std::min(a.m_values.size(), b.m_values.size()));
     for (int j = 1; j <= count; ++j) {
-        int result = CompareCollate(a.m_types[j - 1], b.m_types[j - 1]);
-        if (result == 0)
-            result = CompareCollate(m_dn.GetRDNDisplayValue(level, j), other.m_dn.GetRDNDisplayValue(level, j));
+        // Names that share their upper levels meet identical texts most of
+        // the time, and identical texts are equal in both orders.
+        const std::string_view typeA = a.m_types[j - 1];
+        const std::string_view typeB = b.m_types[j - 1];
+        int result = typeA == typeB ? 0 : CompareCollate(typeA, typeB);
+        if (result == 0) {
+            const std::string_view valueA = m_dn.GetRDNValueView(level, j);
+            const std::string_view valueB = other.m_dn.GetRDNValueView(level, j);
+            result = valueA == valueB ? 0 : CompareDirectoryCollate(valueA, valueB);
+        }
         if (result != 0)
             return result;
     }

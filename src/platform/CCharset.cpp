@@ -103,12 +103,27 @@ std::string CCharset::ConvertDisplayText(const std::string& text, Mode from, Mod
     return from == t61 ? Win1252ToUtf8(text) : Utf8ToWin1252(text);
 }
 
-int CCharset::CompareCollate(const std::string& a, const std::string& b)
+int CCharset::CompareCollate(std::string_view a, std::string_view b)
 {
     return g_mode == t61 ? CompareCollateWin1252(a, b) : CompareCollateUnicode(a, b);
 }
 
-int CCharset::CompareNoCase(const std::string& a, const std::string& b)
+int CCharset::CompareDirectoryCollate(std::string_view a, std::string_view b)
+{
+    if (g_mode == utf8)
+        return CompareCollateUnicode(a, b);
+    if (a == b)
+        return 0;
+    // Sorting compares the same names over and over: convert into buffers
+    // that keep their room.
+    thread_local std::string displayA;
+    thread_local std::string displayB;
+    T61ToWin1252(a, displayA);
+    T61ToWin1252(b, displayB);
+    return CompareCollateWin1252(displayA, displayB);
+}
+
+int CCharset::CompareNoCase(std::string_view a, std::string_view b)
 {
     return g_mode == t61 ? CompareNoCaseWin1252(a, b) : CompareNoCaseUnicode(a, b);
 }

@@ -45,8 +45,11 @@ public:
 
     // The two orders of display text: the collating one tells letter case
     // apart and compares identical texts alone equal; the other ignores case.
-    static int CompareCollate(const std::string& a, const std::string& b);
-    static int CompareNoCase(const std::string& a, const std::string& b);
+    static int CompareCollate(std::string_view a, std::string_view b);
+    static int CompareNoCase(std::string_view a, std::string_view b);
+    // The collating order of two directory texts' display texts, without
+    // building them where the display text is the directory text.
+    static int CompareDirectoryCollate(std::string_view a, std::string_view b);
     // The display text begins with the typed character, case ignored (the
     // list's type-ahead).
     static bool StartsWithNoCase(const std::string& text, const std::string& typed);

@@ -2,12 +2,17 @@
 
 #include "platform/CCharset.h"
 
-int CompareCollate(const std::string& a, const std::string& b)
+int CompareCollate(std::string_view a, std::string_view b)
 {
     return CCharset::CompareCollate(a, b);
 }
 
-int CompareNoCase(const std::string& a, const std::string& b)
+int CompareDirectoryCollate(std::string_view a, std::string_view b)
+{
+    return CCharset::CompareDirectoryCollate(a, b);
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
 {
     return CCharset::CompareNoCase(a, b);
 }

@@ -1,5 +1,6 @@
 #include "platform/T61.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -135,9 +136,16 @@ std::string Win1252ToT61(const std::string& source)
 
 std::string T61ToWin1252(const std::string& source)
 {
-    const std::string text = UpToZero(source);
     std::string result;
-    result.reserve(text.size() + 1);
+    result.reserve(std::strlen(source.c_str()) + 1);
+    T61ToWin1252(std::string_view(source), result);
+    return result;
+}
+
+void T61ToWin1252(std::string_view source, std::string& result)
+{
+    const std::string_view text = source.substr(0, std::min(source.size(), source.find('\0')));
+    result.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         unsigned char single = 0;
@@ -159,5 +167,4 @@ std::string T61ToWin1252(const std::string& source)
         else
             result += '?';
     }
-    return result;
 }

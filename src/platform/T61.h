@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The conversion tables between Windows-1252 and the T.61 (Teletex) strings
 // of X.500 directories, where an accented letter is a non-spacing mark and
@@ -8,3 +9,6 @@
 // lossy: a character without a counterpart becomes "?".
 std::string Win1252ToT61(const std::string& source);
 std::string T61ToWin1252(const std::string& source);
+// The same conversion into result, replacing its content, so that a caller
+// that converts often can keep one buffer.
+void T61ToWin1252(std::string_view source, std::string& result);

@@ -5,6 +5,7 @@
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,22 +43,32 @@ const icu::Collator* TheCollator()
     return collator.get();
 }
 
-int CompareBytes(const std::string& a, const std::string& b)
+int CompareBytes(std::string_view a, std::string_view b)
 {
     const int result = a.compare(b);
     return result < 0 ? -1 : result > 0 ? 1 : 0;
 }
 
-icu::UnicodeString Folded(const std::string& text)
+icu::UnicodeString Folded(std::string_view text)
 {
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.foldCase();
     return unicode;
 }
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+unsigned char AsciiLower(char c)
+{
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
 } // namespace
 
-int CompareCollateUnicode(const std::string& a, const std::string& b)
+int CompareCollateUnicode(std::string_view a, std::string_view b)
 {
     // Sorting meets equal values often: they need no collation.
     if (a == b)
@@ -73,10 +84,19 @@ int CompareCollateUnicode(const std::string& a, const std::string& b)
     return CompareBytes(a, b);
 }
 
-int CompareNoCaseUnicode(const std::string& a, const std::string& b)
+int CompareNoCaseUnicode(std::string_view a, std::string_view b)
 {
     if (a == b)
         return 0;
+    // Attribute types and most names are ASCII, where folding lowers A to Z
+    // alone: no need to build the folded strings.
+    if (IsAscii(a) && IsAscii(b)) {
+        const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+        if (mismatch.first != a.end() && mismatch.second != b.end())
+            return AsciiLower(*mismatch.first) < AsciiLower(*mismatch.second) ? -1 : 1;
+        return mismatch.first != a.end() ? 1 : mismatch.second != b.end() ? -1 : 0;
+    }
     const int8_t result = Folded(a).compareCodePointOrder(Folded(b));
     return result < 0 ? -1 : result > 0 ? 1 : 0;
 }

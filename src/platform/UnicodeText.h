@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Comparisons of UTF-8 text by Unicode rules: the collation of the user's
 // locale (LC_ALL, LC_COLLATE or LANG; the root order when none or the C
@@ -9,7 +10,7 @@
 //
 // The collating order tells letter case apart and breaks its ties by the
 // bytes, so identical texts alone compare equal.
-int CompareCollateUnicode(const std::string& a, const std::string& b);
-int CompareNoCaseUnicode(const std::string& a, const std::string& b);
+int CompareCollateUnicode(std::string_view a, std::string_view b);
+int CompareNoCaseUnicode(std::string_view a, std::string_view b);
 // text begins with prefix, case ignored.
 bool StartsWithNoCaseUnicode(const std::string& text, const std::string& prefix);

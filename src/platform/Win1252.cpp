@@ -143,7 +143,7 @@ constexpr std::array<unsigned char, 256> MakeFold()
 constexpr std::array<unsigned char, 256> kFold = MakeFold();
 
 template <class Map>
-int CompareBytes(const std::string& a, const std::string& b, Map map)
+int CompareBytes(std::string_view a, std::string_view b, Map map)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -159,13 +159,15 @@ int CompareBytes(const std::string& a, const std::string& b, Map map)
 
 } // namespace
 
-int CompareNoCaseWin1252(const std::string& a, const std::string& b)
+int CompareNoCaseWin1252(std::string_view a, std::string_view b)
 {
     return CompareBytes(a, b, [](unsigned char c) { return kFold[c]; });
 }
 
-int CompareCollateWin1252(const std::string& a, const std::string& b)
+int CompareCollateWin1252(std::string_view a, std::string_view b)
 {
+    if (a == b)
+        return 0;
     const int folded = CompareNoCaseWin1252(a, b);
     if (folded != 0)
         return folded;

@@ -13,5 +13,5 @@ std::string Utf8ToWin1252(std::string_view utf8);
 // Two text orders over Windows-1252 bytes. Both compare the case-folded
 // text first; the collating one then breaks ties by letter case, so
 // identical texts alone compare equal. Result < 0, 0 or > 0.
-int CompareCollateWin1252(const std::string& a, const std::string& b);
-int CompareNoCaseWin1252(const std::string& a, const std::string& b);
+int CompareCollateWin1252(std::string_view a, std::string_view b);
+int CompareNoCaseWin1252(std::string_view a, std::string_view b);

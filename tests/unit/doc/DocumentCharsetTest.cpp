@@ -73,7 +73,8 @@ TEST_F(DocumentCharset, AT61FileIsConvertedWhenOpenedWithUtf8)
     EXPECT_EQ(loaded.m_listColumns.back(), "Övrigt");
     EXPECT_EQ(loaded.GetEntry(3)->GetValue("sn", 0), "Öberg");
     EXPECT_EQ(loaded.m_order, (std::vector<std::int16_t>{0, 1, 2, 3}));
-    EXPECT_EQ(loaded.m_levels, (std::vector<std::int16_t>{0, 1, 1, 1}));
+    EXPECT_EQ(std::vector<std::int16_t>(loaded.m_levels.begin(), loaded.m_levels.end()),
+              (std::vector<std::int16_t>{0, 1, 1, 1}));
 
     EXPECT_FALSE(loaded.InsertEntry(MakeEntry("cn=Émile Zola,c=SE"), false, false));
     EXPECT_EQ(loaded.m_nEntries, 4);

@@ -1,4 +1,5 @@
 #include "DocFixture.h"
+#include "support/CScopedCharset.h"
 
 #include <algorithm>
 #include <random>
@@ -47,7 +48,7 @@ TEST_F(EntrySet, FirstEntryGoesToRowZeroAndIsSelected)
     EXPECT_EQ(m_doc->m_nEntries, 1);
     EXPECT_EQ(m_doc->m_nSelected, 0);
     EXPECT_EQ(m_doc->m_order, std::vector<std::int16_t>{0});
-    EXPECT_EQ(m_doc->m_levels, std::vector<std::int16_t>{0});
+    EXPECT_EQ(Levels(), std::vector<int>{0});
     EXPECT_EQ(m_host.m_ufnTexts, std::vector<std::string>{"A, B, SE"});
     EXPECT_TRUE(m_doc->IsModified());
 }
@@ -455,3 +456,108 @@ TEST_F(EntrySet, SelectedValues)
     m_doc->SelectRow(0);
     EXPECT_FALSE(m_doc->HasSelectedValues());
 }
+
+// A set several storage blocks long, filled in random order with some names
+// repeated, in every sort mode: each insertion selects its own entry, the
+// entries stay in name order with the levels the names give, and removals
+// from anywhere keep both.
+TEST_F(EntrySet, LargeSetInRandomOrderKeepsOrderLevelsAndSelection)
+{
+    std::vector<std::string> names;
+    for (int o = 0; o < 4; ++o) {
+        const std::string org = "o=Org" + std::to_string(o) + ",c=SE";
+        names.push_back(org);
+        for (int u = 0; u < 5; ++u) {
+            const std::string unit = "ou=Unit" + std::to_string(u) + "," + org;
+            names.push_back(unit);
+            for (int p = 0; p < 40; ++p)
+                names.push_back("cn=Person " + std::to_string(p * 7 % 40) + "," + unit);
+        }
+    }
+    names.push_back("c=SE");
+    std::vector<std::string> order = names;
+    for (int k = 0; k < 60; ++k)
+        order.push_back(names[k * 13 % names.size()]);
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+
+    for (const SortMode mode : kSortModes) {
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
+        m_doc->ClearDocument();
+        m_doc->ApplySort(mode, "surname,sn", "surname,sn");
+        std::vector<std::string> seen;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            auto entry = MakeEntry(order[k], {{"sn", {"S" + std::to_string(k % 17)}}}, static_cast<std::int32_t>(k));
+            const CEntry* pEntry = entry.get();
+            const bool bNew = std::find(seen.begin(), seen.end(), order[k]) == seen.end();
+            ASSERT_EQ(m_doc->InsertEntry(std::move(entry), false, false), bNew) << order[k];
+            ASSERT_EQ(m_doc->GetSelectedEntry(), pEntry) << order[k];
+            if (bNew)
+                seen.push_back(order[k]);
+        }
+        ASSERT_EQ(m_doc->m_nEntries, static_cast<int>(names.size()));
+        for (int k = 1; k < m_doc->m_nEntries; ++k)
+            ASSERT_LT(m_doc->GetEntry(k - 1)->CompareByDN(*m_doc->GetEntry(k)), 0);
+        EXPECT_EQ(Levels()[0], 0);
+        EXPECT_EQ(Levels()[1], 1);
+        EXPECT_EQ(Levels()[3], 3);
+        const std::int16_t maxLevel = m_doc->m_nMaxLevel;
+        const CBlockArray<std::int16_t> levels = m_doc->m_levels;
+        m_doc->DeriveLevels();
+        EXPECT_EQ(m_doc->m_levels, levels);
+        EXPECT_EQ(m_doc->m_nMaxLevel, maxLevel);
+
+        std::mt19937 random(5);
+        while (m_doc->m_nEntries > 100) {
+            m_doc->SelectRow(std::uniform_int_distribution<int>(0, m_doc->m_nEntries - 1)(random));
+            m_doc->RemoveSelectedEntry(false);
+        }
+        const CBlockArray<std::int16_t> kept = m_doc->m_levels;
+        m_doc->DeriveLevels();
+        EXPECT_EQ(m_doc->m_levels, kept);
+        for (int k = 1; k < m_doc->m_nEntries; ++k)
+            ASSERT_LT(m_doc->GetEntry(k - 1)->CompareByDN(*m_doc->GetEntry(k)), 0);
+    }
+}
+
+// The row width that insertions keep is the widest row, in both text modes,
+// with names whose shown form is shorter than their stored one (escapes,
+// T.61 accents) and with list columns of attributes.
+struct RowWidthCase {
+    const char* name;
+    CCharset::Mode mode;
+    std::vector<std::string> columns;
+    bool bShowTypes;
+};
+
+class EntrySetRowWidth : public DocFixture, public ::testing::WithParamInterface<RowWidthCase> {};
+
+TEST_P(EntrySetRowWidth, InsertionsKeepTheWidestRow)
+{
+    const RowWidthCase& param = GetParam();
+    const CScopedCharset charset(param.mode);
+    m_doc->m_listColumns = param.columns;
+    m_doc->m_bShowTypes = param.bShowTypes ? 1 : 0;
+    const std::vector<std::pair<std::string, TestAttributes>> entries = {
+        {"cn=Smith\\2C\\20John\\2C\\20Jr,o=A,c=SE", {{"mail", {"s@a.se"}}}},
+        {"cn=\xC8O\xC8O\xC8O\xC8O\xC8O\xC8O\xC8O\xC8O,o=A,c=SE", {{"mail", {"\xC2" "e\xC2" "e\xC2" "e"}}}},
+        {"cn=Bo,o=A,c=SE", {}},
+        {"cn=\"Quoted, Name\",o=A,c=SE", {{"mail", {"x", "y"}}}},
+        {"cn=Ann+sn=Berg,o=A,c=SE", {{"mail", {"ann.berg@a.se"}}}},
+        {"cn=Eve\\,Lyn\\,Mo,o=A,c=SE", {{"telephoneNumber", {"+46 8 1234 5678"}}}},
+    };
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        m_doc->InsertEntry(MakeEntry(entries[k].first, entries[k].second), false, false);
+        const std::int16_t kept = m_doc->m_nRowWidth;
+        m_doc->RecalcRowWidth();
+        EXPECT_EQ(kept, m_doc->m_nRowWidth) << entries[k].first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, EntrySetRowWidth,
+    ::testing::Values(RowWidthCase{"utf8_name", CCharset::utf8, {"Distinguished name"}, false},
+                      RowWidthCase{"utf8_name_types", CCharset::utf8, {"Distinguished name"}, true},
+                      RowWidthCase{"t61_name", CCharset::t61, {"Distinguished name"}, false},
+                      RowWidthCase{"t61_columns_types", CCharset::t61, {"Distinguished name", "mail", "telephoneNumber"}, true},
+                      RowWidthCase{"utf8_columns", CCharset::utf8, {"E-mail,mail", "Distinguished name"}, false}),
+    [](const ::testing::TestParamInfo<RowWidthCase>& param) { return param.param.name; });

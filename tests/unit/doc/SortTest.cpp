@@ -176,7 +176,7 @@ TEST_F(Sort, AsRetrievedFollowsTheCreationTimes)
 TEST_F(Sort, ApplyingASortLeavesTheModifiedFlagAndTheLevels)
 {
     InsertTree(kTekra);
-    const std::vector<std::int16_t> levels = m_doc->m_levels;
+    const CBlockArray<std::int16_t> levels = m_doc->m_levels;
     m_doc->AddSelectedValue("sn", "Surname", 0);
     for (const SortMode mode :
          {SortMode::byOrganisation, SortMode::onAttribute, SortMode::asRetrieved, SortMode::byDN}) {

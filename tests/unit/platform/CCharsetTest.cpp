@@ -131,7 +131,8 @@ TEST(CCharset, Utf8NoCaseFoldsEveryScript)
     } cases[] = {
         {"ПЕТРОВА", "петрова", 0}, {"ΣΟΦΙΑ", "σοφια", 0},    {"STRASSE", "straße", 0},
         {"ÖBERG", "öberg", 0},     {"Émile", "emile", 1},    {"objectClass", "OBJECTCLASS", 0},
-        {"a", "b", -1},            {"山田", "山田太郎", -1},
+        {"a", "b", -1},            {"山田", "山田太郎", -1},   {"[", "A", -1},
+        {"_x", "Xy", -1},          {"abc", "ABCD", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -139,6 +140,28 @@ TEST(CCharset, Utf8NoCaseFoldsEveryScript)
         EXPECT_EQ(Sign(CCharset::CompareNoCase(c.b, c.a)), -c.sign);
     }
 }
+
+// Names compare by their display texts; the comparison builds none, so it
+// is checked against the display texts built.
+class DirectoryCollate : public ::testing::TestWithParam<CCharset::Mode> {};
+
+TEST_P(DirectoryCollate, OrdersAsTheDisplayTexts)
+{
+    const CScopedCharset charset(GetParam());
+    const std::vector<std::string> texts = {
+        "Anna", "anna", "\xC8O", "\xC8Oberg", "\xC2" "e", "E\xC2", "\xA0", "?", "A\xC8", std::string("a\0b", 3),
+        std::string("a\0c", 3), "a", "\xE1", "Émile", "Ek", "", "\xC8" "A\xC8o",
+    };
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            EXPECT_EQ(Sign(CCharset::CompareDirectoryCollate(a, b)),
+                      Sign(CCharset::CompareCollate(CCharset::DirectoryToDisplay(a), CCharset::DirectoryToDisplay(b))))
+                << a << " / " << b;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DirectoryCollate, ::testing::Values(CCharset::t61, CCharset::utf8));
 
 TEST(CCharset, TypeAheadMatchesTheFirstCharacterIgnoringCase)
 {
