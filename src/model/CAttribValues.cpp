@@ -7,7 +7,10 @@
 
 void CAttribValues::Serialize(CArchive& ar)
 {
-    ar.Exchange(m_strType);
+    if (ar.IsStoring())
+        ar.WriteString(m_strType);
+    else
+        m_strType = ar.ReadString();
     ar.Exchange(m_values);
 }
 

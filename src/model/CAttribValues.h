@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CAttribType.h"
 #include "platform/CObject.h"
 
 #include <string>
@@ -15,6 +16,6 @@ public:
     int CompareValues(const CAttribValues& other) const;
     bool RemoveValue(const std::string& text);
 
-    std::string m_strType;
+    CAttribType m_strType;
     std::vector<std::string> m_values;
 };
