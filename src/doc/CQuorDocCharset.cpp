@@ -7,7 +7,9 @@ namespace {
 
 using Converter = std::string (*)(const std::string&, CCharset::Mode, CCharset::Mode);
 
-void ConvertAll(std::vector<std::string>& texts, Converter convert, CCharset::Mode from, CCharset::Mode to)
+// texts: a vector or a small array of strings.
+template <class Texts>
+void ConvertAll(Texts& texts, Converter convert, CCharset::Mode from, CCharset::Mode to)
 {
     for (std::string& text : texts)
         text = convert(text, from, to);

@@ -1,5 +1,6 @@
 #include "model/CAttribValues.h"
 
+#include "model/ExchangeStrings.h"
 #include "platform/CArchive.h"
 #include "platform/StringCompare.h"
 
@@ -11,7 +12,7 @@ void CAttribValues::Serialize(CArchive& ar)
         ar.WriteString(m_strType);
     else
         m_strType = ar.ReadString();
-    ar.Exchange(m_values);
+    ExchangeStrings(ar, m_values);
 }
 
 int CAttribValues::CompareValues(const CAttribValues& other) const

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/CAttribType.h"
+#include "model/CSmallArray.h"
 #include "platform/CObject.h"
 
 #include <string>
-#include <vector>
 
 // One attribute type with its values (directory text, in the order received).
 class CAttribValues : public CObject {
@@ -17,5 +17,5 @@ public:
     bool RemoveValue(const std::string& text);
 
     CAttribType m_strType;
-    std::vector<std::string> m_values;
+    CSmallArray<std::string> m_values;
 };
