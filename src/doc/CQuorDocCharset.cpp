@@ -7,11 +7,11 @@ namespace {
 
 using Converter = std::string (*)(const std::string&, CCharset::Mode, CCharset::Mode);
 
-// texts: a vector or a small array of strings.
+// texts: a vector or a small array of strings or attribute types.
 template <class Texts>
 void ConvertAll(Texts& texts, Converter convert, CCharset::Mode from, CCharset::Mode to)
 {
-    for (std::string& text : texts)
+    for (auto& text : texts)
         text = convert(text, from, to);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CAttribType.h"
 #include "model/CSmallArray.h"
 #include "platform/CObject.h"
 
@@ -14,7 +15,7 @@ public:
     const char* GetClassName() const override { return ClassName(); }
     void Serialize(CArchive& ar) override;
 
-    CSmallArray<std::string> m_types;
+    CSmallArray<CAttribType> m_types;
     std::int16_t m_bGuessed = 0;
     CSmallArray<std::string> m_values;
 };

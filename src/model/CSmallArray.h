@@ -123,7 +123,9 @@ public:
     {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
-    friend bool operator==(const CSmallArray& a, const std::vector<T>& b)
+    // Elements compare as they compare with U: a type with a text.
+    template <class U>
+    friend bool operator==(const CSmallArray& a, const std::vector<U>& b)
     {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
