@@ -49,6 +49,8 @@ void CQuorDoc::ConvertTexts(CCharset::Mode from, CCharset::Mode to)
             ConvertAll(rdn.m_types, CCharset::ConvertDirectoryText, from, to);
             ConvertAll(rdn.m_values, CCharset::ConvertDirectoryText, from, to);
         }
+        // Converting gave the entry its own copies of the parents' RDNs.
+        pEntry->m_dn.ShareParents();
         for (const auto& pAttribute : pEntry->m_attributes) {
             pAttribute->m_strType = CCharset::ConvertDirectoryText(pAttribute->m_strType, from, to);
             ConvertAll(pAttribute->m_values, CCharset::ConvertDirectoryText, from, to);

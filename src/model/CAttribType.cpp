@@ -6,7 +6,8 @@
 namespace {
 
 // The process's type names. A set's elements keep their address while it
-// grows, and a name is never removed, so the pointers stay valid.
+// grows, and a name is never removed, so the pointers stay valid; the
+// table is never destroyed, so that they stay valid in static objects too.
 struct TypeTable {
     std::mutex mutex;
     std::unordered_set<std::string> names;
@@ -15,7 +16,7 @@ struct TypeTable {
 
 TypeTable& Table()
 {
-    static TypeTable table;
+    static TypeTable& table = *new TypeTable;
     return table;
 }
 

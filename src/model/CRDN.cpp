@@ -3,6 +3,19 @@
 #include "model/ExchangeStrings.h"
 #include "platform/CArchive.h"
 
+CRDN::CRDN(const CRDN& other)
+    : CObject(other), m_types(other.m_types), m_bGuessed(other.m_bGuessed), m_values(other.m_values)
+{
+}
+
+CRDN& CRDN::operator=(const CRDN& other)
+{
+    m_types = other.m_types;
+    m_bGuessed = other.m_bGuessed;
+    m_values = other.m_values;
+    return *this;
+}
+
 void CRDN::Serialize(CArchive& ar)
 {
     ExchangeStrings(ar, m_types);
