@@ -224,17 +224,29 @@ void BM_LoadPeople(benchmark::State& state)
 BENCHMARK(BM_LoadPeople)->Unit(benchmark::kMillisecond);
 
 // Heap held by the document per entry (entries with eight attributes,
-// their levels and display order), counted by the allocator.
+// their levels and display order), counted by the allocator, and the same
+// heap against the size of the document's LDIF export: the text the
+// entries come from.
 void BM_MemoryPerEntry(benchmark::State& state)
 {
+    const std::string path = TempPath("quor-bench-memory.ldif");
     for (auto _ : state) {
         state.PauseTiming();
         const std::size_t before = mallinfo2().uordblks;
         auto doc = MakeDocument(MakeTree(kLargeSet));
         const std::size_t after = mallinfo2().uordblks;
-        state.counters["bytes_per_entry"] = static_cast<double>(after - before) / kLargeSet;
+        const auto heapBytes = static_cast<double>(after - before);
+        state.counters["bytes_per_entry"] = heapBytes / kLargeSet;
+        if (doc->WriteLdifFile(path) != CQuorDoc::textFileWritten) {
+            state.SkipWithError("LDIF export failed");
+            break;
+        }
+        const auto ldifBytes = static_cast<double>(std::filesystem::file_size(path));
+        state.counters["ldif_bytes_per_entry"] = ldifBytes / kLargeSet;
+        state.counters["heap_to_ldif"] = heapBytes / ldifBytes;
         state.ResumeTiming();
     }
+    std::remove(path.c_str());
 }
 BENCHMARK(BM_MemoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -7,9 +7,11 @@ namespace {
 
 using Converter = std::string (*)(const std::string&, CCharset::Mode, CCharset::Mode);
 
-void ConvertAll(std::vector<std::string>& texts, Converter convert, CCharset::Mode from, CCharset::Mode to)
+// texts: a vector or a small array of strings or attribute types.
+template <class Texts>
+void ConvertAll(Texts& texts, Converter convert, CCharset::Mode from, CCharset::Mode to)
 {
-    for (std::string& text : texts)
+    for (auto& text : texts)
         text = convert(text, from, to);
 }
 
@@ -47,6 +49,8 @@ void CQuorDoc::ConvertTexts(CCharset::Mode from, CCharset::Mode to)
             ConvertAll(rdn.m_types, CCharset::ConvertDirectoryText, from, to);
             ConvertAll(rdn.m_values, CCharset::ConvertDirectoryText, from, to);
         }
+        // Converting gave the entry its own copies of the parents' RDNs.
+        pEntry->m_dn.ShareParents();
         for (const auto& pAttribute : pEntry->m_attributes) {
             pAttribute->m_strType = CCharset::ConvertDirectoryText(pAttribute->m_strType, from, to);
             ConvertAll(pAttribute->m_values, CCharset::ConvertDirectoryText, from, to);

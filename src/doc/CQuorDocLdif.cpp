@@ -73,7 +73,7 @@ std::string LdifName(const CDN& dn)
         for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
             if (j > 0)
                 text += '+';
-            text += rdn.m_types[j] + '=' + rdn.m_values[j];
+            text += rdn.m_types[j].str() + '=' + rdn.m_values[j];
         }
         if (e > 0)
             text += ',';

@@ -1,5 +1,6 @@
 #include "model/CAttribValues.h"
 
+#include "model/ExchangeStrings.h"
 #include "platform/CArchive.h"
 #include "platform/StringCompare.h"
 
@@ -7,8 +8,11 @@
 
 void CAttribValues::Serialize(CArchive& ar)
 {
-    ar.Exchange(m_strType);
-    ar.Exchange(m_values);
+    if (ar.IsStoring())
+        ar.WriteString(m_strType);
+    else
+        m_strType = ar.ReadString();
+    ExchangeStrings(ar, m_values);
 }
 
 int CAttribValues::CompareValues(const CAttribValues& other) const

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "model/CAttribType.h"
+#include "model/CSmallArray.h"
 #include "platform/CObject.h"
 
 #include <string>
-#include <vector>
 
 // One attribute type with its values (directory text, in the order received).
 class CAttribValues : public CObject {
@@ -15,6 +16,6 @@ public:
     int CompareValues(const CAttribValues& other) const;
     bool RemoveValue(const std::string& text);
 
-    std::string m_strType;
-    std::vector<std::string> m_values;
+    CAttribType m_strType;
+    CSmallArray<std::string> m_values;
 };

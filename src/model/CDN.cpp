@@ -70,32 +70,30 @@ std::string TypedValue(const std::string& value)
 
 } // namespace
 
-CDN::CDN(const CDN& other)
-{
-    *this = other;
-}
-
-CDN& CDN::operator=(const CDN& other)
-{
-    if (this == &other)
-        return *this;
-    RemoveAll();
-    m_rdns.reserve(other.m_rdns.size());
-    for (const auto& rdn : other.m_rdns)
-        m_rdns.push_back(std::make_unique<CRDN>(*rdn));
-    return *this;
-}
-
 CDN::~CDN() = default;
+
+void CDN::Add(std::unique_ptr<CRDN> rdn)
+{
+    m_rdns.emplace_back(std::move(rdn));
+    ShareParents();
+}
 
 void CDN::InsertAt(int index, std::unique_ptr<CRDN> rdn)
 {
-    m_rdns.insert(m_rdns.begin() + index, std::move(rdn));
+    m_rdns.insert(m_rdns.begin() + index, CRDNPtr(std::move(rdn)));
+    ShareParents();
 }
 
 void CDN::RemoveAt(int index)
 {
     m_rdns.erase(m_rdns.begin() + index);
+    ShareParents();
+}
+
+void CDN::ShareParents()
+{
+    for (std::size_t e = 0; e + 1 < m_rdns.size(); ++e)
+        m_rdns[e].Share();
 }
 
 int CDN::FindLastSeparator(const std::string& text)
@@ -168,7 +166,7 @@ int CDN::ParseInto(const std::string& text, int at)
                 rdn->m_values.push_back(s.substr(d, v));
                 d += v + 1;
             }
-            InsertAt(at + n, std::move(rdn));
+            m_rdns.insert(m_rdns.begin() + at + n, CRDNPtr(std::move(rdn)));
             ++n;
         }
         i = c - 1;
@@ -182,6 +180,7 @@ bool CDN::Parse(const std::string& text)
 {
     RemoveAll();
     ParseInto(text, 0);
+    ShareParents();
     return true;
 }
 
@@ -195,6 +194,7 @@ bool CDN::ReplaceLeading(int& count, const std::string& text)
     const int removed = std::min(count, GetSize());
     m_rdns.erase(m_rdns.begin(), m_rdns.begin() + std::max(removed, 0));
     count = ParseInto(text, 0);
+    ShareParents();
     return true;
 }
 
@@ -347,5 +347,18 @@ void CDN::RemoveAll()
 
 void CDN::Serialize(CArchive& ar)
 {
-    ar.Exchange(m_rdns);
+    if (ar.IsStoring()) {
+        ar.WriteCount(m_rdns.size());
+        // Storing only reads the RDN, so a shared one is written as it is.
+        for (const CRDNPtr& rdn : m_rdns)
+            ar.WriteObject(const_cast<CRDN&>(*rdn));
+        return;
+    }
+    std::vector<std::unique_ptr<CRDN>> rdns;
+    ar.ReadObjectArray(rdns);
+    m_rdns.clear();
+    m_rdns.reserve(rdns.size());
+    for (auto& rdn : rdns)
+        m_rdns.emplace_back(std::move(rdn));
+    ShareParents();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CRDN.h"
+#include "model/CRDNPtr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,21 +12,24 @@
 
 class CArchive;
 
-// A distinguished name: owned RDNs, element 0 nearest the root, the last one
-// the entry's own RDN. Levels count from 1 at the root: level k is element k-1.
+// A distinguished name: RDNs, element 0 nearest the root, the last one the
+// entry's own RDN. Levels count from 1 at the root: level k is element k-1.
+// Copies share the RDNs, and every RDN but the entry's own is shared with
+// the equal ones of other names; changing an RDN through operator[] gives
+// this name its own copy first.
 class CDN {
 public:
     CDN() = default;
-    CDN(const CDN& other);
-    CDN& operator=(const CDN& other);
+    CDN(const CDN&) = default;
+    CDN& operator=(const CDN&) = default;
     CDN(CDN&&) noexcept = default;
     CDN& operator=(CDN&&) noexcept = default;
     ~CDN();
 
     int GetSize() const { return static_cast<int>(m_rdns.size()); }
-    CRDN& operator[](int index) { return *m_rdns[index]; }
+    CRDN& operator[](int index) { return m_rdns[index].Mutable(); }
     const CRDN& operator[](int index) const { return *m_rdns[index]; }
-    void Add(std::unique_ptr<CRDN> rdn) { m_rdns.push_back(std::move(rdn)); }
+    void Add(std::unique_ptr<CRDN> rdn);
     void InsertAt(int index, std::unique_ptr<CRDN> rdn);
     void RemoveAt(int index);
 
@@ -56,6 +60,9 @@ public:
     void RemoveAll();
     // The object array of CRDN records, root side first.
     void Serialize(CArchive& ar);
+    // Shares every RDN but the entry's own with the equal ones of other
+    // names (after RDNs were changed through operator[]).
+    void ShareParents();
 
     // The two name scanners: a double quote toggles an inside-quotes state,
     // and a backslash takes the character after it into the value.
@@ -85,5 +92,5 @@ private:
     static std::string ValueIn(const std::string& value, ValueForm form);
     std::string Join(int firstLevel, bool bTypes, const std::string& separator, ValueForm form) const;
 
-    std::vector<std::unique_ptr<CRDN>> m_rdns;
+    std::vector<CRDNPtr> m_rdns;
 };

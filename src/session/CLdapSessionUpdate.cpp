@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,7 +79,9 @@ bool CLdapSession::AddEntry(CEntry* pNewEntry, CEntry* pFirst, CEntry* pToAdd)
     AddMessage("New: " + pNewEntry->FormatDN(true, ", "));
     auto objectClass = std::make_unique<CAttribValues>();
     objectClass->m_strType = "objectClass";
-    pNewEntry->GetValues("objectClass", objectClass->m_values);
+    std::vector<std::string> classes;
+    pNewEntry->GetValues("objectClass", classes);
+    objectClass->m_values = std::move(classes);
     pToAdd->m_attributes.insert(pToAdd->m_attributes.begin(), std::move(objectClass));
 
     const CModList mods(BuildModList(pFirst, pToAdd));

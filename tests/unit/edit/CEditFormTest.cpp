@@ -37,7 +37,8 @@ TestAttributes AttributesOf(const CEntry& list)
 {
     TestAttributes attributes;
     for (const auto& attribute : list.m_attributes)
-        attributes.emplace_back(attribute->m_strType, attribute->m_values);
+        attributes.emplace_back(attribute->m_strType,
+                                std::vector<std::string>(attribute->m_values.begin(), attribute->m_values.end()));
     return attributes;
 }
 

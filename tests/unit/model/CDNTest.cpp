@@ -384,6 +384,84 @@ TEST(CDNTest, CopyIsDeep)
     EXPECT_EQ(original.Format(1), "o=B,c=NO");
 }
 
+// The RDN object at element e, seen without asking to change it.
+const CRDN* Held(const CDN& dn, int e)
+{
+    return &dn[e];
+}
+
+TEST(CDNSharingTest, NamesShareEqualParentsButNotTheirOwnRDN)
+{
+    const CDN a = Parsed("cn=A,ou=Unit,o=B,c=SE");
+    const CDN b = Parsed("cn=Z,ou=Unit,o=B,c=SE");
+    for (int e = 0; e < 3; ++e)
+        EXPECT_EQ(Held(a, e), Held(b, e)) << e;
+    EXPECT_NE(Held(a, 3), Held(b, 3));
+    // Sharing asks for the same bytes and the same guess.
+    const CDN otherCase = Parsed("cn=A,ou=unit,o=B,c=SE");
+    EXPECT_NE(Held(a, 2), Held(otherCase, 2));
+    const CDN guessed = Parsed("A, Unit, B, SE");
+    EXPECT_EQ(guessed[0].m_bGuessed, 1);
+    EXPECT_NE(Held(a, 0), Held(guessed, 0));
+    // An own RDN equal to another name's parent stays its own.
+    const CDN unit = Parsed("ou=Unit,o=B,c=SE");
+    EXPECT_NE(Held(a, 2), Held(unit, 2));
+    EXPECT_EQ(Held(a, 1), Held(unit, 1));
+}
+
+struct ChangeCase {
+    const char* name;
+    void (*change)(CDN& dn);
+    const char* changed;
+};
+
+class CDNSharedChangeTest : public testing::TestWithParam<ChangeCase> {};
+
+// A change made through one name leaves every name that shared its RDNs as it was.
+TEST_P(CDNSharedChangeTest, LeavesTheOtherNames)
+{
+    CDN changed = Parsed("cn=A,ou=Unit,o=B,c=SE");
+    const CDN parsed = Parsed("cn=Z,ou=Unit,o=B,c=SE");
+    const CDN copy = changed;
+    GetParam().change(changed);
+    EXPECT_EQ(changed.Format(1), GetParam().changed);
+    EXPECT_EQ(parsed.Format(1), "cn=Z,ou=Unit,o=B,c=SE");
+    EXPECT_EQ(copy.Format(1), "cn=A,ou=Unit,o=B,c=SE");
+    EXPECT_EQ(Parsed("cn=Y,ou=Unit,o=B,c=SE").Format(1), "cn=Y,ou=Unit,o=B,c=SE");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CDNSharedChangeTest,
+    testing::Values(
+        ChangeCase{"Parent", [](CDN& dn) { dn[1].m_values[0] = "Other"; }, "cn=A,ou=Unit,o=Other,c=SE"},
+        ChangeCase{"Own", [](CDN& dn) { dn[3].m_types[0] = "uid"; }, "uid=A,ou=Unit,o=B,c=SE"},
+        ChangeCase{"Guess", [](CDN& dn) { dn[0].m_bGuessed = 1; }, "cn=A,ou=Unit,o=B,c=SE"},
+        ChangeCase{"Assigned", [](CDN& dn) { dn[2] = dn[0]; }, "cn=A,c=SE,o=B,c=SE"},
+        ChangeCase{"ReplaceLeading",
+                   [](CDN& dn) {
+                       int count = 2;
+                       dn.ReplaceLeading(count, "o=New,c=NO");
+                   },
+                   "cn=A,ou=Unit,o=New,c=NO"},
+        ChangeCase{"RemoveAt", [](CDN& dn) { dn.RemoveAt(1); }, "cn=A,ou=Unit,c=SE"},
+        ChangeCase{"InsertAt", [](CDN& dn) { dn.InsertAt(4, std::make_unique<CRDN>(dn[3])); },
+                   "cn=A,cn=A,ou=Unit,o=B,c=SE"}),
+    [](const testing::TestParamInfo<ChangeCase>& param) { return std::string(param.param.name); });
+
+TEST(CDNSharingTest, ChangedParentsShareAgain)
+{
+    CDN a = Parsed("cn=A,o=B,c=SE");
+    const CDN b = Parsed("cn=Z,o=B,c=NO");
+    a[0].m_values[0] = "NO";
+    EXPECT_NE(Held(a, 0), Held(b, 0));
+    a.ShareParents();
+    EXPECT_EQ(Held(a, 0), Held(b, 0));
+    // The name that took the place of the entry's own RDN is shared as a parent.
+    CDN grown = Parsed("o=B,c=NO");
+    grown.Add(std::make_unique<CRDN>(a[2]));
+    EXPECT_EQ(Held(grown, 1), Held(b, 1));
+}
+
 TEST(CDNTest, InsertRemoveAndRemoveAll)
 {
     CDN dn = Parsed("o=B,c=SE");

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// An attribute type name. Every entry of a document repeats the same few
+// types, so the text is kept once for the whole process and each holder
+// keeps only a pointer to it; two holders of the same bytes share one text.
+class CAttribType {
+public:
+    CAttribType();
+    CAttribType(const std::string& text);
+    CAttribType(const char* text);
+    CAttribType& operator=(const std::string& text);
+    CAttribType& operator=(const char* text);
+
+    operator const std::string&() const { return *m_pText; }
+    const std::string& str() const { return *m_pText; }
+    const char* c_str() const { return m_pText->c_str(); }
+    std::size_t size() const { return m_pText->size(); }
+    bool empty() const { return m_pText->empty(); }
+
+    // Equal bytes share one text, so the pointers tell equality.
+    friend bool operator==(const CAttribType& a, const CAttribType& b) { return a.m_pText == b.m_pText; }
+    friend bool operator==(const CAttribType& a, const std::string& b) { return *a.m_pText == b; }
+    friend bool operator==(const CAttribType& a, const char* b) { return *a.m_pText == b; }
+    friend auto operator<=>(const CAttribType& a, const CAttribType& b)
+    {
+        return *a.m_pText <=> *b.m_pText;
+    }
+    friend auto operator<=>(const CAttribType& a, const std::string& b) { return *a.m_pText <=> b; }
+
+private:
+    static const std::string* Intern(const std::string& text);
+
+    const std::string* m_pText;
+};
