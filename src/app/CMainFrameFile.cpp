@@ -103,8 +103,10 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
 
 bool CMainFrame::SaveDocumentAs(const QString& path)
 {
-    if (!m_doc.SaveDocument(path.toStdString())) {
-        CMessageBox::Show(this, QStringLiteral("Can't save the document %1.").arg(QDir::toNativeSeparators(path)));
+    std::string reason;
+    if (!m_doc.SaveDocument(path.toStdString(), reason)) {
+        CMessageBox::Show(this, QStringLiteral("Can't save the document %1.\n%2")
+                                    .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(reason)));
         return false;
     }
     AddToRecentFiles(path);

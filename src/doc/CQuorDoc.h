@@ -87,10 +87,12 @@ public:
     // Document file. Serialize writes or reads by the archive's direction;
     // a read that fails leaves the document as it was and the archive
     // failed (it hides the fields' own Serialize, which it calls). SaveDocument writes the whole file or nothing (the previous
-    // file stays); LoadDocument returns false when the file cannot be read
-    // as a document (the caller reports it). Both set the path and clear the
-    // modified flag on success.
+    // file stays); on failure reason says why (the limit of the file that the
+    // document breaks, or the system's error text). LoadDocument returns
+    // false when the file cannot be read as a document (the caller reports
+    // it). Both set the path and clear the modified flag on success.
     void Serialize(CArchive& ar);
+    bool SaveDocument(const std::string& path, std::string& reason);
     bool SaveDocument(const std::string& path);
     bool LoadDocument(const std::string& path);
 

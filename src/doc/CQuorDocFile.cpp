@@ -109,15 +109,21 @@ void CQuorDoc::FinishLoad()
     UpdateAllViews(0, &m_hint);
 }
 
-bool CQuorDoc::SaveDocument(const std::string& path)
+bool CQuorDoc::SaveDocument(const std::string& path, std::string& reason)
 {
     CArchive ar(CCharset::DocumentSchema());
     Serialize(ar);
-    if (ar.Failed() || !ar.SaveToFile(path))
+    if (!ar.SaveToFile(path, reason))
         return false;
     SetPathName(path);
     SetModifiedFlag(false);
     return true;
+}
+
+bool CQuorDoc::SaveDocument(const std::string& path)
+{
+    std::string reason;
+    return SaveDocument(path, reason);
 }
 
 bool CQuorDoc::LoadDocument(const std::string& path)

@@ -2,15 +2,21 @@
 
 #include "platform/CAtomicFile.h"
 
+#include <cstring>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 namespace {
 
 constexpr std::uint16_t kNewClassTag = 0xFFFF;
 constexpr std::uint16_t kClassTag = 0x8000;
-// Class and object numbers must stay below this one.
-constexpr std::uint32_t kNumberLimit = 32766;
+constexpr std::uint16_t kWideTag = 0x7FFF;
+constexpr std::uint32_t kWideClassTag = 0x80000000;
+// The highest class number the tag word holds.
+constexpr std::uint32_t kLastWordClass = 0x7FFE;
+// The room a storing archive takes first.
+constexpr std::size_t kFirstRoom = 4096;
 
 } // namespace
 
@@ -27,49 +33,76 @@ CArchive::CArchive(std::string bytes)
 {
 }
 
-void CArchive::WriteByte(std::uint8_t value)
+void CArchive::Fail(Fault fault)
 {
-    if (!m_bFailed)
-        m_bytes += static_cast<char>(value);
+    if (m_fault == noFault)
+        m_fault = fault;
 }
 
-void CArchive::WriteWord(std::uint16_t value)
+const char* CArchive::GetFaultText() const
 {
-    WriteByte(static_cast<std::uint8_t>(value & 0xFF));
-    WriteByte(static_cast<std::uint8_t>(value >> 8));
+    switch (m_fault) {
+    case tooManyItems:
+        return "A list holds more than 65535 items (the values of one attribute, for example).";
+    case stringTooLong:
+        return "A value is longer than 4294967295 bytes.";
+    case tooManyNumbers:
+        return "The document needs more than 2147483646 class and object numbers.";
+    case noFault:
+    case badData:
+        break;
+    }
+    return "The document's data could not be written.";
 }
 
-void CArchive::WriteLong(std::int32_t value)
+// ---------------------------------------------------------------- writing
+
+const std::string& CArchive::GetBytes() const
 {
-    const auto bits = static_cast<std::uint32_t>(value);
-    WriteWord(static_cast<std::uint16_t>(bits & 0xFFFF));
-    WriteWord(static_cast<std::uint16_t>(bits >> 16));
+    if (m_mode == store)
+        m_bytes.resize(m_pos);
+    return m_bytes;
 }
 
-void CArchive::WriteString(const std::string& value)
+void CArchive::MakeRoom(std::size_t n)
 {
+    m_bytes.resize(std::max({m_pos + n, 2 * m_bytes.size(), kFirstRoom}));
+}
+
+void CArchive::WriteString(std::string_view value)
+{
+    if (Failed())
+        return;
     const std::size_t length = value.size();
+    char* out = nullptr;
     if (length < 0xFF) {
-        WriteByte(static_cast<std::uint8_t>(length));
+        out = Grow(1 + length);
+        *out++ = static_cast<char>(length);
     } else if (length < 0xFFFF) {
-        WriteByte(0xFF);
-        WriteWord(static_cast<std::uint16_t>(length));
+        out = Grow(3 + length);
+        *out++ = '\xFF';
+        *out++ = static_cast<char>(length & 0xFF);
+        *out++ = static_cast<char>(length >> 8);
     } else if (length <= std::numeric_limits<std::uint32_t>::max()) {
         // The word cannot hold the length: 0xFFFF announces a long one.
-        WriteByte(0xFF);
-        WriteWord(0xFFFF);
-        WriteLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(length)));
+        out = Grow(7 + length);
+        *out++ = '\xFF';
+        *out++ = '\xFF';
+        *out++ = '\xFF';
+        for (int shift = 0; shift < 32; shift += 8)
+            *out++ = static_cast<char>((length >> shift) & 0xFF);
     } else {
-        m_bFailed = true;
+        Fail(stringTooLong);
+        return;
     }
-    if (!m_bFailed)
-        m_bytes += value;
+    if (length > 0)
+        std::memcpy(out, value.data(), length);
 }
 
 void CArchive::WriteCount(std::size_t count)
 {
     if (count > 0xFFFF) {
-        m_bFailed = true;
+        Fail(tooManyItems);
         return;
     }
     WriteWord(static_cast<std::uint16_t>(count));
@@ -85,38 +118,19 @@ void CArchive::WriteStringArray(const std::vector<std::string>& values)
 void CArchive::WriteWordArray(const std::vector<std::int16_t>& values)
 {
     WriteCount(values.size());
-    for (const auto value : values)
-        WriteWord(static_cast<std::uint16_t>(value));
-}
-
-std::uint8_t CArchive::ReadByte()
-{
-    if (m_bFailed || m_pos >= m_bytes.size()) {
-        m_bFailed = true;
-        return 0;
+    if (Failed())
+        return;
+    char* out = Grow(2 * values.size());
+    for (const std::int16_t value : values) {
+        const auto word = static_cast<std::uint16_t>(value);
+        *out++ = static_cast<char>(word & 0xFF);
+        *out++ = static_cast<char>(word >> 8);
     }
-    return static_cast<std::uint8_t>(m_bytes[m_pos++]);
 }
 
-std::uint16_t CArchive::ReadWord()
-{
-    const std::uint16_t low = ReadByte();
-    const std::uint16_t high = ReadByte();
-    if (m_bFailed)
-        return 0;
-    return static_cast<std::uint16_t>(low | (high << 8));
-}
+// ---------------------------------------------------------------- reading
 
-std::int32_t CArchive::ReadLong()
-{
-    const std::uint32_t low = ReadWord();
-    const std::uint32_t high = ReadWord();
-    if (m_bFailed)
-        return 0;
-    return static_cast<std::int32_t>(low | (high << 16));
-}
-
-std::string CArchive::ReadString()
+bool CArchive::ReadStringView(std::string_view& value)
 {
     std::uint32_t length = ReadByte();
     if (length == 0xFF) {
@@ -124,14 +138,21 @@ std::string CArchive::ReadString()
         if (length == 0xFFFF)
             length = static_cast<std::uint32_t>(ReadLong());
     }
-    // Check before allocating, so a damaged length cannot ask for gigabytes.
-    if (m_bFailed || length > m_bytes.size() - m_pos) {
-        m_bFailed = true;
+    // Checked before anything is allocated, so a damaged length cannot ask
+    // for gigabytes.
+    const char* bytes = Take(length);
+    if (!bytes)
+        return false;
+    value = std::string_view(bytes, length);
+    return true;
+}
+
+std::string CArchive::ReadString()
+{
+    std::string_view value;
+    if (!ReadStringView(value))
         return {};
-    }
-    std::string value = m_bytes.substr(m_pos, length);
-    m_pos += length;
-    return value;
+    return std::string(value);
 }
 
 std::size_t CArchive::ReadCount()
@@ -139,50 +160,60 @@ std::size_t CArchive::ReadCount()
     return ReadWord();
 }
 
+void CArchive::ReadStringArrayInto(std::vector<std::string>& values)
+{
+    values.clear();
+    const std::size_t count = ReadCount();
+    // A string takes at least its length byte.
+    values.reserve(std::min(count, Remaining()));
+    std::string_view value;
+    for (std::size_t i = 0; i < count && ReadStringView(value); ++i)
+        values.emplace_back(value);
+    if (Failed())
+        values.clear();
+}
+
+void CArchive::ReadWordArrayInto(std::vector<std::int16_t>& values)
+{
+    values.clear();
+    const std::size_t count = ReadCount();
+    const char* bytes = Take(2 * count);
+    if (!bytes)
+        return;
+    values.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        values[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                              (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
+    }
+}
+
 std::vector<std::string> CArchive::ReadStringArray()
 {
     std::vector<std::string> values;
-    const std::size_t count = ReadCount();
-    for (std::size_t i = 0; i < count && !m_bFailed; ++i)
-        values.push_back(ReadString());
-    if (m_bFailed)
-        values.clear();
+    ReadStringArrayInto(values);
     return values;
 }
 
 std::vector<std::int16_t> CArchive::ReadWordArray()
 {
     std::vector<std::int16_t> values;
-    const std::size_t count = ReadCount();
-    for (std::size_t i = 0; i < count && !m_bFailed; ++i)
-        values.push_back(ReadShort());
-    if (m_bFailed)
-        values.clear();
+    ReadWordArrayInto(values);
     return values;
 }
 
-void CArchive::Exchange(std::int16_t& value)
-{
-    if (IsStoring())
-        WriteWord(static_cast<std::uint16_t>(value));
-    else
-        value = ReadShort();
-}
-
-void CArchive::Exchange(std::int32_t& value)
-{
-    if (IsStoring())
-        WriteLong(value);
-    else
-        value = ReadLong();
-}
+// --------------------------------------------------------------- exchange
 
 void CArchive::Exchange(std::string& value)
 {
-    if (IsStoring())
+    if (IsStoring()) {
         WriteString(value);
+        return;
+    }
+    std::string_view read;
+    if (ReadStringView(read))
+        value.assign(read);
     else
-        value = ReadString();
+        value.clear();
 }
 
 void CArchive::Exchange(std::vector<std::string>& values)
@@ -190,7 +221,7 @@ void CArchive::Exchange(std::vector<std::string>& values)
     if (IsStoring())
         WriteStringArray(values);
     else
-        values = ReadStringArray();
+        ReadStringArrayInto(values);
 }
 
 void CArchive::Exchange(std::vector<std::int16_t>& values)
@@ -198,98 +229,139 @@ void CArchive::Exchange(std::vector<std::int16_t>& values)
     if (IsStoring())
         WriteWordArray(values);
     else
-        values = ReadWordArray();
+        ReadWordArrayInto(values);
 }
+
+// --------------------------------------------------------- object records
 
 bool CArchive::NextNumber()
 {
-    if (m_mode == store && m_nNextNumber >= kNumberLimit) {
-        m_bFailed = true;
+    if (m_nNextNumber >= kNumberLimit) {
+        Fail(m_mode == store ? tooManyNumbers : badData);
         return false;
     }
     ++m_nNextNumber;
     return true;
 }
 
+void CArchive::WriteClassTag(std::uint32_t nClass)
+{
+    if (nClass <= kLastWordClass) {
+        WriteWord(static_cast<std::uint16_t>(kClassTag + nClass));
+    } else {
+        WriteWord(kWideTag);
+        WriteLong(static_cast<std::int32_t>(kWideClassTag | nClass));
+    }
+}
+
 void CArchive::WriteObject(CObject& object)
 {
-    if (m_bFailed)
+    if (Failed())
         return;
-    const std::string name = object.GetClassName();
-    std::uint32_t classNumber = 0;
-    for (const auto& [storedName, number] : m_storedClasses) {
-        if (storedName == name)
-            classNumber = number;
+    const char* name = object.GetClassName();
+    // Classes are told apart by their name; the same name usually comes at
+    // the same address.
+    const StoredClass* pClass = nullptr;
+    for (const StoredClass& stored : m_storedClasses) {
+        if (stored.pName == name) {
+            pClass = &stored;
+            break;
+        }
     }
-    if (classNumber == 0) {
-        classNumber = m_nNextNumber;
+    for (auto it = m_storedClasses.begin(); !pClass && it != m_storedClasses.end(); ++it) {
+        if (it->name == name)
+            pClass = &*it;
+    }
+    if (pClass) {
+        WriteClassTag(pClass->nNumber);
+    } else {
+        const std::uint32_t nClass = m_nNextNumber;
         if (!NextNumber())
             return;
-        m_storedClasses.emplace_back(name, classNumber);
+        m_storedClasses.push_back({name, name, nClass});
+        const std::size_t length = std::strlen(name);
         WriteWord(kNewClassTag);
         WriteWord(m_nSchema);
-        WriteWord(static_cast<std::uint16_t>(name.size()));
-        m_bytes += name;
-    } else {
-        WriteWord(static_cast<std::uint16_t>(kClassTag + classNumber));
+        WriteWord(static_cast<std::uint16_t>(length));
+        std::memcpy(Grow(length), name, length);
     }
     if (!NextNumber())
         return;
     object.Serialize(*this);
 }
 
-std::unique_ptr<CObject> CArchive::ReadObject(const char* className,
-                                              const std::function<std::unique_ptr<CObject>()>& create)
+CArchive::LoadedClass* CArchive::FindLoadedClass(std::uint32_t nNumber)
+{
+    const auto found = std::lower_bound(m_loadedClasses.begin(), m_loadedClasses.end(), nNumber,
+                                        [](const LoadedClass& loaded, std::uint32_t n) { return loaded.nNumber < n; });
+    if (found == m_loadedClasses.end() || found->nNumber != nNumber)
+        return nullptr;
+    return &*found;
+}
+
+bool CArchive::ReadRecordTag(const char* className)
 {
     const std::uint16_t tag = ReadWord();
-    if (m_bFailed)
-        return nullptr;
-    std::string name;
+    if (Failed())
+        return false;
+    LoadedClass* pClass = nullptr;
     if (tag == kNewClassTag) {
         const std::uint16_t schema = ReadWord();
         const std::uint16_t length = ReadWord();
         const bool bKnown = schema >= kFirstSchema && schema <= kLastSchema && (m_nSchema == 0 || schema == m_nSchema);
-        if (m_bFailed || !bKnown || length > m_bytes.size() - m_pos) {
-            m_bFailed = true;
-            return nullptr;
+        const char* bytes = bKnown ? Take(length) : nullptr;
+        if (!bytes) {
+            Fail(badData);
+            return false;
         }
         m_nSchema = schema;
-        name = m_bytes.substr(m_pos, length);
-        m_pos += length;
-        m_loadedNumbers.push_back(name);
-        NextNumber();
-    } else if (tag > kClassTag) {
-        // A number given to an object has no class name, so the name
-        // check below turns it away.
-        const std::uint32_t k = tag - kClassTag;
-        if (k >= m_nNextNumber) {
-            m_bFailed = true;
-            return nullptr;
-        }
-        name = m_loadedNumbers[k - 1];
+        const std::uint32_t nClass = m_nNextNumber;
+        if (!NextNumber())
+            return false;
+        m_loadedClasses.push_back({nClass, std::string(bytes, length), nullptr});
+        pClass = &m_loadedClasses.back();
     } else {
-        // No object (0), a reference to an earlier object (1 to 0x7FFF) or
-        // a class tag without a class: never written, and an owned object
-        // cannot be shared.
-        m_bFailed = true;
-        return nullptr;
+        std::uint32_t nClass = 0;
+        if (tag > kClassTag) {
+            nClass = tag - kClassTag;
+        } else if (tag == kWideTag) {
+            const auto wide = static_cast<std::uint32_t>(ReadLong());
+            if ((wide & kWideClassTag) != 0 && (wide & ~kWideClassTag) > kLastWordClass)
+                nClass = wide & ~kWideClassTag;
+        }
+        // No object (0), a reference to an earlier object (1 to 0x7FFE, or
+        // the wide form without the class bit), a class tag without a class
+        // or a wide tag the word would hold: never written, and an owned
+        // object cannot be shared. A number given to an object is no class.
+        pClass = nClass != 0 ? FindLoadedClass(nClass) : nullptr;
+        if (!pClass) {
+            Fail(badData);
+            return false;
+        }
     }
-    if (name != className) {
-        m_bFailed = true;
-        return nullptr;
+    if (pClass->pMatched != className) {
+        if (pClass->name != className) {
+            Fail(badData);
+            return false;
+        }
+        pClass->pMatched = className;
     }
-    m_loadedNumbers.emplace_back();
-    NextNumber();
-    std::unique_ptr<CObject> object = create();
-    object->Serialize(*this);
-    if (m_bFailed)
-        return nullptr;
-    return object;
+    return NextNumber();
 }
 
-bool CArchive::SaveToFile(const std::string& path) const
+// ----------------------------------------------------------------- saving
+
+bool CArchive::SaveToFile(const std::string& path, std::string& reason) const
 {
-    if (m_mode != store || m_bFailed)
+    if (m_mode != store || Failed()) {
+        reason = GetFaultText();
         return false;
-    return CAtomicFile::WriteFile(path, m_bytes);
+    }
+    int nError = 0;
+    if (CAtomicFile::Replace(path, GetBytes(), nError) == CAtomicFile::replaced) {
+        reason.clear();
+        return true;
+    }
+    reason = std::generic_category().message(nError);
+    return false;
 }

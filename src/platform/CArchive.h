@@ -2,10 +2,11 @@
 
 #include "platform/CObject.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -13,11 +14,26 @@
 // length-prefixed strings, counted arrays and tagged object records that
 // number classes and objects from 1 in the order they are first written.
 //
+// The tag word of an object record:
+//   0xFFFF           a class not numbered yet: a word schema, a word name
+//                    length and the name follow, then the object's data;
+//   0x8000 + k       an object of class k, for k from 1 to 0x7FFE;
+//   0x7FFF           the wide form: a long follows, 0x80000000 + k for an
+//                    object of class k, for k from 0x7FFF on (the numbers
+//                    the word cannot hold);
+//   1 to 0x7FFE, 0   a reference to an earlier object, no object.
+// Class and object numbers stay below 0x7FFFFFFF. A file whose numbers all
+// fit the word has no wide tag, so it is the same as before the wide form
+// existed; 0x7FFF was a reference there, which no file ever held. Records
+// are owned objects, so references (0x7FFF with a long below 0x80000000
+// too) and wide tags of numbers the word holds are never written, and
+// reading refuses them.
+//
 // Nothing throws: the first fault (reading past the end, an unknown class,
 // an unknown schema or one that differs from the file's first, an object
-// number that was never given out, or
-// numbers of 32766 and more while storing) sets the failed state; reads then
-// return zeros and empty values, and callers check Failed() at the end.
+// number that was never given out, or a limit while storing) sets the
+// failed state; reads then return zeros and empty values, and callers check
+// Failed() at the end.
 class CArchive {
 public:
     enum Mode { store, load };
@@ -25,6 +41,12 @@ public:
     // header of one file carries the same one.
     static constexpr std::uint16_t kFirstSchema = 1;
     static constexpr std::uint16_t kLastSchema = 2;
+    // Class and object numbers stay below this one.
+    static constexpr std::uint32_t kNumberLimit = 0x7FFFFFFF;
+
+    // What failed first: the data read (or the caller's own check), or a
+    // limit of the encoding while storing.
+    enum Fault { noFault, badData, tooManyItems, stringTooLong, tooManyNumbers };
 
     // A storing archive that writes into memory; schema: the number its
     // class headers carry.
@@ -36,26 +58,73 @@ public:
     // The schema written, or the one the class headers read so far carried
     // (0 before the first).
     std::uint16_t GetSchema() const { return m_nSchema; }
-    bool Failed() const { return m_bFailed; }
-    void SetFailed() { m_bFailed = true; }
+    bool Failed() const { return m_fault != noFault; }
+    Fault GetFault() const { return m_fault; }
+    void SetFailed() { Fail(badData); }
+    // Why storing failed, in words for the user: the limit broken, or that
+    // the data could not be written.
+    const char* GetFaultText() const;
 
     // The bytes written so far (storing).
-    const std::string& GetBytes() const { return m_bytes; }
+    const std::string& GetBytes() const;
     // True when every byte was read (loading).
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
 
-    void WriteByte(std::uint8_t value);
-    void WriteWord(std::uint16_t value);
-    void WriteLong(std::int32_t value);
-    void WriteString(const std::string& value);
+    // The primitives are inline: a file is made of millions of them.
+    void WriteByte(std::uint8_t value)
+    {
+        if (!Failed())
+            *Grow(1) = static_cast<char>(value);
+    }
+    void WriteWord(std::uint16_t value)
+    {
+        if (Failed())
+            return;
+        char* out = Grow(2);
+        out[0] = static_cast<char>(value & 0xFF);
+        out[1] = static_cast<char>(value >> 8);
+    }
+    void WriteLong(std::int32_t value)
+    {
+        if (Failed())
+            return;
+        const auto bits = static_cast<std::uint32_t>(value);
+        char* out = Grow(4);
+        out[0] = static_cast<char>(bits & 0xFF);
+        out[1] = static_cast<char>((bits >> 8) & 0xFF);
+        out[2] = static_cast<char>((bits >> 16) & 0xFF);
+        out[3] = static_cast<char>(bits >> 24);
+    }
+    void WriteString(std::string_view value);
     void WriteCount(std::size_t count);
     void WriteStringArray(const std::vector<std::string>& values);
     void WriteWordArray(const std::vector<std::int16_t>& values);
 
-    std::uint8_t ReadByte();
-    std::uint16_t ReadWord();
+    std::uint8_t ReadByte()
+    {
+        const char* bytes = Take(1);
+        return bytes ? static_cast<std::uint8_t>(bytes[0]) : 0;
+    }
+    std::uint16_t ReadWord()
+    {
+        const char* bytes = Take(2);
+        if (!bytes)
+            return 0;
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[0]) |
+                                          (static_cast<std::uint8_t>(bytes[1]) << 8));
+    }
     std::int16_t ReadShort() { return static_cast<std::int16_t>(ReadWord()); }
-    std::int32_t ReadLong();
+    std::int32_t ReadLong()
+    {
+        const char* bytes = Take(4);
+        if (!bytes)
+            return 0;
+        const std::uint32_t bits = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[0])) |
+                                   static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[1])) << 8 |
+                                   static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[2])) << 16 |
+                                   static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[3])) << 24;
+        return static_cast<std::int32_t>(bits);
+    }
     std::string ReadString();
     std::size_t ReadCount();
     std::vector<std::string> ReadStringArray();
@@ -64,16 +133,19 @@ public:
     // One object record: the class header the first time a class appears,
     // then the object's own data through its Serialize.
     void WriteObject(CObject& object);
-    // Reads one object record whose class must be className; create makes
-    // the empty object that then reads its own data. Null on failure.
-    std::unique_ptr<CObject> ReadObject(const char* className,
-                                        const std::function<std::unique_ptr<CObject>()>& create);
 
+    // Reads one object record of class T (T::ClassName()), which then
+    // reads its own data. Null on failure.
     template <class T>
     std::unique_ptr<T> ReadObjectOf()
     {
-        auto object = ReadObject(T::ClassName(), [] { return std::make_unique<T>(); });
-        return std::unique_ptr<T>(static_cast<T*>(object.release()));
+        if (!ReadRecordTag(T::ClassName()))
+            return nullptr;
+        auto object = std::make_unique<T>();
+        object->Serialize(*this);
+        if (Failed())
+            return nullptr;
+        return object;
     }
 
     template <class T>
@@ -91,21 +163,36 @@ public:
     {
         objects.clear();
         const std::size_t count = ReadCount();
-        for (std::size_t i = 0; i < count && !m_bFailed; ++i) {
+        // A record takes at least its tag word, so a damaged count cannot
+        // reserve more than the data could hold.
+        objects.reserve(std::min(count, Remaining() / 2));
+        for (std::size_t i = 0; i < count && !Failed(); ++i) {
             auto object = ReadObjectOf<T>();
             if (!object)
                 break;
             objects.push_back(std::move(object));
         }
-        if (m_bFailed)
+        if (Failed())
             objects.clear();
-        return !m_bFailed;
+        return !Failed();
     }
 
     // One field in the archive's direction: written when storing, read when
     // loading, so that one list of fields serves both.
-    void Exchange(std::int16_t& value);
-    void Exchange(std::int32_t& value);
+    void Exchange(std::int16_t& value)
+    {
+        if (IsStoring())
+            WriteWord(static_cast<std::uint16_t>(value));
+        else
+            value = ReadShort();
+    }
+    void Exchange(std::int32_t& value)
+    {
+        if (IsStoring())
+            WriteLong(value);
+        else
+            value = ReadLong();
+    }
     void Exchange(std::string& value);
     void Exchange(std::vector<std::string>& values);
     void Exchange(std::vector<std::int16_t>& values);
@@ -131,21 +218,68 @@ public:
     }
 
     // Writes the stored bytes to a temporary file beside path and renames it
-    // over path, so a failed save leaves the previous file as it was.
-    bool SaveToFile(const std::string& path) const;
+    // over path, so a failed save leaves the previous file as it was. On
+    // failure reason tells why: GetFaultText() when the archive failed, else
+    // the system's text for the error of the step that failed.
+    bool SaveToFile(const std::string& path, std::string& reason) const;
 
 private:
+    struct StoredClass {
+        const char* pName;
+        std::string name;
+        std::uint32_t nNumber;
+    };
+    struct LoadedClass {
+        std::uint32_t nNumber;
+        std::string name;
+        // The caller's class name this one was last found equal to.
+        const char* pMatched;
+    };
+
+    void Fail(Fault fault);
+    std::size_t Remaining() const { return m_bytes.size() - m_pos; }
+    // Storing: room for n more bytes at the end of what is written.
+    char* Grow(std::size_t n)
+    {
+        if (n > m_bytes.size() - m_pos)
+            MakeRoom(n);
+        char* out = m_bytes.data() + m_pos;
+        m_pos += n;
+        return out;
+    }
+    void MakeRoom(std::size_t n);
+    // Loading: the next n bytes, or null (and failed) when fewer remain.
+    const char* Take(std::size_t n)
+    {
+        if (Failed() || n > Remaining()) {
+            Fail(badData);
+            return nullptr;
+        }
+        const char* bytes = m_bytes.data() + m_pos;
+        m_pos += n;
+        return bytes;
+    }
+    bool ReadStringView(std::string_view& value);
+    void ReadStringArrayInto(std::vector<std::string>& values);
+    void ReadWordArrayInto(std::vector<std::int16_t>& values);
     bool NextNumber();
+    void WriteClassTag(std::uint32_t nClass);
+    // Reads a record's tag (and class header) and gives out its numbers;
+    // false unless it starts an object of class className.
+    bool ReadRecordTag(const char* className);
+    LoadedClass* FindLoadedClass(std::uint32_t nNumber);
 
     Mode m_mode;
     std::uint16_t m_nSchema;
-    bool m_bFailed = false;
-    std::string m_bytes;
+    Fault m_fault = noFault;
+    // Storing: the bytes written, then spare room that GetBytes() cuts off.
+    // Loading: the bytes to read.
+    mutable std::string m_bytes;
+    // Storing: how many bytes are written. Loading: the next one to read.
     std::size_t m_pos = 0;
     // Numbers shared by classes and objects, counting from 1.
     std::uint32_t m_nNextNumber = 1;
-    // Storing: class name -> its number. Loading: number -> class name
-    // (empty for numbers given to objects).
-    std::vector<std::pair<std::string, std::uint32_t>> m_storedClasses;
-    std::vector<std::string> m_loadedNumbers;
+    std::vector<StoredClass> m_storedClasses;
+    // In the order of their numbers.
+    std::vector<LoadedClass> m_loadedClasses;
 };

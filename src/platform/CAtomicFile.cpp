@@ -57,18 +57,33 @@ bool CAtomicFile::WriteFile(const std::string& path, const std::string& bytes)
 
 CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::string& bytes)
 {
+    int nError = 0;
+    return Replace(path, bytes, nError);
+}
+
+CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::string& bytes, int& nError)
+{
     std::string tempPath;
     const int fd = CreateTemp(path, tempPath);
-    if (fd < 0)
+    if (fd < 0) {
+        nError = errno;
         return notCreated;
+    }
+    // The first step that fails tells why.
+    nError = 0;
+    const auto step = [&nError](bool ok) {
+        if (!ok && nError == 0)
+            nError = errno;
+        return ok;
+    };
     // A replaced file keeps its permissions.
     struct stat old {};
     bool ok = true;
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
+        ok = step(::fchmod(fd, old.st_mode & 07777) == 0);
+    ok = ok && step(WriteAll(fd, bytes)) && step(::fsync(fd) == 0);
+    ok = step(::close(fd) == 0) && ok;
+    ok = ok && step(::rename(tempPath.c_str(), path.c_str()) == 0);
     if (!ok) {
         ::unlink(tempPath.c_str());
         return notWritten;

@@ -17,6 +17,9 @@ public:
     static bool WriteFile(const std::string& path, const std::string& bytes);
     // The same, telling which step failed.
     static Result Replace(const std::string& path, const std::string& bytes);
+    // The same; nError: the system's error number of the step that failed
+    // (0 when the file was replaced).
+    static Result Replace(const std::string& path, const std::string& bytes, int& nError);
     // Reads a whole regular file; false when it cannot be read.
     static bool ReadFile(const std::string& path, std::string& bytes);
 };

@@ -39,6 +39,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace CommandIds;
@@ -862,7 +864,11 @@ void TestMainFrame::saveAndReopenGiveTheSameRows()
     shell.doc.SetModifiedFlag();
     answerer.Expect(CModalAnswerer::PressOk());
     Run(f, kFileSave);
-    QVERIFY(answerer.Texts().last().startsWith(QStringLiteral("Can't save the document")));
+    // The reason follows on a second line.
+    QCOMPARE(answerer.Texts().last(),
+             QStringLiteral("Can't save the document %1.\n%2")
+                 .arg(QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("no-such-dir/saved.qor"))),
+                      QString::fromLocal8Bit(std::strerror(ENOENT))));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);

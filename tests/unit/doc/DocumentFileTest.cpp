@@ -5,6 +5,8 @@
 #include "../model/ExpectSameEntry.h"
 #include "../platform/FileBytes.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -397,26 +399,75 @@ TEST_F(DocumentFile, FileWithMoreEntriesThanTheBoundIsRefused)
 
 // ----------------------------------------------------------------- saving
 
-TEST_F(DocumentFile, FailedSaveKeepsThePreviousFile)
+TEST_F(DocumentFile, FailedSaveKeepsThePreviousFileAndSaysWhy)
 {
     Insert({"c=SE"});
     const std::string path = Path("kept.qor");
     ASSERT_TRUE(m_doc->SaveDocument(path));
     const std::string before = TempDir::Read(path);
+    m_doc->SetModifiedFlag();
 
-    // More class and object numbers than the file can hold.
-    for (int k = 0; k < 11000; ++k)
-        m_doc->InsertEntry(MakeEntry("cn=" + std::to_string(10000 + k) + ",c=SE"), false, true);
-    EXPECT_FALSE(m_doc->SaveDocument(path));
+    const struct {
+        const char* what;
+        std::string path;
+        int nError;
+    } folders[] = {
+        {"a file where the folder should be", path + "/inside.qor", ENOTDIR},
+        {"no such folder", Path("none/doc.qor"), ENOENT},
+    };
+    for (const auto& c : folders) {
+        SCOPED_TRACE(c.what);
+        std::string reason;
+        EXPECT_FALSE(m_doc->SaveDocument(c.path, reason));
+        EXPECT_EQ(reason, std::strerror(c.nError));
+        EXPECT_EQ(m_doc->GetPathName(), path);
+        EXPECT_TRUE(m_doc->IsModified());
+    }
+
+    // The limit that remains: no list of the file holds more than 65535 items.
+    m_doc->InsertEntry(MakeEntry("cn=Group,c=SE", {{"member", std::vector<std::string>(65536, "cn=x")}}), false, true);
+    std::string reason;
+    EXPECT_FALSE(m_doc->SaveDocument(path, reason));
+    EXPECT_EQ(reason, "A list holds more than 65535 items (the values of one attribute, for example).");
     EXPECT_EQ(TempDir::Read(path), before);
     EXPECT_TRUE(m_doc->IsModified());
 
-    // A folder that cannot hold the file.
-    EXPECT_FALSE(m_doc->SaveDocument(path + "/inside.qor"));
-    EXPECT_EQ(TempDir::Read(path), before);
-    EXPECT_EQ(m_doc->GetPathName(), path);
-
     EXPECT_EQ(m_config.Count(), 3u) << "only attrib.cfg, layout.cfg and the document";
+}
+
+// 5,000 entries of six RDNs need more class and object numbers than the tag
+// word holds. Only the last entries have attributes, so their class is first
+// numbered above the word's range and the later attributes take the wide tag.
+TEST_F(DocumentFile, DocumentWithMoreNumbersThanAWordRoundTrips)
+{
+    const int count = 5000;
+    const int plain = 4990;
+    for (int k = 0; k < count; ++k) {
+        const TestAttributes attributes =
+            k < plain ? TestAttributes{} : TestAttributes{{"sn", {"S" + std::to_string(k)}}, {"mail", {"m@t"}}};
+        m_doc->InsertEntry(
+            MakeEntry("cn=P" + std::to_string(10000 + k) + ",ou=A,ou=B,o=T,l=X,c=SE", attributes, k), false, false);
+    }
+    const std::string path = Path("large.qor");
+    ASSERT_TRUE(m_doc->SaveDocument(path));
+    const std::string bytes = TempDir::Read(path);
+    // The first entry numbers CEntry, itself, CRDN and its six RDNs (9
+    // numbers); every other plain entry takes 7, so the attribute class of
+    // the first entry with attributes gets 9 + 7 * (plain - 1) + 7 + 1.
+    const std::uint32_t attribClass = 9 + 7 * (plain - 1) + 7 + 1;
+    ASSERT_GT(attribClass, 0x7FFEu);
+    EXPECT_NE(bytes.find(Bytes().Word(0x7FFF).Long(0x80000000 + attribClass).Get()), std::string::npos);
+
+    CQuorDoc loaded;
+    ASSERT_TRUE(loaded.LoadDocument(path));
+    ASSERT_EQ(loaded.m_nEntries, count);
+    for (int k = 0; k < count; ++k) {
+        EXPECT_EQ(loaded.m_entries[k]->FormatDN(true, ","), m_doc->m_entries[k]->FormatDN(true, ","));
+        ExpectSameEntry(*loaded.m_entries[k], *m_doc->m_entries[k]);
+    }
+    EXPECT_EQ(loaded.m_order, m_doc->m_order);
+    EXPECT_EQ(loaded.m_levels, m_doc->m_levels);
+    EXPECT_EQ(Serialized(loaded), bytes);
 }
 
 TEST_F(DocumentFile, SaveReplacesTheFileAndClearsTheModifiedFlag)

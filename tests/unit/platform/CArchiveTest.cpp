@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -268,7 +270,8 @@ TEST(CArchive, RejectsRecordsItNeverWrites)
         {"largest class tag", Bytes().Word(0xFFFE).Raw(data).Get()},
         {"reference to object 2", Bytes().Word(2).Get()},
         {"reference to class 1", Bytes().Word(1).Get()},
-        {"largest reference", Bytes().Word(0x7FFF).Get()},
+        {"largest reference", Bytes().Word(0x7FFE).Get()},
+        {"wide tag without its long", Bytes().Word(0x7FFF).Get()},
         {"no object", Bytes().Word(0).Get()},
         {"class name longer than the file", Bytes().Word(0xFFFF).Word(1).Word(500).Raw("CAttribValues").Get()},
     };
@@ -316,47 +319,145 @@ TEST(CArchive, DamagedLengthsAreCheckedAgainstTheData)
     EXPECT_TRUE(words.Failed());
 }
 
-// One class and objects numbered from 2: the object numbered 32765 is the
-// last one that can be stored.
-TEST(CArchive, NumbersStayBelow32766)
+// Attribute records numbered from 1 (the class) and 2 (the first object)
+// up to rdnClass - 1, then two name records: the first numbers the class
+// CRDN as rdnClass, the second refers to it by the tag under test.
+std::vector<std::unique_ptr<TestAttrib>> AttribsBefore(std::uint32_t rdnClass)
 {
-    for (const std::size_t count : {32764u, 32765u}) {
-        SCOPED_TRACE(count);
-        std::vector<std::unique_ptr<TestAttrib>> attribs;
-        for (std::size_t i = 0; i < count; ++i) {
-            attribs.push_back(std::make_unique<TestAttrib>());
-            attribs.back()->type = std::to_string(i);
-        }
+    std::vector<std::unique_ptr<TestAttrib>> attribs;
+    for (std::uint32_t n = 2; n < rdnClass; ++n) {
+        attribs.push_back(std::make_unique<TestAttrib>());
+        attribs.back()->type = std::to_string(n);
+    }
+    return attribs;
+}
+
+std::vector<std::unique_ptr<TestRDN>> TwoRDNs()
+{
+    std::vector<std::unique_ptr<TestRDN>> rdns;
+    for (const char* value : {"SE", "NO"}) {
+        rdns.push_back(std::make_unique<TestRDN>());
+        rdns.back()->types = {"c"};
+        rdns.back()->values = {value};
+    }
+    return rdns;
+}
+
+std::string RDNData(const char* value)
+{
+    return Bytes().Word(1).Str("c").Word(0).Word(1).Str(value).Get();
+}
+
+// Class numbers up to 0x7FFE keep the tag word of old; from 0x7FFF on the
+// wide tag 0x7FFF carries 0x80000000 + the number in a long.
+TEST(CArchive, ClassNumbersAboveTheWordTakeTheWideTag)
+{
+    const struct {
+        std::uint32_t rdnClass;
+        std::string tag;
+    } cases[] = {
+        {0x7FFD, Bytes().Word(0xFFFD).Get()},
+        {0x7FFE, Bytes().Word(0xFFFE).Get()},
+        {0x7FFF, Bytes().Word(0x7FFF).Long(0x80007FFF).Get()},
+        {0x8000, Bytes().Word(0x7FFF).Long(0x80008000).Get()},
+        {0x10000, Bytes().Word(0x7FFF).Long(0x80010000).Get()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rdnClass);
+        const auto attribs = AttribsBefore(c.rdnClass);
         CArchive ar;
         ar.WriteObjectArray(attribs);
-        const bool fits = count == 32764;
-        EXPECT_EQ(ar.Failed(), !fits);
-        TempDir dir;
-        EXPECT_EQ(ar.SaveToFile(dir / "many.qor"), fits);
-        if (!fits) {
-            EXPECT_EQ(dir.Count(), 0u);
-            continue;
-        }
-        std::vector<std::unique_ptr<TestAttrib>> loaded;
+        const std::size_t head = ar.GetBytes().size();
+        ar.WriteObjectArray(TwoRDNs());
+        ASSERT_FALSE(ar.Failed());
+        const std::string tail = Bytes().Word(2).Class("CRDN").Raw(RDNData("SE")).Raw(c.tag).Raw(RDNData("NO")).Get();
+        EXPECT_EQ(ar.GetBytes().substr(head), tail);
+
         CArchive in(ar.GetBytes());
-        ASSERT_TRUE(in.ReadObjectArray(loaded));
-        ASSERT_EQ(loaded.size(), count);
-        EXPECT_EQ(loaded.back()->type, std::to_string(count - 1));
+        std::vector<std::unique_ptr<TestAttrib>> loadedAttribs;
+        std::vector<std::unique_ptr<TestRDN>> loadedRDNs;
+        ASSERT_TRUE(in.ReadObjectArray(loadedAttribs));
+        ASSERT_TRUE(in.ReadObjectArray(loadedRDNs));
         EXPECT_TRUE(in.AtEnd());
+        ASSERT_EQ(loadedAttribs.size(), attribs.size());
+        EXPECT_EQ(loadedAttribs.back()->type, attribs.back()->type);
+        ASSERT_EQ(loadedRDNs.size(), 2u);
+        EXPECT_EQ(loadedRDNs[1]->values, std::vector<std::string>{"NO"});
     }
 }
 
-TEST(CArchive, CountsAboveAWordFail)
+// Wide tags that name no class of the file, or that the word would hold.
+TEST(CArchive, RejectsWideTagsItNeverWrites)
+{
+    // The class CRDN is numbered 0x8000, its first object 0x8001.
+    const auto attribs = AttribsBefore(0x8000);
+    CArchive out;
+    out.WriteObjectArray(attribs);
+    const std::string head = out.GetBytes() + Bytes().Word(2).Class("CRDN").Raw(RDNData("SE")).Get();
+    const struct {
+        const char* what;
+        std::string tag;
+    } cases[] = {
+        {"an object's number as class", Bytes().Word(0x7FFF).Long(0x80008001).Get()},
+        {"class number never given out", Bytes().Word(0x7FFF).Long(0x80008002).Get()},
+        {"largest wide class", Bytes().Word(0x7FFF).Long(0xFFFFFFFF).Get()},
+        {"a class the word holds", Bytes().Word(0x7FFF).Long(0x80000001).Get()},
+        {"wide class tag without number", Bytes().Word(0x7FFF).Long(0x80000000).Get()},
+        {"wide reference", Bytes().Word(0x7FFF).Long(0x8001).Get()},
+        {"wide reference to the class", Bytes().Word(0x7FFF).Long(0x8000).Get()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArchive in(head + c.tag + RDNData("NO"));
+        std::vector<std::unique_ptr<TestAttrib>> loadedAttribs;
+        std::vector<std::unique_ptr<TestRDN>> loadedRDNs;
+        ASSERT_TRUE(in.ReadObjectArray(loadedAttribs));
+        EXPECT_FALSE(in.ReadObjectArray(loadedRDNs));
+        EXPECT_TRUE(in.Failed());
+        EXPECT_TRUE(loadedRDNs.empty());
+    }
+    CArchive good(head + Bytes().Word(0x7FFF).Long(0x80008000).Get() + RDNData("NO"));
+    std::vector<std::unique_ptr<TestAttrib>> loadedAttribs;
+    std::vector<std::unique_ptr<TestRDN>> loadedRDNs;
+    ASSERT_TRUE(good.ReadObjectArray(loadedAttribs));
+    EXPECT_TRUE(good.ReadObjectArray(loadedRDNs));
+}
+
+// Counts claim more records than the data could hold: reading fails at
+// the end of the data without reserving for the claim.
+TEST(CArchive, DamagedCountsFailAtTheEndOfTheData)
+{
+    const std::string cases[] = {
+        Bytes().Word(0xFFFF).Get(),
+        Bytes().Word(0xFFFF).Class("CAttribValues").Str("cn").Word(0).Get(),
+        Bytes().Word(2).Class("CAttribValues").Str("cn").Word(0xFFFF).Str("v").Get(),
+    };
+    for (const auto& bytes : cases) {
+        CArchive ar(bytes);
+        std::vector<std::unique_ptr<TestAttrib>> attribs;
+        EXPECT_FALSE(ar.ReadObjectArray(attribs));
+        EXPECT_TRUE(attribs.empty());
+        EXPECT_LE(attribs.capacity(), bytes.size());
+    }
+}
+
+// The limit that remains: counts are words.
+TEST(CArchive, CountsAboveAWordFailAndSaySo)
 {
     CArchive ar;
     ar.WriteStringArray(std::vector<std::string>(65536));
     EXPECT_TRUE(ar.Failed());
+    EXPECT_EQ(ar.GetFault(), CArchive::tooManyItems);
     TempDir dir;
-    EXPECT_FALSE(ar.SaveToFile(dir / "x.qor"));
+    std::string reason;
+    EXPECT_FALSE(ar.SaveToFile(dir / "x.qor", reason));
+    EXPECT_EQ(reason, "A list holds more than 65535 items (the values of one attribute, for example).");
+    EXPECT_EQ(dir.Count(), 0u);
 
     CArchive fits;
     fits.WriteWordArray(std::vector<std::int16_t>(65535, 7));
     EXPECT_FALSE(fits.Failed());
+    EXPECT_EQ(fits.GetBytes().size(), 2u + 2 * 65535);
 }
 
 TEST(CArchive, SaveToFileReplacesTheFileAndLeavesNothingElse)
@@ -367,13 +468,14 @@ TEST(CArchive, SaveToFileReplacesTheFileAndLeavesNothingElse)
     ::chmod(path.c_str(), 0640);
     CArchive ar;
     ar.WriteObjectArray(ExampleEntries());
-    ASSERT_TRUE(ar.SaveToFile(path));
+    std::string reason = "unchanged";
+    ASSERT_TRUE(ar.SaveToFile(path, reason));
+    EXPECT_EQ(reason, "");
     EXPECT_EQ(TempDir::Read(path), ar.GetBytes());
     EXPECT_EQ(dir.Count(), 1u);
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-
 }
 
 TEST(CArchive, RefusesToSaveWhenFailedOrLoading)
@@ -384,9 +486,11 @@ TEST(CArchive, RefusesToSaveWhenFailedOrLoading)
     CArchive failed;
     failed.WriteWord(1);
     failed.SetFailed();
-    EXPECT_FALSE(failed.SaveToFile(path));
+    std::string reason;
+    EXPECT_FALSE(failed.SaveToFile(path, reason));
+    EXPECT_EQ(reason, "The document's data could not be written.");
     CArchive loading(std::string("abc"));
-    EXPECT_FALSE(loading.SaveToFile(path));
+    EXPECT_FALSE(loading.SaveToFile(path, reason));
     EXPECT_EQ(TempDir::Read(path), "old");
     EXPECT_EQ(dir.Count(), 1u);
 }
@@ -412,7 +516,8 @@ bool AsPlainUser()
     return ::setgid(65534) == 0 && ::setuid(65534) == 0;
 }
 
-TEST(CArchive, AFailedSaveLeavesTheOldFile)
+// Each failure keeps the old file and tells the system's reason.
+TEST(CArchive, AFailedSaveLeavesTheOldFileAndSaysWhy)
 {
     CArchive ar;
     ar.WriteObjectArray(ExampleEntries());
@@ -424,7 +529,10 @@ TEST(CArchive, AFailedSaveLeavesTheOldFile)
         const std::string path = dir / "doc.qor";
         TempDir::Write(path, "old");
         ::chmod(dir.Path().c_str(), 0555);
-        EXPECT_TRUE(InChild([&] { return AsPlainUser() && !ar.SaveToFile(path); }));
+        EXPECT_TRUE(InChild([&] {
+            std::string reason;
+            return AsPlainUser() && !ar.SaveToFile(path, reason) && reason == std::strerror(EACCES);
+        }));
         EXPECT_EQ(TempDir::Read(path), "old");
         EXPECT_EQ(dir.Count(), 1u);
     }
@@ -436,7 +544,9 @@ TEST(CArchive, AFailedSaveLeavesTheOldFile)
         EXPECT_TRUE(InChild([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit {1000, 1000};
-            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && !ar.SaveToFile(path);
+            std::string reason;
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && !ar.SaveToFile(path, reason) &&
+                   reason == std::strerror(EFBIG);
         }));
         EXPECT_EQ(TempDir::Read(path), "old");
         EXPECT_EQ(dir.Count(), 1u);
@@ -446,13 +556,17 @@ TEST(CArchive, AFailedSaveLeavesTheOldFile)
         TempDir dir;
         const std::string path = dir / "doc.qor";
         ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-        EXPECT_FALSE(ar.SaveToFile(path));
+        std::string reason;
+        EXPECT_FALSE(ar.SaveToFile(path, reason));
+        EXPECT_EQ(reason, std::strerror(EISDIR));
         EXPECT_EQ(dir.Count(), 1u);
     }
     {
         SCOPED_TRACE("missing directory");
         TempDir dir;
-        EXPECT_FALSE(ar.SaveToFile(dir / "none/doc.qor"));
+        std::string reason;
+        EXPECT_FALSE(ar.SaveToFile(dir / "none/doc.qor", reason));
+        EXPECT_EQ(reason, std::strerror(ENOENT));
         EXPECT_EQ(dir.Count(), 0u);
     }
 }

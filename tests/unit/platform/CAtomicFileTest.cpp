@@ -3,6 +3,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -21,19 +23,34 @@ TEST(CAtomicFile, ReadFileGivesEveryByteOrFails)
     EXPECT_EQ(bytes, "unchanged");
 }
 
-TEST(CAtomicFile, ReplaceTellsWhichStepFailed)
+TEST(CAtomicFile, ReplaceTellsWhichStepFailedAndWhy)
 {
     TempDir dir;
-    // A new file, then the same name replaced.
-    EXPECT_EQ(CAtomicFile::Replace(dir / "f", "one"), CAtomicFile::replaced);
-    EXPECT_EQ(CAtomicFile::Replace(dir / "f", "two"), CAtomicFile::replaced);
-    EXPECT_EQ(TempDir::Read(dir / "f"), "two");
-    // No folder to create the new file in.
-    EXPECT_EQ(CAtomicFile::Replace(dir / "missing/f", "x"), CAtomicFile::notCreated);
-    // The new file is written but cannot take the name of a folder.
     ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
-    EXPECT_EQ(CAtomicFile::Replace(dir / "folder", "x"), CAtomicFile::notWritten);
-    EXPECT_EQ(dir.Count(), 2u) << "no temporary file is left";
+    TempDir::Write(dir / "plain", "p");
+    const struct {
+        const char* what;
+        std::string path;
+        CAtomicFile::Result result;
+        int nError;
+    } cases[] = {
+        // A new file, then the same name replaced.
+        {"new file", dir / "f", CAtomicFile::replaced, 0},
+        {"replaced file", dir / "f", CAtomicFile::replaced, 0},
+        // No folder to create the new file in.
+        {"missing folder", dir / "missing/f", CAtomicFile::notCreated, ENOENT},
+        {"file as folder", dir / "plain/f", CAtomicFile::notCreated, ENOTDIR},
+        // The new file is written but cannot take the name of a folder.
+        {"folder as target", dir / "folder", CAtomicFile::notWritten, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int nError = -1;
+        EXPECT_EQ(CAtomicFile::Replace(c.path, c.what, nError), c.result);
+        EXPECT_EQ(nError, c.nError);
+    }
+    EXPECT_EQ(TempDir::Read(dir / "f"), "replaced file");
+    EXPECT_EQ(dir.Count(), 3u) << "no temporary file is left";
 }
 
 } // namespace
