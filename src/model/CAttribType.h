@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // An attribute type name. Every entry of a document repeats the same few
 // types, so the text is kept once for the whole process and each holder
@@ -15,6 +16,7 @@ public:
     CAttribType& operator=(const char* text);
 
     operator const std::string&() const { return *m_pText; }
+    operator std::string_view() const { return *m_pText; }
     const std::string& str() const { return *m_pText; }
     const char* c_str() const { return m_pText->c_str(); }
     std::size_t size() const { return m_pText->size(); }

@@ -120,8 +120,8 @@ int CEntry::CompareRDN(int level, const CEntry& other) const
     for (int j = 1; j <= count; ++j) {
         // Names that share their upper levels meet identical texts most of
         // the time, and identical texts are equal in both orders.
-        const std::string_view typeA = a.m_types[j - 1];
-        const std::string_view typeB = b.m_types[j - 1];
+        const CAttribType& typeA = a.m_types[j - 1];
+        const CAttribType& typeB = b.m_types[j - 1];
         int result = typeA == typeB ? 0 : CompareCollate(typeA, typeB);
         if (result == 0) {
             const std::string_view valueA = m_dn.GetRDNValueView(level, j);

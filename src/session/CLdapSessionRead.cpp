@@ -229,7 +229,7 @@ void CLdapSession::ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage*
     while (ldap_get_attribute_ber(ld, result, ber, &type, &values) == LDAP_SUCCESS && type.bv_val) {
         const CValuesHolder held(values);
         auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType.assign(type.bv_val, strnlen(type.bv_val, type.bv_len));
+        attribute->m_strType = std::string(type.bv_val, strnlen(type.bv_val, type.bv_len));
         std::size_t count = 0;
         while (values && values[count].bv_val)
             ++count;
