@@ -16,6 +16,8 @@
 //                          / the bytes of the LDIF text ldapsearch wrote
 //   *_peak_rss_MB          each child's peak resident size (wait4)
 
+#include "ChildProcess.h"
+#include "PeopleLdif.h"
 #include "doc/CQuorDoc.h"
 #include "platform/CConfigDir.h"
 #include "support/CSampleDirectory.h"
@@ -23,11 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,8 +34,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,63 +45,11 @@ std::string BaseOf(int entries)
     return "ou=Unit" + std::to_string(entries) + ",o=Bench,c=SE";
 }
 
-struct SRun {
-    int nExitCode = -1;
-    double seconds = 0;
-    double cpuSeconds = 0;  // user and system
-    long peakKilobytes = 0;
-};
-
-double Seconds(const timeval& time)
-{
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-// Starts the program with its standard output and error in the given files
-// and waits for it; the time is from the start to the end of the wait.
-SRun Run(const std::vector<std::string>& args, const std::string& outputPath, const std::string& errorPath)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    SRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = -1;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-            run.peakKilobytes = usage.ru_maxrss;
-            run.nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
-
 void WriteUnit(std::ofstream& out, int entries)
 {
     const std::string base = BaseOf(entries);
     out << "dn: " << base << "\nobjectClass: organizationalUnit\nou: Unit" << entries << "\n\n";
-    for (int i = 0; i < entries; ++i) {
-        const std::string n = std::to_string(100000 + i).substr(1);
-        out << "dn: cn=Person " << n << "," << base << "\n"
-            << "objectClass: inetOrgPerson\n"
-            << "cn: Person " << n << "\n"
-            << "sn: Surname" << n << "\n"
-            << "givenName: Given" << n << "\n"
-            << "title: Engineer\n"
-            << "telephoneNumber: +46 8 555 " << n << "\n"
-            << "mail: person" << n << "@bench.example\n"
-            << "postalAddress: Storgatan " << i % 100 << " $ 111 22 Stockholm $ Sweden\n\n";
-    }
+    PeopleLdif::WritePeople(out, base, entries);
 }
 
 // The generated units, written once for the whole run.
@@ -194,20 +138,20 @@ void BM_BrowseProcess(benchmark::State& state)
 
     // One untimed run of each, so that both meet a server with the unit in
     // its caches.
-    Run(ldapsearchArgs, ldif, ldapsearchErrors);
-    Run(quorArgs, quorOutput, quorReport);
+    ChildProcess::Run(ldapsearchArgs, ldif, ldapsearchErrors);
+    ChildProcess::Run(quorArgs, quorOutput, quorReport);
 
     std::vector<double> quorSeconds, ldapsearchSeconds, ratios, cpuRatios, quorPeak, ldapsearchPeak, growth;
     bool bQuorFirst = true;
     for (auto _ : state) {
-        SRun quor;
-        SRun reference;
+        ChildProcess::SRun quor;
+        ChildProcess::SRun reference;
         if (bQuorFirst) {
-            quor = Run(quorArgs, quorOutput, quorReport);
-            reference = Run(ldapsearchArgs, ldif, ldapsearchErrors);
+            quor = ChildProcess::Run(quorArgs, quorOutput, quorReport);
+            reference = ChildProcess::Run(ldapsearchArgs, ldif, ldapsearchErrors);
         } else {
-            reference = Run(ldapsearchArgs, ldif, ldapsearchErrors);
-            quor = Run(quorArgs, quorOutput, quorReport);
+            reference = ChildProcess::Run(ldapsearchArgs, ldif, ldapsearchErrors);
+            quor = ChildProcess::Run(quorArgs, quorOutput, quorReport);
         }
         bQuorFirst = !bQuorFirst;
         int received = 0;

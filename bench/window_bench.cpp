@@ -12,6 +12,8 @@
 // Run it under Xvfb for the real window (xvfb-run -a bench/window_bench),
 // or with QT_QPA_PLATFORM=offscreen. An argument sets the number of runs.
 
+#include "ChildProcess.h"
+#include "PeopleLdif.h"
 #include "app/CQuorApp.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
@@ -25,19 +27,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -51,37 +46,7 @@ void WriteLdif(const std::string& path)
     out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
            "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n"
            "dn: ou=Unit,o=Bench,c=SE\nobjectClass: organizationalUnit\nou: Unit\n\n";
-    for (int i = 0; i < kEntries; ++i) {
-        const std::string n = std::to_string(100000 + i).substr(1);
-        out << "dn: cn=Person " << n << "," << kBase << "\n"
-            << "objectClass: inetOrgPerson\n"
-            << "cn: Person " << n << "\n"
-            << "sn: Surname" << n << "\n"
-            << "givenName: Given" << n << "\n"
-            << "title: Engineer\n"
-            << "telephoneNumber: +46 8 555 " << n << "\n"
-            << "mail: person" << n << "@bench.example\n"
-            << "postalAddress: Storgatan " << i % 100 << " $ 111 22 Stockholm $ Sweden\n\n";
-    }
-}
-
-// Runs the program to its end with its output in outputPath; its exit code.
-int Run(const std::vector<std::string>& args, const std::string& outputPath)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    PeopleLdif::WritePeople(out, kBase, kEntries);
 }
 
 // The attribute types the document asks the server for.
@@ -186,7 +151,7 @@ int main(int argc, char* argv[])
         }
 
         clock.start();
-        if (Run(ldapsearch, work / "ldapsearch.out") != 0) {
+        if (ChildProcess::Run(ldapsearch, work / "ldapsearch.out", work / "ldapsearch.err").nExitCode != 0) {
             std::fprintf(stderr, "ldapsearch failed\n");
             return 1;
         }

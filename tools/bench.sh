@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds the benchmarks in Release and runs each of them; every ratio is
+# measured against its reference in the same run. The window's Browse runs
+# in a virtual X server when xvfb-run is there, else offscreen.
+set -e
+cd "$(dirname "$0")/.."
+sh tools/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_BUILD_BENCH=ON
+cmake --build build-bench --target doc_bench file_bench session_bench window_bench
+build-bench/bin/doc_bench
+build-bench/bin/file_bench
+build-bench/bin/session_bench
+if command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a build-bench/bin/window_bench
+else
+    QT_QPA_PLATFORM=offscreen build-bench/bin/window_bench
+fi
