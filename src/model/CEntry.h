@@ -5,7 +5,6 @@
 #include "platform/CObject.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,6 @@ public:
 
     std::int32_t m_time;
     CDN m_dn;
-    std::vector<std::unique_ptr<CAttribValues>> m_attributes;
+    std::vector<CAttribValues> m_attributes;
     std::int16_t m_bCommonName = 0;
 };

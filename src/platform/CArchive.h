@@ -217,6 +217,26 @@ public:
             ReadObjectArray(objects);
     }
 
+    // The same array of records for objects held by value.
+    template <class T>
+        requires std::is_base_of_v<CObject, T>
+    void Exchange(std::vector<T>& objects)
+    {
+        if (IsStoring()) {
+            WriteCount(objects.size());
+            for (T& object : objects)
+                WriteObject(object);
+            return;
+        }
+        objects.clear();
+        const std::size_t count = ReadCount();
+        objects.reserve(std::min(count, Remaining() / 2));
+        for (std::size_t i = 0; i < count && !Failed() && ReadRecordTag(T::ClassName()); ++i)
+            objects.emplace_back().Serialize(*this);
+        if (Failed())
+            objects.clear();
+    }
+
     // Writes the stored bytes to a temporary file beside path and renames it
     // over path, so a failed save leaves the previous file as it was. On
     // failure reason tells why: GetFaultText() when the archive failed, else
