@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CObject.h"
+#include "platform/CObjectRecord.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -217,15 +218,21 @@ public:
             ReadObjectArray(objects);
     }
 
-    // The same array of records for objects held by value.
+    // The same array of records for objects held by value, which need not
+    // be CObjects: T has ClassName() and Serialize.
     template <class T>
-        requires std::is_base_of_v<CObject, T>
+        requires requires(T& object, CArchive& ar) {
+            T::ClassName();
+            object.Serialize(ar);
+        }
     void Exchange(std::vector<T>& objects)
     {
         if (IsStoring()) {
             WriteCount(objects.size());
-            for (T& object : objects)
-                WriteObject(object);
+            for (T& object : objects) {
+                CObjectRecord<T> record(object);
+                WriteObject(record);
+            }
             return;
         }
         objects.clear();
