@@ -18,24 +18,6 @@ int Sign(int difference)
 
 CEntry::CEntry() : m_time(static_cast<std::int32_t>(std::time(nullptr))) {}
 
-CEntry::CEntry(const CEntry& other) : CObject(other), m_time(other.m_time)
-{
-    *this = other;
-}
-
-CEntry& CEntry::operator=(const CEntry& other)
-{
-    if (this == &other)
-        return *this;
-    m_time = other.m_time;
-    m_dn = other.m_dn;
-    m_attributes = other.m_attributes;
-    m_bCommonName = other.m_bCommonName;
-    return *this;
-}
-
-CEntry::~CEntry() = default;
-
 void CEntry::Serialize(CArchive& ar)
 {
     ar.Exchange(m_time);

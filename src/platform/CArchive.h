@@ -134,6 +134,18 @@ public:
     // One object record: the class header the first time a class appears,
     // then the object's own data through its Serialize.
     void WriteObject(CObject& object);
+    // The same for a T that need not be a CObject (T has ClassName() and
+    // Serialize): the rest of such a T is written through an object record.
+    template <class T>
+    void WriteRecord(T& object)
+    {
+        if constexpr (std::is_base_of_v<CObject, T>) {
+            WriteObject(object);
+        } else {
+            CObjectRecord<T> record(object);
+            WriteObject(record);
+        }
+    }
 
     // Reads one object record of class T (T::ClassName()), which then
     // reads its own data. Null on failure.
@@ -154,7 +166,7 @@ public:
     {
         WriteCount(objects.size());
         for (const auto& object : objects)
-            WriteObject(*object);
+            WriteRecord(*object);
     }
 
     // Replaces the array's content; leaves it empty and the archive failed
@@ -229,10 +241,8 @@ public:
     {
         if (IsStoring()) {
             WriteCount(objects.size());
-            for (T& object : objects) {
-                CObjectRecord<T> record(object);
-                WriteObject(record);
-            }
+            for (T& object : objects)
+                WriteRecord(object);
             return;
         }
         objects.clear();
