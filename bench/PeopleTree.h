@@ -14,10 +14,9 @@ namespace PeopleTree {
 
 inline void AddAttribute(CEntry& entry, const std::string& type, std::vector<std::string> values)
 {
-    auto attribute = std::make_unique<CAttribValues>();
-    attribute->m_strType = type;
-    attribute->m_values = std::move(values);
-    entry.m_attributes.push_back(std::move(attribute));
+    CAttribValues& attribute = entry.m_attributes.emplace_back();
+    attribute.m_strType = type;
+    attribute.m_values = std::move(values);
 }
 
 inline std::unique_ptr<CEntry> MakeContainer(const std::string& dn, const std::string& objectClass)

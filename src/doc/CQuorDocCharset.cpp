@@ -51,9 +51,9 @@ void CQuorDoc::ConvertTexts(CCharset::Mode from, CCharset::Mode to)
         }
         // Converting gave the entry its own copies of the parents' RDNs.
         pEntry->m_dn.ShareParents();
-        for (const auto& pAttribute : pEntry->m_attributes) {
-            pAttribute->m_strType = CCharset::ConvertDirectoryText(pAttribute->m_strType, from, to);
-            ConvertAll(pAttribute->m_values, CCharset::ConvertDirectoryText, from, to);
+        for (CAttribValues& attribute : pEntry->m_attributes) {
+            attribute.m_strType = CCharset::ConvertDirectoryText(attribute.m_strType, from, to);
+            ConvertAll(attribute.m_values, CCharset::ConvertDirectoryText, from, to);
         }
     }
     ConvertAll(m_listColumns, CCharset::ConvertDisplayText, from, to);

@@ -99,18 +99,17 @@ std::unique_ptr<CEntry> CQuorDoc::BuildNewEntry(const CDN& parent, const std::st
     pEntry->m_dn.Add(std::move(rdn));
     pEntry->m_bCommonName = name == "cn" ? 1 : 0;
 
-    auto objectClass = std::make_unique<CAttribValues>();
-    objectClass->m_strType = kObjectClass;
+    pEntry->m_attributes.resize(2);
+    CAttribValues& objectClass = pEntry->m_attributes[0];
+    objectClass.m_strType = kObjectClass;
     std::vector<std::string> classes;
     m_editConfig.GetTypeObjectClasses(m_strEntryType, classes);
     for (const std::string& objectClassName : classes)
-        objectClass->m_values.push_back(AnsiToT61(objectClassName));
-    pEntry->m_attributes.push_back(std::move(objectClass));
+        objectClass.m_values.push_back(AnsiToT61(objectClassName));
 
-    auto naming = std::make_unique<CAttribValues>();
-    naming->m_strType = name;
-    naming->m_values.push_back(AnsiToT61(value));
-    pEntry->m_attributes.push_back(std::move(naming));
+    CAttribValues& naming = pEntry->m_attributes[1];
+    naming.m_strType = name;
+    naming.m_values.push_back(AnsiToT61(value));
     return pEntry;
 }
 

@@ -93,9 +93,9 @@ CQuorDoc::TextFileResult CQuorDoc::WriteLdifFile(const std::string& path) const
         if (i > 0)
             text += '\n';
         AppendLine(text, "dn", CCharset::DirectoryToUtf8(LdifName(entry.m_dn)));
-        for (const auto& attribute : entry.m_attributes) {
-            const std::string type = CCharset::DirectoryToUtf8(attribute->m_strType);
-            for (const std::string& value : attribute->m_values)
+        for (const CAttribValues& attribute : entry.m_attributes) {
+            const std::string type = CCharset::DirectoryToUtf8(attribute.m_strType);
+            for (const std::string& value : attribute.m_values)
                 AppendLine(text, type, CCharset::DirectoryToUtf8(value));
         }
     }

@@ -42,12 +42,12 @@ std::size_t CQuorDoc::ListRowLengthBound(const CEntry& entry) const
         const std::size_t comma = column.find(',');
         const std::string_view type = comma == std::string_view::npos ? column : column.substr(comma + 1);
         const auto found = std::find_if(entry.m_attributes.begin(), entry.m_attributes.end(),
-                                        [type](const auto& attribute) { return attribute->m_strType == type; });
+                                        [type](const CAttribValues& attribute) { return attribute.m_strType == type; });
         if (found == entry.m_attributes.end()) {
             length += 3; // "---"
             continue;
         }
-        const CAttribValues& attribute = **found;
+        const CAttribValues& attribute = *found;
         for (std::size_t i = 0; i < attribute.m_values.size(); ++i) {
             length += (i > 0 ? separator + 1 : 0) + std::string_view(attribute.m_values[i]).size();
             if (bTypes)

@@ -41,12 +41,12 @@ bool SameValueNoCase(const std::string& a, const std::string& b)
     return CompareNoCase(T61ToAnsi(a), T61ToAnsi(b)) == 0;
 }
 
-using AttributeList = std::vector<std::unique_ptr<CAttribValues>>;
+using AttributeList = std::vector<CAttribValues>;
 
 AttributeList::iterator FindNamed(AttributeList& attributes, const std::string& type)
 {
-    return std::find_if(attributes.begin(), attributes.end(), [&type](const auto& attribute) {
-        return CompareNoCase(attribute->m_strType, type) == 0;
+    return std::find_if(attributes.begin(), attributes.end(), [&type](const CAttribValues& attribute) {
+        return CompareNoCase(attribute.m_strType, type) == 0;
     });
 }
 
@@ -160,14 +160,14 @@ std::string CEditForm::CheckMandatoryRows(const std::vector<std::string>& texts,
 
 void CEditForm::RowToAttribute(int row, const std::string& text, CEntry& addList) const
 {
-    auto attribute = std::make_unique<CAttribValues>();
-    attribute->m_strType = m_rows.m_names[row];
+    CAttribValues attribute;
+    attribute.m_strType = m_rows.m_names[row];
     // The box's lines end in CR LF; after the last one only text is a line.
     const std::vector<std::string> lines = SplitLines(text);
     if (m_rows.m_syntaxes[row] != kPostalSyntax) {
         for (const std::string& line : lines) {
             if (!line.empty())
-                attribute->m_values.push_back(AnsiToT61(line));
+                attribute.m_values.push_back(AnsiToT61(line));
         }
     } else {
         // A blank line ends one address; the next line starts another.
@@ -176,7 +176,7 @@ void CEditForm::RowToAttribute(int row, const std::string& text, CEntry& addList
         for (const std::string& line : lines) {
             if (line.empty()) {
                 if (bPending)
-                    attribute->m_values.push_back(pending);
+                    attribute.m_values.push_back(pending);
                 pending.clear();
                 bPending = false;
                 continue;
@@ -187,7 +187,7 @@ void CEditForm::RowToAttribute(int row, const std::string& text, CEntry& addList
             bPending = true;
         }
         if (bPending)
-            attribute->m_values.push_back(pending);
+            attribute.m_values.push_back(pending);
     }
     addList.m_attributes.push_back(std::move(attribute));
 }
@@ -199,16 +199,16 @@ void CEditForm::BuildChanges(const std::vector<std::string>& texts, CEntry& dele
         if (i < static_cast<int>(m_modified.size()) && m_modified[i])
             RowToAttribute(i, RowText(texts, i), addList);
     }
-    for (const auto& added : addList.m_attributes) {
-        const CAttribValues* stored = m_selected.FindAttribute(added->m_strType);
+    for (CAttribValues& added : addList.m_attributes) {
+        const CAttribValues* stored = m_selected.FindAttribute(added.m_strType);
         if (stored == nullptr)
             continue;
         // A password differs in its case too.
-        const bool bExact = IsPasswordAttribute(added->m_strType);
-        auto removed = std::make_unique<CAttribValues>();
-        removed->m_strType = added->m_strType;
+        const bool bExact = IsPasswordAttribute(added.m_strType);
+        CAttribValues removed;
+        removed.m_strType = added.m_strType;
         for (const std::string& value : stored->m_values) {
-            auto& values = added->m_values;
+            auto& values = added.m_values;
             const auto kept = std::find_if(values.begin(), values.end(), [&value, bExact](const std::string& v) {
                 return bExact ? v == value : SameValueNoCase(v, value);
             });
@@ -216,14 +216,14 @@ void CEditForm::BuildChanges(const std::vector<std::string>& texts, CEntry& dele
             if (kept != values.end())
                 values.erase(kept);
             else
-                removed->m_values.push_back(value);
+                removed.m_values.push_back(value);
         }
-        if (!removed->m_values.empty())
+        if (!removed.m_values.empty())
             deleteList.m_attributes.push_back(std::move(removed));
     }
     auto& added = addList.m_attributes;
     for (auto i = static_cast<std::ptrdiff_t>(added.size()) - 1; i >= 0; --i) {
-        if (added[i]->m_values.empty())
+        if (added[i].m_values.empty())
             added.erase(added.begin() + i);
     }
     bChanged = !deleteList.m_attributes.empty() || !addList.m_attributes.empty();
@@ -278,9 +278,9 @@ bool CEditForm::TakePassword(CEntry& deleteList, CEntry& addList, std::string& p
             continue;
         const std::string& name = m_rows.m_names[i];
         const auto added = FindNamed(addList.m_attributes, name);
-        if (added == addList.m_attributes.end() || (*added)->m_values.empty())
+        if (added == addList.m_attributes.end() || added->m_values.empty())
             continue;
-        password = (*added)->m_values.front();
+        password = added->m_values.front();
         addList.m_attributes.erase(added);
         const auto removed = FindNamed(deleteList.m_attributes, name);
         if (removed != deleteList.m_attributes.end())

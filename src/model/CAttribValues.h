@@ -2,16 +2,18 @@
 
 #include "model/CAttribType.h"
 #include "model/CSmallArray.h"
-#include "platform/CObject.h"
 
 #include <string>
 
+class CArchive;
+
 // One attribute type with its values (directory text, in the order received).
-class CAttribValues : public CObject {
+// Entries hold their attributes by value and the document file stores them
+// as object records (CObjectRecord), so no class pointer is kept in each.
+class CAttribValues {
 public:
     static const char* ClassName() { return "CAttribValues"; }
-    const char* GetClassName() const override { return ClassName(); }
-    void Serialize(CArchive& ar) override;
+    void Serialize(CArchive& ar);
 
     int CompareValues(const CAttribValues& other) const;
     bool RemoveValue(const std::string& text);

@@ -173,6 +173,8 @@ int CDN::ParseInto(const std::string& text, int at)
         if (i >= 0)
             s.resize(c);
     }
+    // A name is kept for as long as its entry: no room for RDNs it will not get.
+    m_rdns.shrink_to_fit();
     return n;
 }
 

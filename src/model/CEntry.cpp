@@ -18,27 +18,6 @@ int Sign(int difference)
 
 CEntry::CEntry() : m_time(static_cast<std::int32_t>(std::time(nullptr))) {}
 
-CEntry::CEntry(const CEntry& other) : CObject(other), m_time(other.m_time)
-{
-    *this = other;
-}
-
-CEntry& CEntry::operator=(const CEntry& other)
-{
-    if (this == &other)
-        return *this;
-    m_time = other.m_time;
-    m_dn = other.m_dn;
-    m_attributes.clear();
-    m_attributes.reserve(other.m_attributes.size());
-    for (const auto& attribute : other.m_attributes)
-        m_attributes.push_back(std::make_unique<CAttribValues>(*attribute));
-    m_bCommonName = other.m_bCommonName;
-    return *this;
-}
-
-CEntry::~CEntry() = default;
-
 void CEntry::Serialize(CArchive& ar)
 {
     ar.Exchange(m_time);
@@ -49,9 +28,9 @@ void CEntry::Serialize(CArchive& ar)
 
 CAttribValues* CEntry::FindAttribute(const std::string& type)
 {
-    for (const auto& attribute : m_attributes) {
-        if (CompareNoCase(attribute->m_strType, type) == 0)
-            return attribute.get();
+    for (CAttribValues& attribute : m_attributes) {
+        if (CompareNoCase(attribute.m_strType, type) == 0)
+            return &attribute;
     }
     return nullptr;
 }
@@ -95,11 +74,11 @@ std::string CEntry::FormatAttribute(const std::string& type, const std::string& 
 {
     // List columns name their attribute exactly.
     const auto found = std::find_if(m_attributes.begin(), m_attributes.end(),
-                                    [&type](const auto& attribute) { return attribute->m_strType == type; });
+                                    [&type](const CAttribValues& attribute) { return attribute.m_strType == type; });
     if (found == m_attributes.end())
         return missing;
     std::string text;
-    const CAttribValues& attribute = **found;
+    const CAttribValues& attribute = *found;
     for (std::size_t i = 0; i < attribute.m_values.size(); ++i) {
         if (i > 0)
             text += separator;

@@ -2,25 +2,25 @@
 
 #include "model/CAttribValues.h"
 #include "model/CDN.h"
-#include "platform/CObject.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+class CArchive;
+
 // One directory entry: its name, its attributes, when the object was made
-// and whether its own RDN is named by "cn".
-class CEntry : public CObject {
+// and whether its own RDN is named by "cn". A document holds thousands, so
+// an entry keeps no class pointer: the file stores it through an object
+// record (CObjectRecord), and the small fields share one word.
+class CEntry {
 public:
     CEntry();
-    CEntry(const CEntry& other);
-    CEntry& operator=(const CEntry& other);
-    ~CEntry() override;
+    CEntry(const CEntry&) = default;
+    CEntry& operator=(const CEntry&) = default;
 
     static const char* ClassName() { return "CEntry"; }
-    const char* GetClassName() const override { return ClassName(); }
-    void Serialize(CArchive& ar) override;
+    void Serialize(CArchive& ar);
 
     CAttribValues* FindAttribute(const std::string& type);
     const CAttribValues* FindAttribute(const std::string& type) const;
@@ -41,7 +41,7 @@ public:
     int CompareByTime(const CEntry& other) const;
 
     std::int32_t m_time;
-    CDN m_dn;
-    std::vector<std::unique_ptr<CAttribValues>> m_attributes;
     std::int16_t m_bCommonName = 0;
+    CDN m_dn;
+    std::vector<CAttribValues> m_attributes;
 };

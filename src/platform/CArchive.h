@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CObject.h"
+#include "platform/CObjectRecord.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -133,6 +134,18 @@ public:
     // One object record: the class header the first time a class appears,
     // then the object's own data through its Serialize.
     void WriteObject(CObject& object);
+    // The same for a T that need not be a CObject (T has ClassName() and
+    // Serialize): the rest of such a T is written through an object record.
+    template <class T>
+    void WriteRecord(T& object)
+    {
+        if constexpr (std::is_base_of_v<CObject, T>) {
+            WriteObject(object);
+        } else {
+            CObjectRecord<T> record(object);
+            WriteObject(record);
+        }
+    }
 
     // Reads one object record of class T (T::ClassName()), which then
     // reads its own data. Null on failure.
@@ -153,7 +166,7 @@ public:
     {
         WriteCount(objects.size());
         for (const auto& object : objects)
-            WriteObject(*object);
+            WriteRecord(*object);
     }
 
     // Replaces the array's content; leaves it empty and the archive failed
@@ -215,6 +228,30 @@ public:
             WriteObjectArray(objects);
         else
             ReadObjectArray(objects);
+    }
+
+    // The same array of records for objects held by value, which need not
+    // be CObjects: T has ClassName() and Serialize.
+    template <class T>
+        requires requires(T& object, CArchive& ar) {
+            T::ClassName();
+            object.Serialize(ar);
+        }
+    void Exchange(std::vector<T>& objects)
+    {
+        if (IsStoring()) {
+            WriteCount(objects.size());
+            for (T& object : objects)
+                WriteRecord(object);
+            return;
+        }
+        objects.clear();
+        const std::size_t count = ReadCount();
+        objects.reserve(std::min(count, Remaining() / 2));
+        for (std::size_t i = 0; i < count && !Failed() && ReadRecordTag(T::ClassName()); ++i)
+            objects.emplace_back().Serialize(*this);
+        if (Failed())
+            objects.clear();
     }
 
     // Writes the stored bytes to a temporary file beside path and renames it

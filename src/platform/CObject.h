@@ -2,7 +2,9 @@
 
 class CArchive;
 
-// Base of every class the document file stores as a tagged object record.
+// Base of the classes the document file stores as tagged object records.
+// A class held by the thousands keeps no class pointer and is written
+// through a CObjectRecord instead.
 class CObject {
 public:
     virtual ~CObject() = default;

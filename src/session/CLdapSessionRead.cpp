@@ -228,19 +228,20 @@ void CLdapSession::ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage*
     berval* values = nullptr;
     while (ldap_get_attribute_ber(ld, result, ber, &type, &values) == LDAP_SUCCESS && type.bv_val) {
         const CValuesHolder held(values);
-        auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = std::string(type.bv_val, strnlen(type.bv_val, type.bv_len));
+        CAttribValues& attribute = entry.m_attributes.emplace_back();
+        attribute.m_strType = std::string(type.bv_val, strnlen(type.bv_val, type.bv_len));
         std::size_t count = 0;
         while (values && values[count].bv_val)
             ++count;
-        attribute->m_values.reserve(count);
+        attribute.m_values.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             // A value is text up to its first zero byte.
             const berval& value = values[i];
-            attribute->m_values.emplace_back(value.bv_val, strnlen(value.bv_val, value.bv_len));
+            attribute.m_values.emplace_back(value.bv_val, strnlen(value.bv_val, value.bv_len));
         }
-        entry.m_attributes.push_back(std::move(attribute));
     }
+    // The entry keeps its attributes for as long as the document does.
+    entry.m_attributes.shrink_to_fit();
 }
 
 bool CLdapSession::StoreEntry(LDAPMessage* result, bool bNotify)

@@ -22,12 +22,12 @@ LDAPMod** CLdapSession::BuildModList(const CEntry* pToDelete, const CEntry* pToA
 {
     std::vector<std::pair<int, const CAttribValues*>> records;
     if (pToDelete) {
-        for (const auto& attribute : pToDelete->m_attributes)
-            records.emplace_back(LDAP_MOD_DELETE, attribute.get());
+        for (const CAttribValues& attribute : pToDelete->m_attributes)
+            records.emplace_back(LDAP_MOD_DELETE, &attribute);
     }
     if (pToAdd) {
-        for (const auto& attribute : pToAdd->m_attributes)
-            records.emplace_back(LDAP_MOD_ADD, attribute.get());
+        for (const CAttribValues& attribute : pToAdd->m_attributes)
+            records.emplace_back(LDAP_MOD_ADD, &attribute);
     }
     if (records.empty())
         return nullptr;
@@ -77,11 +77,11 @@ bool CLdapSession::ModifyEntry(CEntry* pEntry, CEntry* pToDelete, CEntry* pToAdd
 bool CLdapSession::AddEntry(CEntry* pNewEntry, CEntry* pFirst, CEntry* pToAdd)
 {
     AddMessage("New: " + pNewEntry->FormatDN(true, ", "));
-    auto objectClass = std::make_unique<CAttribValues>();
-    objectClass->m_strType = "objectClass";
+    CAttribValues objectClass;
+    objectClass.m_strType = "objectClass";
     std::vector<std::string> classes;
     pNewEntry->GetValues("objectClass", classes);
-    objectClass->m_values = std::move(classes);
+    objectClass.m_values = std::move(classes);
     pToAdd->m_attributes.insert(pToAdd->m_attributes.begin(), std::move(objectClass));
 
     const CModList mods(BuildModList(pFirst, pToAdd));

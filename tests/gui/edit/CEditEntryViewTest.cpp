@@ -197,7 +197,7 @@ void CEditEntryViewTest::onlyTouchedRowsAndTemplateDefaultsCountAsChanged()
         m_view->BuildChanges(deleteList, addList, bChanged);
         QVERIFY(bChanged);
         QCOMPARE(deleteList.m_attributes.size(), std::size_t(1));
-        QCOMPARE(deleteList.m_attributes[0]->m_values, std::vector<std::string>{"+46 8 2"});
+        QCOMPARE(deleteList.m_attributes[0].m_values, std::vector<std::string>{"+46 8 2"});
         QVERIFY(addList.m_attributes.empty());
     }
     m_view.reset();
@@ -335,8 +335,8 @@ void CEditEntryViewTest::t61TextIsShownAndSentConverted()
     bool bChanged = false;
     m_view->BuildChanges(deleteList, addList, bChanged);
     QVERIFY(bChanged);
-    QCOMPARE(addList.m_attributes.at(0)->m_values, std::vector<std::string>{AnsiToT61("\xD6" "berg-\xC5s")});
-    QCOMPARE(deleteList.m_attributes.at(0)->m_values, std::vector<std::string>{"\xC8Oberg"});
+    QCOMPARE(addList.m_attributes.at(0).m_values, std::vector<std::string>{AnsiToT61("\xD6" "berg-\xC5s")});
+    QCOMPARE(deleteList.m_attributes.at(0).m_values, std::vector<std::string>{"\xC8Oberg"});
 }
 
 QTEST_MAIN(CEditEntryViewTest)

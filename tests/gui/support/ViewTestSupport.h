@@ -78,10 +78,9 @@ inline std::unique_ptr<CEntry> MakeEntry(const std::string& dn,
     auto entry = std::make_unique<CEntry>();
     entry->m_dn.Parse(dn);
     for (const auto& [type, values] : attributes) {
-        auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = type;
-        attribute->m_values = values;
-        entry->m_attributes.push_back(std::move(attribute));
+        CAttribValues& attribute = entry->m_attributes.emplace_back();
+        attribute.m_strType = type;
+        attribute.m_values = values;
     }
     return entry;
 }

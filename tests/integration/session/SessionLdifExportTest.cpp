@@ -144,14 +144,13 @@ TEST_F(LdifExportTest, ASecondServerFilledFromTheFileHoldsTheSameEntries)
     CEntry archive;
     archive.m_dn.Parse("ou=Arkiv,o=VSK,c=SE");
     CEntry toAdd;
-    auto description = std::make_unique<CAttribValues>();
-    description->m_strType = "description";
-    description->m_values = {
+    CAttribValues& description = toAdd.m_attributes.emplace_back();
+    description.m_strType = "description";
+    description.m_values = {
         "Shelves 1 to 40 hold the letters, 41 to 80 the drawings and the rest the photographs of the firm",
         "K\xC3\xA4llaren under huset.\nNyckeln finns i receptionen p\xC3\xA5 v\xC3\xA5ning tv\xC3\xA5, "
         "fr\xC3\xA5ga efter \xC3\x85sa.",
         " a leading blank", "a trailing blank ", ":a colon first", "<a less-than first"};
-    toAdd.m_attributes.push_back(std::move(description));
     ASSERT_TRUE(m_session.ModifyEntry(&archive, nullptr, &toAdd)) << m_doc.GetLastMessage();
 
     // The countries, and below c=SE everything: names in base64, a

@@ -349,8 +349,8 @@ TEST_F(ResponderTest, ReadEntryKeepsValuesUpToAZeroByteAndTheCaseOfCN)
     const CEntry& entry = *m_doc.m_entries[0];
     EXPECT_EQ(entry.m_bCommonName, 0);
     ASSERT_EQ(entry.m_attributes.size(), 2u);
-    EXPECT_THAT(entry.m_attributes[0]->m_values, ElementsAre("before"));
-    EXPECT_TRUE(entry.m_attributes[1]->m_values.empty());
+    EXPECT_THAT(entry.m_attributes[0].m_values, ElementsAre("before"));
+    EXPECT_TRUE(entry.m_attributes[1].m_values.empty());
 }
 
 // How an entry's attributes arrive: the same for a Browse, a read after an
@@ -398,8 +398,8 @@ TEST_P(AttributeReadTest, EveryAttributeKeepsItsOwnValuesInOrder)
     EXPECT_EQ(entry.m_bCommonName, 1);
     ASSERT_EQ(entry.m_attributes.size(), c.stored.size());
     for (std::size_t i = 0; i < c.stored.size(); ++i) {
-        EXPECT_EQ(entry.m_attributes[i]->m_strType, c.stored[i].strType) << i;
-        EXPECT_THAT(entry.m_attributes[i]->m_values, ElementsAreArray(c.stored[i].values)) << i;
+        EXPECT_EQ(entry.m_attributes[i].m_strType, c.stored[i].strType) << i;
+        EXPECT_THAT(entry.m_attributes[i].m_values, ElementsAreArray(c.stored[i].values)) << i;
     }
 }
 

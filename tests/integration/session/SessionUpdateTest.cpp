@@ -8,16 +8,16 @@ using ::testing::ElementsAre;
 
 namespace {
 
-std::unique_ptr<CAttribValues> Attribute(const std::string& type, std::vector<std::string> values)
+CAttribValues Attribute(const std::string& type, std::vector<std::string> values)
 {
-    auto attribute = std::make_unique<CAttribValues>();
-    attribute->m_strType = type;
-    attribute->m_values = std::move(values);
+    CAttribValues attribute;
+    attribute.m_strType = type;
+    attribute.m_values = std::move(values);
     return attribute;
 }
 
 // A container of attributes, as the edit form hands them over.
-std::unique_ptr<CEntry> List(std::vector<std::unique_ptr<CAttribValues>> attributes)
+std::unique_ptr<CEntry> List(std::vector<CAttribValues> attributes)
 {
     auto list = std::make_unique<CEntry>();
     list->m_attributes = std::move(attributes);
@@ -25,9 +25,9 @@ std::unique_ptr<CEntry> List(std::vector<std::unique_ptr<CAttribValues>> attribu
 }
 
 template <typename... T>
-std::vector<std::unique_ptr<CAttribValues>> Attributes(T... attributes)
+std::vector<CAttribValues> Attributes(T... attributes)
 {
-    std::vector<std::unique_ptr<CAttribValues>> list;
+    std::vector<CAttribValues> list;
     (list.push_back(std::move(attributes)), ...);
     return list;
 }
@@ -93,8 +93,8 @@ TEST_F(UpdateTest, AddRenameAndDeleteWithReadBack)
     ASSERT_TRUE(m_session.AddEntry(&newEntry, first.get(), toAdd.get()));
     // objectClass is put in front of the attributes to add.
     ASSERT_EQ(toAdd->m_attributes.size(), 2u);
-    EXPECT_EQ(toAdd->m_attributes[0]->m_strType, "objectClass");
-    EXPECT_THAT(toAdd->m_attributes[0]->m_values, ElementsAre("top", "person"));
+    EXPECT_EQ(toAdd->m_attributes[0].m_strType, "objectClass");
+    EXPECT_THAT(toAdd->m_attributes[0].m_values, ElementsAre("top", "person"));
 
     ASSERT_TRUE(m_session.ReadEntry("cn=Nora Lind,ou=Research,o=Acme,c=GB"));
     EXPECT_THAT(ValuesOf("cn=Nora Lind,ou=Research,o=Acme,c=GB", "telephoneNumber"), ElementsAre("+44 1223 496 0299"));
@@ -124,7 +124,7 @@ TEST_F(UpdateTest, RefusedUpdatesReportTheServersText)
     auto toAdd = List({});
     EXPECT_FALSE(m_session.AddEntry(&newEntry, first.get(), toAdd.get()));
     ASSERT_EQ(toAdd->m_attributes.size(), 1u);
-    EXPECT_TRUE(toAdd->m_attributes[0]->m_values.empty());
+    EXPECT_TRUE(toAdd->m_attributes[0].m_values.empty());
     ASSERT_EQ(m_doc.m_messages.size(), 2u);
     EXPECT_EQ(m_doc.m_messages[1].rfind("Error: ", 0), 0u) << m_doc.m_messages[1];
 

@@ -210,7 +210,7 @@ TEST_F(DocumentFile, LongValuesRoundTrip)
     CQuorDoc loaded;
     ASSERT_TRUE(loaded.LoadDocument(Path("long.qor")));
     ASSERT_EQ(loaded.m_nEntries, 1);
-    EXPECT_EQ(loaded.m_entries[0]->m_attributes[0]->m_values, (std::vector<std::string>{huge, medium}));
+    EXPECT_EQ(loaded.m_entries[0]->m_attributes[0].m_values, (std::vector<std::string>{huge, medium}));
     EXPECT_EQ(loaded.m_entries[0]->m_dn[1].m_values[0], medium);
 }
 

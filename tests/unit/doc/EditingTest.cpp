@@ -106,10 +106,10 @@ TEST_F(EditingTest, NewAsksTypeAndValueAndAddsTheSkeleton)
     EXPECT_EQ(skeleton.m_dn.Format(1), "cn=Doe\\, Jane\\+x\\=1\\,o\\=Other,ou=Sales,o=Acme,c=GB");
     EXPECT_EQ(skeleton.FormatDN(false, ", "), "Doe, Jane+x=1,o=Other, Sales, Acme, GB");
     ASSERT_EQ(skeleton.m_attributes.size(), 2U);
-    EXPECT_EQ(skeleton.m_attributes[0]->m_strType, "objectClass");
-    EXPECT_THAT(skeleton.m_attributes[0]->m_values, ElementsAre("top", "person"));
-    EXPECT_EQ(skeleton.m_attributes[1]->m_strType, "cn");
-    EXPECT_THAT(skeleton.m_attributes[1]->m_values, ElementsAre("Doe, Jane+x=1,o=Other"));
+    EXPECT_EQ(skeleton.m_attributes[0].m_strType, "objectClass");
+    EXPECT_THAT(skeleton.m_attributes[0].m_values, ElementsAre("top", "person"));
+    EXPECT_EQ(skeleton.m_attributes[1].m_strType, "cn");
+    EXPECT_THAT(skeleton.m_attributes[1].m_values, ElementsAre("Doe, Jane+x=1,o=Other"));
     EXPECT_EQ(skeleton.m_bCommonName, 1);
     EXPECT_EQ(m_doc->m_nEntries, 3);
     EXPECT_FALSE(m_doc->IsModified());
@@ -181,7 +181,7 @@ TEST_F(EditingTest, NewConvertsTheTypedValueInT61Mode)
     m_host.m_strNamingValue = "G\xF6ran";  // Windows-1252
     ASSERT_TRUE(m_doc->BeginNew(false, "ou=Sales, o=Acme, c=GB", parent));
     const CEntry& skeleton = *m_doc->GetSelectedEntry();
-    EXPECT_EQ(skeleton.m_attributes[1]->m_values[0], AnsiToT61("G\xF6ran"));
-    EXPECT_NE(skeleton.m_attributes[1]->m_values[0], "G\xF6ran");
+    EXPECT_EQ(skeleton.m_attributes[1].m_values[0], AnsiToT61("G\xF6ran"));
+    EXPECT_NE(skeleton.m_attributes[1].m_values[0], "G\xF6ran");
     EXPECT_EQ(skeleton.FormatDN(false, ", "), "G\xF6ran, Sales, Acme, GB");
 }

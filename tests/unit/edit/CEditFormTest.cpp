@@ -36,9 +36,9 @@ void AddRows(CEditForm& form, const std::vector<Row>& rows)
 TestAttributes AttributesOf(const CEntry& list)
 {
     TestAttributes attributes;
-    for (const auto& attribute : list.m_attributes)
-        attributes.emplace_back(attribute->m_strType,
-                                std::vector<std::string>(attribute->m_values.begin(), attribute->m_values.end()));
+    for (const CAttribValues& attribute : list.m_attributes)
+        attributes.emplace_back(attribute.m_strType,
+                                std::vector<std::string>(attribute.m_values.begin(), attribute.m_values.end()));
     return attributes;
 }
 

@@ -38,7 +38,7 @@ TEST(CEntryTest, CopyIsDeepAndKeepsTheTime)
     CEntry copy(original);
     CEntry assigned;
     assigned = original;
-    original.m_attributes[0]->m_values[0] = "changed";
+    original.m_attributes[0].m_values[0] = "changed";
     original.m_dn[2].m_values[0] = "Z";
     for (const CEntry* entry : {&copy, &assigned}) {
         EXPECT_EQ(entry->m_time, 12345);
@@ -55,7 +55,7 @@ TEST(CEntryTest, FindAttributeIgnoresCaseAndTakesTheFirst)
     EXPECT_EQ(entry.FindAttribute("telephonenumber")->m_values[0], "1");
     EXPECT_EQ(entry.FindAttribute("mail"), nullptr);
     const CEntry& constEntry = entry;
-    EXPECT_EQ(constEntry.FindAttribute("TelephoneNumber"), entry.m_attributes[0].get());
+    EXPECT_EQ(constEntry.FindAttribute("TelephoneNumber"), &entry.m_attributes[0]);
 }
 
 TEST(CEntryTest, GetValuesAndGetValueConvertForDisplay)

@@ -17,7 +17,7 @@ inline void ExpectSameEntry(const CEntry& read, const CEntry& written)
     }
     ASSERT_EQ(read.m_attributes.size(), written.m_attributes.size());
     for (std::size_t i = 0; i < read.m_attributes.size(); ++i) {
-        EXPECT_EQ(read.m_attributes[i]->m_strType, written.m_attributes[i]->m_strType);
-        EXPECT_EQ(read.m_attributes[i]->m_values, written.m_attributes[i]->m_values);
+        EXPECT_EQ(read.m_attributes[i].m_strType, written.m_attributes[i].m_strType);
+        EXPECT_EQ(read.m_attributes[i].m_values, written.m_attributes[i].m_values);
     }
 }

@@ -21,10 +21,9 @@ inline std::unique_ptr<CEntry> MakeEntry(const std::string& dn, const TestAttrib
     entry->m_bCommonName =
         size > 0 && !entry->m_dn[size - 1].m_types.empty() && entry->m_dn[size - 1].m_types[0] == "cn";
     for (const auto& [type, values] : attributes) {
-        auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = type;
-        attribute->m_values = values;
-        entry->m_attributes.push_back(std::move(attribute));
+        CAttribValues& attribute = entry->m_attributes.emplace_back();
+        attribute.m_strType = type;
+        attribute.m_values = values;
     }
     entry->m_time = time;
     return entry;
