@@ -247,7 +247,11 @@ public:
         }
         objects.clear();
         const std::size_t count = ReadCount();
-        objects.reserve(std::min(count, Remaining() / 2));
+        // Objects held by value are many times larger than their smallest
+        // record, so a damaged count reserves no more than a usual array;
+        // a longer one grows as it is read.
+        constexpr std::size_t kMostReserved = 256;
+        objects.reserve(std::min({count, Remaining() / 2, kMostReserved}));
         for (std::size_t i = 0; i < count && !Failed() && ReadRecordTag(T::ClassName()); ++i)
             objects.emplace_back().Serialize(*this);
         if (Failed())
