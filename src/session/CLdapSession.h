@@ -98,6 +98,10 @@ private:
     };
     using CValuesHolder = std::unique_ptr<berval, CBerMemFree>;
 
+    // Every type the user wrote in name is an attribute description, blanks
+    // around it aside; else the first one that is not is logged with its
+    // component and nothing is sent.
+    bool CheckWrittenTypes(const CDN& name);
     // The leaf RDN's first type is exactly "cn".
     static bool IsCommonNameLeaf(const CDN& dn);
 

@@ -521,6 +521,53 @@ TEST_F(ResponderTest, PasswordChangeThatTheServerRefusesIsAnErrorWithoutAFallBac
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Set password: cn=Ann,o=VSK,c=SE", "Password set."));
 }
 
+// A type written with its value must be an attribute description before
+// anything is sent; else the name could change a filter's terms.
+TEST_F(ResponderTest, WrittenTypesThatAreNoAttributeDescriptionsSendNothing)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"createTimestamp>=2000", "Not searching: 'createTimestamp>' in 'createTimestamp>=2000' is not a valid attribute type."},
+        {"sn~=bergh,vsk,se", "Not searching: 'sn~' in 'sn~=bergh' is not a valid attribute type."},
+        {"\"cn,sn\"=berg", "Not searching: '\"cn,sn\"' in '\"cn,sn\"=berg' is not a valid attribute type."},
+        {"c(n=berg, se", "Not searching: 'c(n' in 'c(n=berg' is not a valid attribute type."},
+        {"berg, o*=vsk, se", "Not searching: 'o*' in 'o*=vsk' is not a valid attribute type."},
+        {"=berg", "Not searching: '' in '=berg' is not a valid attribute type."},
+        {"cn=Ann+s n=Berg", "Not searching: 's n' in 'cn=Ann+s n=Berg' is not a valid attribute type."},
+        {"1-2=x", "Not searching: '1-2' in '1-2=x' is not a valid attribute type."},
+        {"2..5=x", "Not searching: '2..5' in '2..5=x' is not a valid attribute type."},
+        {"2.5.=x", "Not searching: '2.5.' in '2.5.=x' is not a valid attribute type."},
+        {"cn;=x", "Not searching: 'cn;' in 'cn;=x' is not a valid attribute type."},
+        {"cn;lang_sv=x", "Not searching: 'cn;lang_sv' in 'cn;lang_sv=x' is not a valid attribute type."},
+    };
+    for (const auto& [text, line] : refused) {
+        m_doc.ClearMessages();
+        EXPECT_FALSE(m_session.SearchFor(false, text));
+        EXPECT_THAT(m_doc.m_messages, ElementsAre(std::string("Searching for: ") + text, line));
+        m_doc.ClearMessages();
+        EXPECT_EQ(m_session.BrowseUnderUFN(false, text), 0);
+        EXPECT_THAT(m_doc.m_messages, ElementsAre(std::string("Browse under: ") + text, line));
+    }
+    EXPECT_THAT(Searches(), ElementsAre());
+
+    // Valid types go into the level search as written, without blanks.
+    const std::pair<const char*, const char*> accepted[] = {
+        {"cn=berg", "(|(cn=berg))"},
+        {"CN=berg", "(|(CN=berg))"},
+        {"2.5.4.3=berg", "(|(2.5.4.3=berg))"},
+        {"cn;lang-sv=berg", "(|(cn;lang-sv=berg))"},
+        {"cn;x-a;lang-sv=berg", "(|(cn;x-a;lang-sv=berg))"},
+        {"cn =berg", "(|(cn=berg))"},
+        {"cn=Ann+ sn=berg", "(|(cn=Ann))"},
+    };
+    for (const auto& [text, filter] : accepted) {
+        const std::size_t before = Filters().size();
+        EXPECT_FALSE(m_session.SearchFor(false, text));
+        const auto filters = Filters();
+        ASSERT_EQ(filters.size(), before + 2) << text;
+        EXPECT_EQ(filters.back(), filter);
+    }
+}
+
 TEST_F(ResponderTest, BrowseOfAServerThatNeverAnswers)
 {
     m_responder.QueueAnswer(Responder::Search, Responder::NeverAnswer());
