@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <ostream>
 #include <tuple>
 
@@ -565,6 +566,43 @@ TEST_F(ResponderTest, WrittenTypesThatAreNoAttributeDescriptionsSendNothing)
         const auto filters = Filters();
         ASSERT_EQ(filters.size(), before + 2) << text;
         EXPECT_EQ(filters.back(), filter);
+    }
+}
+
+// An error line carries the server's text of its own request only, never
+// the text of the one before.
+TEST_F(ResponderTest, ErrorLinesCarryNoServerTextOfAnEarlierRequest)
+{
+    const std::function<void()> failing[] = {
+        // The library refuses the filter before anything is sent.
+        [this] {
+            CLdapResult result;
+            EXPECT_EQ(m_session.SearchAndWait("o=VSK,c=SE", LDAP_SCOPE_BASE, "(cn=x", nullptr, 0, result),
+                      LDAP_FILTER_ERROR);
+            m_session.ReportError();
+        },
+        // The connection goes while a search waits, and while an update waits.
+        [this] {
+            Queue(Responder::Disconnect());
+            EXPECT_FALSE(m_session.ReadEntry("o=VSK,c=SE"));
+        },
+        [this] {
+            m_responder.QueueAnswer(Responder::Delete, Responder::Disconnect());
+            EXPECT_FALSE(m_session.DeleteEntry("o=VSK,c=SE"));
+        },
+    };
+    for (const auto& fail : failing) {
+        if (!m_session.IsConnected()) {
+            ASSERT_TRUE(Open(m_responder.Host(), m_responder.Port()));
+        }
+        Queue(Responder::Result(LDAP_INVALID_DN_SYNTAX, "", "invalid DN"));
+        EXPECT_FALSE(m_session.ReadEntry("c(n=berg"));
+        ASSERT_EQ(m_doc.m_messages.back(), "Error: Invalid DN syntax, invalid DN");
+        m_doc.ClearMessages();
+        fail();
+        ASSERT_FALSE(m_doc.m_messages.empty());
+        EXPECT_EQ(m_doc.m_messages.back().find("invalid DN"), std::string::npos) << m_doc.m_messages.back();
+        EXPECT_EQ(m_doc.m_messages.back().rfind("Error: ", 0), 0u) << m_doc.m_messages.back();
     }
 }
 
