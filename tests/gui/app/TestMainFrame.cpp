@@ -729,10 +729,14 @@ void TestMainFrame::searchLimitsAboveSigned16BitsAreStoredShownAndSent()
                  qPrintable(Messages(shell.doc)));
         QVERIFY(answerer.Unexpected().isEmpty());
     }
-    // The next start reads them back as written.
-    CShell shell;
-    QCOMPARE(int(shell.frame.m_nSizeLimit), 40000);
-    QCOMPARE(int(shell.frame.m_nTimeLimit), 65535);
+    // The next start reads them back as written, and so the negative
+    // numbers that earlier versions wrote for them.
+    for (const char* text : {"sizeLimit=40000\ntimeLimit=65535\n", "sizeLimit=-25536\ntimeLimit=-1\n"}) {
+        WriteIni(QStringLiteral("[Configuration]\n") + QLatin1String(text));
+        CShell shell;
+        QCOMPARE(int(shell.frame.m_nSizeLimit), 40000);
+        QCOMPARE(int(shell.frame.m_nTimeLimit), 65535);
+    }
 }
 
 void TestMainFrame::securitySettingsAreReadAndWritten()
