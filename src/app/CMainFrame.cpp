@@ -158,8 +158,10 @@ void CMainFrame::ReadSettings()
     m_strServer = ReadSiteSetting(profile, "server");
     m_strInitUFN = ReadSiteSetting(profile, "initUFN");
     m_nPort = static_cast<std::uint16_t>(profile.GetProfileInt(kConfiguration, "port", 0));
-    m_nSizeLimit = static_cast<std::int16_t>(profile.GetProfileInt(kConfiguration, "sizeLimit", 500));
-    m_nTimeLimit = static_cast<std::int16_t>(profile.GetProfileInt(kConfiguration, "timeLimit", 60));
+    // Older versions wrote the limits from 32768 on as negative numbers;
+    // read as 16-bit unsigned, they are the values typed.
+    m_nSizeLimit = static_cast<std::uint16_t>(profile.GetProfileInt(kConfiguration, "sizeLimit", 500));
+    m_nTimeLimit = static_cast<std::uint16_t>(profile.GetProfileInt(kConfiguration, "timeLimit", 60));
     m_bUseApprox = static_cast<std::int16_t>(profile.GetProfileInt(kConfiguration, "useApprox", 1));
     m_bKeepConnection = static_cast<std::int16_t>(profile.GetProfileInt(kConfiguration, "keepConnection", 1));
     m_bBoundAsUser = 0;

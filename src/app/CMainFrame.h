@@ -151,8 +151,8 @@ public:
     // Held in memory only; never written to any file or log.
     std::string m_strPassword;
     std::uint16_t m_nPort = 0;
-    std::int16_t m_nSizeLimit = 0;
-    std::int16_t m_nTimeLimit = 0;
+    std::uint16_t m_nSizeLimit = 0;
+    std::uint16_t m_nTimeLimit = 0;
     std::int16_t m_bUseApprox = 0;
     std::string m_strInitUFN;
     // The "security" and "caFile" settings.

@@ -234,13 +234,13 @@ void CMainFrame::OnConfigSearch()
         m_strInitUFN = "NONE";
     CSearchDlg dlg(this);
     dlg.m_bUseApprox = m_bUseApprox;
-    dlg.m_nSizeLimit = static_cast<std::uint16_t>(m_nSizeLimit);
-    dlg.m_nTimeLimit = static_cast<std::uint16_t>(m_nTimeLimit);
+    dlg.m_nSizeLimit = m_nSizeLimit;
+    dlg.m_nTimeLimit = m_nTimeLimit;
     OfferInitialUFNs(dlg);
     if (dlg.DoModal() == QDialog::Accepted) {
         m_bUseApprox = dlg.m_bUseApprox;
-        m_nSizeLimit = static_cast<std::int16_t>(dlg.m_nSizeLimit);
-        m_nTimeLimit = static_cast<std::int16_t>(dlg.m_nTimeLimit);
+        m_nSizeLimit = dlg.m_nSizeLimit;
+        m_nTimeLimit = dlg.m_nTimeLimit;
         CProfile profile;
         profile.WriteProfileInt(kConfiguration, "useApprox", m_bUseApprox);
         profile.WriteProfileInt(kConfiguration, "sizeLimit", m_nSizeLimit);

@@ -138,6 +138,14 @@ int CLdapSession::GetErrorNumber() const
     return code;
 }
 
+void CLdapSession::ForgetLastResult()
+{
+    if (!m_ld)
+        return;
+    ldap_set_option(m_ld.get(), LDAP_OPT_DIAGNOSTIC_MESSAGE, nullptr);
+    ldap_set_option(m_ld.get(), LDAP_OPT_MATCHED_DN, nullptr);
+}
+
 void CLdapSession::ReportError()
 {
     const int code = GetErrorNumber();
@@ -251,6 +259,7 @@ int CLdapSession::SearchAndWait(const std::string& base, int scope, const std::s
     result.Reset();
     if (!m_ld)
         return LDAP_SERVER_DOWN;
+    ForgetLastResult();
     const int msgid = ldap_search(m_ld.get(), base.c_str(), scope, filter.c_str(), attrs, attrsOnly);
     if (msgid == -1)
         return GetErrorNumber();

@@ -98,6 +98,10 @@ private:
     };
     using CValuesHolder = std::unique_ptr<berval, CBerMemFree>;
 
+    // Every type the user wrote in name is an attribute description, blanks
+    // around it aside; else the first one that is not is logged with its
+    // component and nothing is sent.
+    bool CheckWrittenTypes(const CDN& name);
     // The leaf RDN's first type is exactly "cn".
     static bool IsCommonNameLeaf(const CDN& dn);
 
@@ -128,6 +132,11 @@ private:
     // The result code of a result message, or of its absence.
     int ConvertResult(LDAPMessage* result);
     int GetErrorNumber() const;
+    // The handle keeps the server's text and matched name of the last result
+    // until another result replaces them; a request that fails before any
+    // result (in the library, or on a lost connection) must show neither.
+    // Called before each request is sent.
+    void ForgetLastResult();
     void SetDeref(int deref);
     // The name of a result entry, as the server wrote it.
     std::string TakeDN(LDAPMessage* entry) const;

@@ -6,7 +6,9 @@
 #include "model/Charset.h"
 #include "session/CSessionHost.h"
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -35,6 +37,69 @@ std::string EscapeFilterValue(const std::string& value)
         }
     }
     return escaped;
+}
+
+bool IsLetter(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+bool IsDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+bool IsKeyCharacter(char ch)
+{
+    return IsLetter(ch) || IsDigit(ch) || ch == '-';
+}
+
+bool IsKeyText(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsKeyCharacter);
+}
+
+// Digits separated by single dots.
+bool IsNumericOID(std::string_view text)
+{
+    bool bDigitBefore = false;
+    for (const char ch : text) {
+        if (IsDigit(ch))
+            bDigitBefore = true;
+        else if (ch == '.' && bDigitBefore)
+            bDigitBefore = false;
+        else
+            return false;
+    }
+    return bDigitBefore;
+}
+
+// A descriptor (a letter, then letters, digits and hyphens) or a numeric
+// OID, then any options, each ";" and letters, digits and hyphens. Only such
+// a type leaves a filter term's kind and shape as the program builds them.
+bool IsAttributeDescription(std::string_view text)
+{
+    std::size_t end = text.find(';');
+    const std::string_view type = text.substr(0, end);
+    if (type.empty() || !(IsLetter(type[0]) ? IsKeyText(type) : IsNumericOID(type)))
+        return false;
+    while (end != std::string_view::npos) {
+        const std::size_t start = end + 1;
+        end = text.find(';', start);
+        if (!IsKeyText(text.substr(start, end == std::string_view::npos ? end : end - start)))
+            return false;
+    }
+    return true;
+}
+
+// The typed-name parse keeps the blanks before an "=" and after a "+" in the
+// type; they are no part of it.
+std::string_view WithoutBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::string_view();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 } // namespace
@@ -70,8 +135,31 @@ int CLdapSession::BrowseUnderUFN(bool bApprox, const std::string& text)
     return BrowseUnderDN(name.Format(1));
 }
 
+bool CLdapSession::CheckWrittenTypes(const CDN& name)
+{
+    for (int level = 0; level < name.GetSize(); ++level) {
+        const CRDN& rdn = name[level];
+        if (rdn.m_bGuessed)
+            continue;
+        for (std::size_t i = 0; i < rdn.m_types.size(); ++i) {
+            const std::string_view type = WithoutBlanks(rdn.m_types[i].str());
+            if (IsAttributeDescription(type))
+                continue;
+            std::string component;
+            for (std::size_t j = 0; j < rdn.m_types.size(); ++j)
+                component += (j == 0 ? "" : "+") + rdn.m_types[j].str() + "=" + rdn.m_values[j];
+            AddMessage("Not searching: '" + T61ToAnsi(std::string(type)) + "' in '" +
+                       T61ToAnsi(std::string(WithoutBlanks(component))) + "' is not a valid attribute type.");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CLdapSession::ResolveUFN(CDN& name, bool bApprox)
 {
+    if (!CheckWrittenTypes(name))
+        return false;
     int level = 0;
     std::string base;
     int code = 0;
@@ -131,7 +219,7 @@ std::string CLdapSession::ChooseLevelAttributes(const CDN& name, int level, cons
     bSubtree = true;
     if (!name.IsGuessed(level + 1)) {
         bSubtree = level > 0;
-        return name[level].m_types[0];
+        return std::string(WithoutBlanks(name[level].m_types[0].str()));
     }
     std::string list;
     const bool bLast = level == name.GetSize() - 1;

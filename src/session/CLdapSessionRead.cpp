@@ -281,6 +281,7 @@ int CLdapSession::BrowseLevel(const std::string& base)
     std::string line;
     std::string lastLine;
 
+    ForgetLastResult();
     const int msgid =
         m_ld ? ldap_search(m_ld.get(), base.c_str(), LDAP_SCOPE_ONELEVEL, "objectClass=*", m_attrs.data(), 0) : -1;
     if (msgid == -1) {

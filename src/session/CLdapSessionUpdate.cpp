@@ -70,6 +70,7 @@ bool CLdapSession::ModifyEntry(CEntry* pEntry, CEntry* pToDelete, CEntry* pToAdd
 {
     AddMessage("Modify: " + pEntry->FormatDN(true, ", "));
     const CModList mods(BuildModList(pToDelete, pToAdd));
+    ForgetLastResult();
     const int msgid = m_ld ? ldap_modify(m_ld.get(), pEntry->m_dn.Format(1).c_str(), mods.get()) : -1;
     return FinishRequest(msgid, "Modify entry aborted.", "Modify OK.");
 }
@@ -85,6 +86,7 @@ bool CLdapSession::AddEntry(CEntry* pNewEntry, CEntry* pFirst, CEntry* pToAdd)
     pToAdd->m_attributes.insert(pToAdd->m_attributes.begin(), std::move(objectClass));
 
     const CModList mods(BuildModList(pFirst, pToAdd));
+    ForgetLastResult();
     const int msgid = m_ld ? ldap_add(m_ld.get(), pNewEntry->m_dn.Format(1).c_str(), mods.get()) : -1;
     return FinishRequest(msgid, "Add new entry aborted.", "New entry added to the catalog.");
 }
@@ -92,6 +94,7 @@ bool CLdapSession::AddEntry(CEntry* pNewEntry, CEntry* pFirst, CEntry* pToAdd)
 bool CLdapSession::ModifyRDN(const std::string& dn, const std::string& newRDN)
 {
     AddMessage("Modify RDN: " + T61ToAnsi(dn));
+    ForgetLastResult();
     const int msgid = m_ld ? ldap_modrdn(m_ld.get(), dn.c_str(), newRDN.c_str()) : -1;
     return FinishRequest(msgid, "Modify RDN aborted.", "Modify RDN OK. Changed to: " + T61ToAnsi(newRDN));
 }
@@ -99,6 +102,7 @@ bool CLdapSession::ModifyRDN(const std::string& dn, const std::string& newRDN)
 bool CLdapSession::DeleteEntry(const std::string& dn)
 {
     AddMessage("Delete: " + T61ToAnsi(dn));
+    ForgetLastResult();
     const int msgid = m_ld ? ldap_delete(m_ld.get(), dn.c_str()) : -1;
     return FinishRequest(msgid, "Delete aborted.", "Delete OK.");
 }
@@ -108,6 +112,7 @@ bool CLdapSession::SetPassword(const std::string& dn, const std::string& passwor
     AddMessage("Set password: " + T61ToAnsi(dn));
     berval user{dn.size(), const_cast<char*>(dn.data())};
     berval newPassword{password.size(), const_cast<char*>(password.data())};
+    ForgetLastResult();
     int msgid = -1;
     if (!m_ld || ldap_passwd(m_ld.get(), &user, nullptr, &newPassword, nullptr, nullptr, &msgid) != LDAP_SUCCESS)
         msgid = -1;

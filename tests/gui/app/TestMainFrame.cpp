@@ -11,6 +11,7 @@
 #include "gui/support/ViewTestSupport.h"
 #include "platform/CProfile.h"
 #include "support/CSampleDirectory.h"
+#include "support/CScriptedResponder.h"
 #include "support/CScopedCharset.h"
 #include "views/CEntryView.h"
 #include "views/CListView.h"
@@ -112,6 +113,7 @@ private slots:
     void closingDuringAWaitCancelsThenCloses();
     void bindAsAnonymousNamedAndFailed();
     void configureServerAndSearchWriteTheirKeys();
+    void searchLimitsAboveSigned16BitsAreStoredShownAndSent();
     void securitySettingsAreReadAndWritten();
     void bindAsWarnsOfAnUnencryptedPasswordForTheConfiguredServer();
     void findOverLdapsWithTheConfiguredCAFile();
@@ -687,6 +689,54 @@ void TestMainFrame::configureServerAndSearchWriteTheirKeys()
     Run(f, kConfigServer);
     QCOMPARE(Ini("Configuration", "server"), std::string("127.0.0.1"));
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::searchLimitsAboveSigned16BitsAreStoredShownAndSent()
+{
+    CScriptedResponder server;
+    QVERIFY(server.IsRunning());
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n").arg(server.Port()));
+    {
+        CShell shell;
+        CMainFrame& f = shell.frame;
+        CModalAnswerer answerer;
+        answerer.Expect(CModalAnswerer::OnDialog<CSearchDlg>([](CSearchDlg& d) {
+            d.SizeLimitBox()->setText(QStringLiteral("40000"));
+            d.TimeLimitBox()->setText(QStringLiteral("65535"));
+            d.accept();
+        }));
+        Run(f, kConfigSearch);
+        QCOMPARE(Ini("Configuration", "sizeLimit"), std::string("40000"));
+        QCOMPARE(Ini("Configuration", "timeLimit"), std::string("65535"));
+        answerer.Expect(CModalAnswerer::OnDialog<CSearchDlg>([](CSearchDlg& d) {
+            QCOMPARE(d.SizeLimitBox()->text(), QStringLiteral("40000"));
+            QCOMPARE(d.TimeLimitBox()->text(), QStringLiteral("65535"));
+            d.reject();
+        }));
+        Run(f, kConfigSearch);
+
+        Find(shell, QStringLiteral("berg"));
+        std::vector<CScriptedResponder::SRequest> searches;
+        for (const auto& request : server.Requests())
+            if (request.kind == CScriptedResponder::Search)
+                searches.push_back(request);
+        QVERIFY(!searches.empty());
+        for (const auto& search : searches) {
+            QCOMPARE(search.nSizeLimit, 40000);
+            QCOMPARE(search.nTimeLimit, 65535);
+        }
+        QVERIFY2(HasMessage(shell.doc, "No match searching for: berg in attribute(s): o,co,l."),
+                 qPrintable(Messages(shell.doc)));
+        QVERIFY(answerer.Unexpected().isEmpty());
+    }
+    // The next start reads them back as written, and so the negative
+    // numbers that earlier versions wrote for them.
+    for (const char* text : {"sizeLimit=40000\ntimeLimit=65535\n", "sizeLimit=-25536\ntimeLimit=-1\n"}) {
+        WriteIni(QStringLiteral("[Configuration]\n") + QLatin1String(text));
+        CShell shell;
+        QCOMPARE(int(shell.frame.m_nSizeLimit), 40000);
+        QCOMPARE(int(shell.frame.m_nTimeLimit), 65535);
+    }
 }
 
 void TestMainFrame::securitySettingsAreReadAndWritten()

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <ostream>
 #include <tuple>
 
@@ -519,6 +520,90 @@ TEST_F(ResponderTest, PasswordChangeThatTheServerRefusesIsAnErrorWithoutAFallBac
     m_doc.ClearMessages();
     EXPECT_TRUE(m_session.SetPassword("cn=Ann,o=VSK,c=SE", "Typed-Secret"));
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Set password: cn=Ann,o=VSK,c=SE", "Password set."));
+}
+
+// A type written with its value must be an attribute description before
+// anything is sent; else the name could change a filter's terms.
+TEST_F(ResponderTest, WrittenTypesThatAreNoAttributeDescriptionsSendNothing)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"createTimestamp>=2000", "Not searching: 'createTimestamp>' in 'createTimestamp>=2000' is not a valid attribute type."},
+        {"sn~=bergh,vsk,se", "Not searching: 'sn~' in 'sn~=bergh' is not a valid attribute type."},
+        {"\"cn,sn\"=berg", "Not searching: '\"cn,sn\"' in '\"cn,sn\"=berg' is not a valid attribute type."},
+        {"c(n=berg, se", "Not searching: 'c(n' in 'c(n=berg' is not a valid attribute type."},
+        {"berg, o*=vsk, se", "Not searching: 'o*' in 'o*=vsk' is not a valid attribute type."},
+        {"=berg", "Not searching: '' in '=berg' is not a valid attribute type."},
+        {"cn=Ann+s n=Berg", "Not searching: 's n' in 'cn=Ann+s n=Berg' is not a valid attribute type."},
+        {"1-2=x", "Not searching: '1-2' in '1-2=x' is not a valid attribute type."},
+        {"2..5=x", "Not searching: '2..5' in '2..5=x' is not a valid attribute type."},
+        {"2.5.=x", "Not searching: '2.5.' in '2.5.=x' is not a valid attribute type."},
+        {"cn;=x", "Not searching: 'cn;' in 'cn;=x' is not a valid attribute type."},
+        {"cn;lang_sv=x", "Not searching: 'cn;lang_sv' in 'cn;lang_sv=x' is not a valid attribute type."},
+    };
+    for (const auto& [text, line] : refused) {
+        m_doc.ClearMessages();
+        EXPECT_FALSE(m_session.SearchFor(false, text));
+        EXPECT_THAT(m_doc.m_messages, ElementsAre(std::string("Searching for: ") + text, line));
+        m_doc.ClearMessages();
+        EXPECT_EQ(m_session.BrowseUnderUFN(false, text), 0);
+        EXPECT_THAT(m_doc.m_messages, ElementsAre(std::string("Browse under: ") + text, line));
+    }
+    EXPECT_THAT(Searches(), ElementsAre());
+
+    // Valid types go into the level search as written, without blanks.
+    const std::pair<const char*, const char*> accepted[] = {
+        {"cn=berg", "(|(cn=berg))"},
+        {"CN=berg", "(|(CN=berg))"},
+        {"2.5.4.3=berg", "(|(2.5.4.3=berg))"},
+        {"cn;lang-sv=berg", "(|(cn;lang-sv=berg))"},
+        {"cn;x-a;lang-sv=berg", "(|(cn;x-a;lang-sv=berg))"},
+        {"cn =berg", "(|(cn=berg))"},
+        {"cn=Ann+ sn=berg", "(|(cn=Ann))"},
+    };
+    for (const auto& [text, filter] : accepted) {
+        const std::size_t before = Filters().size();
+        EXPECT_FALSE(m_session.SearchFor(false, text));
+        const auto filters = Filters();
+        ASSERT_EQ(filters.size(), before + 2) << text;
+        EXPECT_EQ(filters.back(), filter);
+    }
+}
+
+// An error line carries the server's text of its own request only, never
+// the text of the one before.
+TEST_F(ResponderTest, ErrorLinesCarryNoServerTextOfAnEarlierRequest)
+{
+    const std::function<void()> failing[] = {
+        // The library refuses the filter before anything is sent.
+        [this] {
+            CLdapResult result;
+            EXPECT_EQ(m_session.SearchAndWait("o=VSK,c=SE", LDAP_SCOPE_BASE, "(cn=x", nullptr, 0, result),
+                      LDAP_FILTER_ERROR);
+            m_session.ReportError();
+        },
+        // The connection goes while a search waits, and while an update waits.
+        [this] {
+            Queue(Responder::Disconnect());
+            EXPECT_FALSE(m_session.ReadEntry("o=VSK,c=SE"));
+        },
+        [this] {
+            m_responder.QueueAnswer(Responder::Delete, Responder::Disconnect());
+            EXPECT_FALSE(m_session.DeleteEntry("o=VSK,c=SE"));
+        },
+    };
+    for (const auto& fail : failing) {
+        if (!m_session.IsConnected()) {
+            ASSERT_TRUE(Open(m_responder.Host(), m_responder.Port()));
+        }
+        Queue(Responder::Result(LDAP_INVALID_DN_SYNTAX, "", "invalid DN"));
+        EXPECT_FALSE(m_session.ReadEntry("c(n=berg"));
+        ASSERT_EQ(m_doc.m_messages.back(), "Error: Invalid DN syntax, invalid DN");
+        m_doc.ClearMessages();
+        fail();
+        ASSERT_FALSE(m_doc.m_messages.empty());
+        EXPECT_EQ(m_doc.m_messages.back().find("invalid DN"), std::string::npos) << m_doc.m_messages.back();
+        EXPECT_EQ(m_doc.m_messages.back().rfind("Error: ", 0), 0u) << m_doc.m_messages.back();
+    }
 }
 
 TEST_F(ResponderTest, BrowseOfAServerThatNeverAnswers)
