@@ -138,8 +138,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 // Random-order insertion of n entries against std::sort of the same
 // entries in the same order with the same comparison, side by side in each
-// iteration. The time reported is the insertion's; the counters give the
-// ratio and each one's cost per n log2 n in nanoseconds.
+// iteration. Each one gets its copies just before it runs, so that both
+// start with their entries equally fresh in the caches. The time reported
+// is the insertion's; the counters give the ratio and each one's cost per
+// n log2 n in nanoseconds.
 void BM_InsertVsSort(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -149,7 +151,6 @@ void BM_InsertVsSort(benchmark::State& state)
     double sortSeconds = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<CEntry>> entries = Copies(tree);
-        std::vector<std::unique_ptr<CEntry>> sorted = Copies(tree);
         CQuorDoc doc;
         doc.OnNewDocument();
 
@@ -159,6 +160,7 @@ void BM_InsertVsSort(benchmark::State& state)
         const double inserted = SecondsSince(insertStart);
         benchmark::DoNotOptimize(doc.m_nEntries);
 
+        std::vector<std::unique_ptr<CEntry>> sorted = Copies(tree);
         const auto sortStart = std::chrono::steady_clock::now();
         std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->CompareByDN(*b) < 0; });
         const double sortTime = SecondsSince(sortStart);

@@ -191,20 +191,21 @@ private:
         const T& At(std::size_t offset) const { return m_slots[(m_nHead + offset) & kMask]; }
 
         // Puts element at offset among count elements (count < kBlockSize),
-        // moving the shorter side. The free slot travels to offset by swaps,
-        // which move owners without asking whether they hold anything.
+        // moving the shorter side. Swaps move owners without asking whether
+        // they hold anything: the element takes its slot, and the one it
+        // displaces, held in hand rather than in memory, takes the next,
+        // until the free slot's moved-from value is left in hand.
         void Insert(std::size_t offset, std::size_t count, T element)
         {
             using std::swap;
             if (offset < count / 2) {
                 m_nHead = (m_nHead - 1) & kMask;
-                for (std::size_t k = 0; k < offset; ++k)
-                    swap(At(k), At(k + 1));
+                for (std::size_t k = offset + 1; k-- > 0;)
+                    swap(element, At(k));
             } else {
-                for (std::size_t k = count; k > offset; --k)
-                    swap(At(k), At(k - 1));
+                for (std::size_t k = offset; k <= count; ++k)
+                    swap(element, At(k));
             }
-            At(offset) = std::move(element);
         }
 
         // Removes the element at offset among count, moving the shorter

@@ -18,9 +18,12 @@ bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bS
 
     // Searches of one level bring names in order: start where the last one went.
     bool bEqual = false;
-    const int pos = FindInsertPosition(
+    // The entries lie spread over the heap: while one probe compares, the
+    // two the next may be are fetched.
+    const int pos = FindInsertPositionByLevels(
         m_nEntries, std::clamp<int>(m_nLastInsert, 0, std::max(m_nEntries - 1, 0)),
-        [&](int index) { return pEntry->CompareByDN(*m_entries[index]); }, bEqual);
+        [&](int index, int& shared) { return pEntry->CompareByDNFrom(*m_entries[index], shared); },
+        [&](int index) { __builtin_prefetch(m_entries[index].get()); }, bEqual);
 
     m_bLastInsertDropped = !bEqual && IsFull();
     if (m_bLastInsertDropped) {

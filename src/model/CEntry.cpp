@@ -95,6 +95,9 @@ int CEntry::CompareRDN(int level, const CEntry& other) const
 {
     const CRDN& a = m_dn[level - 1];
     const CRDN& b = other.m_dn[level - 1];
+    // Names share their parents' RDNs: one RDN is equal to itself.
+    if (&a == &b)
+        return 0;
     const int count = static_cast<int>(std::min(a.m_values.size(), b.m_values.size()));
     for (int j = 1; j <= count; ++j) {
         // Names that share their upper levels meet identical texts most of
@@ -142,6 +145,20 @@ int CEntry::CompareByDN(const CEntry& other) const
         if (result != 0)
             return result;
     }
+    return Sign(m_dn.GetSize() - other.m_dn.GetSize());
+}
+
+int CEntry::CompareByDNFrom(const CEntry& other, int& shared) const
+{
+    const int levels = std::min(m_dn.GetSize(), other.m_dn.GetSize());
+    for (int k = shared + 1; k <= levels; ++k) {
+        const int result = CompareRDN(k, other);
+        if (result != 0) {
+            shared = k - 1;
+            return result;
+        }
+    }
+    shared = levels;
     return Sign(m_dn.GetSize() - other.m_dn.GetSize());
 }
 

@@ -36,6 +36,10 @@ public:
     int CountCommonLevels(const CEntry& other) const;
     bool IsBelow(const CEntry& other) const;
     int CompareByDN(const CEntry& other) const;
+    // CompareByDN of a name known to share its first `shared` levels with
+    // other's; shared is set to the levels the two names share, counted up
+    // to the shorter one's size.
+    int CompareByDNFrom(const CEntry& other, int& shared) const;
     int CompareByOrganisation(const CEntry& other, const std::string& type) const;
     int CompareByAttribute(const CEntry& other, const std::string& type) const;
     int CompareByTime(const CEntry& other) const;

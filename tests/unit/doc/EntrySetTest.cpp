@@ -561,3 +561,53 @@ INSTANTIATE_TEST_SUITE_P(
                       RowWidthCase{"t61_columns_types", CCharset::t61, {"Distinguished name", "mail", "telephoneNumber"}, true},
                       RowWidthCase{"utf8_columns", CCharset::utf8, {"E-mail,mail", "Distinguished name"}, false}),
     [](const ::testing::TestParamInfo<RowWidthCase>& param) { return param.param.name; });
+
+// Names drawn from few parts, so that they share upper levels at every
+// depth, repeat, and differ only in case, quotes or a second value: each
+// insertion must leave the entries exactly as a sort of the distinct names
+// would, keep the last entry of each name, select it, and keep the levels
+// a derivation from scratch gives.
+TEST_F(EntrySet, RandomInsertionsMatchASortOfTheDistinctNames)
+{
+    const char* const parts[] = {"c=SE",      "c=se",          "o=Org",    "o=\"Org\"", "ou=A",
+                                 "ou=A+l=B",  "ou=\xC3\x85sa", "cn=Anna",  "cn=anna",   "cn=Bo",
+                                 "cn=Bo+sn=X", "l=Oslo"};
+    for (const CCharset::Mode mode : {CCharset::utf8, CCharset::t61}) {
+        SCOPED_TRACE(CCharset::NameOf(mode));
+        const CScopedCharset charset(mode);
+        std::mt19937 random(23);
+        for (int round = 0; round < 20; ++round) {
+            m_doc->ClearDocument();
+            std::vector<const CEntry*> kept;
+            const int count = std::uniform_int_distribution<int>(1, 300)(random);
+            for (int k = 0; k < count; ++k) {
+                std::string dn;
+                const int depth = std::uniform_int_distribution<int>(1, 5)(random);
+                for (int level = 0; level < depth; ++level) {
+                    const auto part = std::uniform_int_distribution<std::size_t>(0, std::size(parts) - 1)(random);
+                    dn = parts[part] + (dn.empty() ? "" : "," + dn);
+                }
+                auto entry = MakeEntry(dn);
+                const CEntry* pEntry = entry.get();
+                const auto same = std::find_if(kept.begin(), kept.end(),
+                                               [&](const CEntry* p) { return p->CompareByDN(*pEntry) == 0; });
+                const bool bNew = same == kept.end();
+                if (bNew)
+                    kept.push_back(pEntry);
+                else
+                    *same = pEntry;
+                ASSERT_EQ(m_doc->InsertEntry(std::move(entry), false, false), bNew) << dn;
+                ASSERT_EQ(m_doc->GetSelectedEntry(), pEntry) << dn;
+            }
+            std::sort(kept.begin(), kept.end(), [](const CEntry* a, const CEntry* b) { return a->CompareByDN(*b) < 0; });
+            ASSERT_EQ(m_doc->m_nEntries, static_cast<int>(kept.size()));
+            for (int k = 0; k < m_doc->m_nEntries; ++k)
+                ASSERT_EQ(m_doc->GetEntry(k), kept[k]) << k;
+            const std::int16_t maxLevel = m_doc->m_nMaxLevel;
+            const CBlockArray<std::int16_t> levels = m_doc->m_levels;
+            m_doc->DeriveLevels();
+            EXPECT_EQ(m_doc->m_levels, levels);
+            EXPECT_EQ(m_doc->m_nMaxLevel, maxLevel);
+        }
+    }
+}

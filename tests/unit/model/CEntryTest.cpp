@@ -182,6 +182,40 @@ TEST(CEntryTest, CompareByDNPutsParentsFirst)
     EXPECT_EQ(MakeEntry("cn=\"Keldorn\",c=SE")->CompareByDN(*MakeEntry("cn=Keldorn,c=SE")), 0);
 }
 
+// Told any number of levels the names are known to share, the comparison
+// gives CompareByDN's result and the levels they do share.
+TEST(CEntryTest, CompareByDNFromSkipsTheLevelsKnownToBeShared)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        int shared;
+    } cases[] = {
+        {"cn=X,ou=A,o=Tekra,c=SE", "cn=Y,ou=A,o=Tekra,c=SE", 3},
+        {"cn=X,ou=A,o=Tekra,c=SE", "cn=X,ou=A,o=Tekra,c=SE", 4},
+        {"cn=X,ou=A,o=Tekra,c=SE", "ou=A,o=Tekra,c=SE", 3},
+        {"cn=X,ou=A,o=Tekra,c=SE", "cn=X,ou=B,o=Tekra,c=SE", 2},
+        {"cn=x,ou=A,o=Tekra,c=SE", "cn=X,ou=A,o=Tekra,c=SE", 3},
+        {"cn=X+sn=Y,o=Tekra,c=SE", "cn=X,o=Tekra,c=SE", 2},
+        {"cn=\"X\",o=Tekra,c=SE", "cn=X,o=Tekra,c=SE", 3},
+        {"o=Tekra,c=SE", "o=Tekra,c=DE", 0},
+        {"c=SE", "c=SE", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const CEntry a = *MakeEntry(c.a);
+        const CEntry b = *MakeEntry(c.b);
+        for (int known = 0; known <= c.shared; ++known) {
+            int shared = known;
+            EXPECT_EQ(a.CompareByDNFrom(b, shared), a.CompareByDN(b));
+            EXPECT_EQ(shared, c.shared);
+            shared = known;
+            EXPECT_EQ(b.CompareByDNFrom(a, shared), b.CompareByDN(a));
+            EXPECT_EQ(shared, c.shared);
+        }
+    }
+}
+
 TEST(CEntryTest, CountCommonLevelsAndIsBelow)
 {
     const CEntry country = *MakeEntry("c=SE");
