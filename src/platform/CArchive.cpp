@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -57,16 +58,22 @@ const char* CArchive::GetFaultText() const
 
 // ---------------------------------------------------------------- writing
 
-const std::string& CArchive::GetBytes() const
+std::string CArchive::GetBytes() const
 {
     if (m_mode == store)
-        m_bytes.resize(m_pos);
+        return std::string(StoredBytes());
     return m_bytes;
 }
 
 void CArchive::MakeRoom(std::size_t n)
 {
-    m_bytes.resize(std::max({m_pos + n, 2 * m_bytes.size(), kFirstRoom}));
+    const std::size_t room = std::max({m_pos + n, 2 * m_nRoom, kFirstRoom});
+    char* const grown = static_cast<char*>(std::realloc(m_pOut.get(), room));
+    if (!grown)
+        throw std::bad_alloc();
+    static_cast<void>(m_pOut.release());
+    m_pOut.reset(grown);
+    m_nRoom = room;
 }
 
 void CArchive::WriteString(std::string_view value)
@@ -358,7 +365,7 @@ bool CArchive::SaveToFile(const std::string& path, std::string& reason) const
         return false;
     }
     int nError = 0;
-    if (CAtomicFile::Replace(path, GetBytes(), nError) == CAtomicFile::replaced) {
+    if (CAtomicFile::Replace(path, StoredBytes(), nError) == CAtomicFile::replaced) {
         reason.clear();
         return true;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,8 +66,8 @@ public:
     // the data could not be written.
     const char* GetFaultText() const;
 
-    // The bytes written so far (storing).
-    const std::string& GetBytes() const;
+    // The bytes written so far (storing), or the bytes to read (loading).
+    std::string GetBytes() const;
     // True when every byte was read (loading).
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
 
@@ -224,6 +225,11 @@ public:
     bool SaveToFile(const std::string& path, std::string& reason) const;
 
 private:
+    // The storing buffer's room is taken with realloc, which neither clears
+    // it nor, for a large buffer, copies it.
+    struct FreeBuffer {
+        void operator()(char* p) const { std::free(p); }
+    };
     struct StoredClass {
         const char* pName;
         std::string name;
@@ -241,12 +247,13 @@ private:
     // Storing: room for n more bytes at the end of what is written.
     char* Grow(std::size_t n)
     {
-        if (n > m_bytes.size() - m_pos)
+        if (n > m_nRoom - m_pos)
             MakeRoom(n);
-        char* out = m_bytes.data() + m_pos;
+        char* out = m_pOut.get() + m_pos;
         m_pos += n;
         return out;
     }
+    std::string_view StoredBytes() const { return {m_pOut.get(), m_pos}; }
     void MakeRoom(std::size_t n);
     // Loading: the next n bytes, or null (and failed) when fewer remain.
     const char* Take(std::size_t n)
@@ -272,9 +279,11 @@ private:
     Mode m_mode;
     std::uint16_t m_nSchema;
     Fault m_fault = noFault;
-    // Storing: the bytes written, then spare room that GetBytes() cuts off.
+    // Storing: the bytes written, then spare room, m_nRoom bytes in all.
+    std::unique_ptr<char, FreeBuffer> m_pOut;
+    std::size_t m_nRoom = 0;
     // Loading: the bytes to read.
-    mutable std::string m_bytes;
+    std::string m_bytes;
     // Storing: how many bytes are written. Loading: the next one to read.
     std::size_t m_pos = 0;
     // Numbers shared by classes and objects, counting from 1.
