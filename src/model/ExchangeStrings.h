@@ -21,7 +21,7 @@ void ExchangeStrings(CArchive& ar, CSmallArray<T>& values)
     const std::size_t count = ar.ReadCount();
     values.reserve(count);
     for (std::size_t i = 0; i < count && !ar.Failed(); ++i)
-        values.emplace_back(ar.ReadString());
+        values.emplace_back(ar.ReadView());
     if (ar.Failed())
         values.clear();
 }

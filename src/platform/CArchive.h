@@ -127,6 +127,14 @@ public:
         return static_cast<std::int32_t>(bits);
     }
     std::string ReadString();
+    // The next string as a view into the bytes read, valid while the
+    // archive lives: what is made from it needs no string in between.
+    std::string_view ReadView()
+    {
+        std::string_view value;
+        ReadStringView(value);
+        return value;
+    }
     std::size_t ReadCount();
     std::vector<std::string> ReadStringArray();
     std::vector<std::int16_t> ReadWordArray();

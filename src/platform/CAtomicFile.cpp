@@ -130,11 +130,17 @@ bool CAtomicFile::ReadFile(const std::string& path, std::string& bytes)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::string content;
-    char buffer[65536];
+    // Read straight into room for the size the file has now, one byte more
+    // to see its end; a file that grows meanwhile gets more room.
+    struct stat st {};
+    const std::size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    std::string content(expected + 1, '\0');
+    std::size_t done = 0;
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (done == content.size())
+            content.resize(2 * content.size() + 65536);
+        const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -143,10 +149,12 @@ bool CAtomicFile::ReadFile(const std::string& path, std::string& bytes)
         }
         if (n == 0)
             break;
-        content.append(buffer, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (ok)
+    if (ok) {
+        content.resize(done);
         bytes = std::move(content);
+    }
     return ok;
 }
