@@ -7,7 +7,7 @@
 #include <string>
 
 // One attribute type with its values (directory text, in the order received).
-class CAttribValues : public CObject {
+class CAttribValues final : public CObject {
 public:
     static const char* ClassName() { return "CAttribValues"; }
     const char* GetClassName() const override { return ClassName(); }

@@ -11,7 +11,7 @@
 
 // One directory entry: its name, its attributes, when the object was made
 // and whether its own RDN is named by "cn".
-class CEntry : public CObject {
+class CEntry final : public CObject {
 public:
     CEntry();
     CEntry(const CEntry& other);

@@ -12,9 +12,7 @@ template <class T>
 void ExchangeStrings(CArchive& ar, CSmallArray<T>& values)
 {
     if (ar.IsStoring()) {
-        ar.WriteCount(values.size());
-        for (const T& value : values)
-            ar.WriteString(value);
+        ar.WriteStrings(values);
         return;
     }
     values.clear();

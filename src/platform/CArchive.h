@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ public:
     static constexpr std::uint16_t kLastSchema = 2;
     // Class and object numbers stay below this one.
     static constexpr std::uint32_t kNumberLimit = 0x7FFFFFFF;
+    // The tag word of an object of class k is kClassTag + k, for k up to
+    // kLastWordClass.
+    static constexpr std::uint16_t kClassTag = 0x8000;
+    static constexpr std::uint32_t kLastWordClass = 0x7FFE;
 
     // What failed first: the data read (or the caller's own check), or a
     // limit of the encoding while storing.
@@ -96,8 +101,27 @@ public:
         out[2] = static_cast<char>((bits >> 16) & 0xFF);
         out[3] = static_cast<char>(bits >> 24);
     }
-    void WriteString(std::string_view value);
-    void WriteCount(std::size_t count);
+    // Inline for the short strings that most values are.
+    void WriteString(std::string_view value)
+    {
+        const std::size_t length = value.size();
+        if (length >= 0xFF || Failed()) {
+            WriteLongString(value);
+            return;
+        }
+        char* out = Grow(1 + length);
+        *out = static_cast<char>(length);
+        if (length > 0)
+            std::memcpy(out + 1, value.data(), length);
+    }
+    void WriteCount(std::size_t count)
+    {
+        if (count > 0xFFFF) {
+            Fail(tooManyItems);
+            return;
+        }
+        WriteWord(static_cast<std::uint16_t>(count));
+    }
     void WriteStringArray(const std::vector<std::string>& values);
     void WriteWordArray(const std::vector<std::int16_t>& values);
 
@@ -140,8 +164,44 @@ public:
     std::vector<std::int16_t> ReadWordArray();
 
     // One object record: the class header the first time a class appears,
-    // then the object's own data through its Serialize.
-    void WriteObject(CObject& object);
+    // then the object's own data through its Serialize (called directly
+    // when T is final).
+    template <class T>
+        requires std::is_base_of_v<CObject, T>
+    void WriteObject(T& object)
+    {
+        if (WriteRecordTag(object.GetClassName()))
+            object.Serialize(*this);
+    }
+
+    // A counted array of texts (anything that views as one), the short
+    // ones all in room taken at once.
+    template <class TRange>
+    void WriteStrings(const TRange& values)
+    {
+        std::size_t total = 2;
+        bool bShort = values.size() <= 0xFFFF;
+        for (const auto& value : values) {
+            const std::size_t length = std::string_view(value).size();
+            bShort = bShort && length < 0xFF;
+            total += 1 + length;
+        }
+        if (!bShort || Failed()) {
+            WriteCount(values.size());
+            for (const auto& value : values)
+                WriteString(value);
+            return;
+        }
+        char* out = Grow(total);
+        *out++ = static_cast<char>(values.size() & 0xFF);
+        *out++ = static_cast<char>(values.size() >> 8);
+        for (const auto& value : values) {
+            const std::string_view text(value);
+            *out++ = static_cast<char>(text.size());
+            std::memcpy(out, text.data(), text.size());
+            out += text.size();
+        }
+    }
 
     // Reads one object record of class T (T::ClassName()), which then
     // reads its own data. Null on failure.
@@ -263,6 +323,7 @@ private:
     }
     std::string_view StoredBytes() const { return {m_pOut.get(), m_pos}; }
     void MakeRoom(std::size_t n);
+    void WriteLongString(std::string_view value);
     // Loading: the next n bytes, or null (and failed) when fewer remain.
     const char* Take(std::size_t n)
     {
@@ -279,6 +340,25 @@ private:
     void ReadWordArrayInto(std::vector<std::int16_t>& values);
     bool NextNumber();
     void WriteClassTag(std::uint32_t nClass);
+    // Writes a record's tag (and class header the first time) and gives out
+    // its numbers; false when the archive failed.
+    bool WriteRecordTag(const char* name)
+    {
+        if (Failed())
+            return false;
+        // Classes are told apart by their name; the same name usually comes
+        // at the same address, and a class numbered below the wide form
+        // takes the plain tag word.
+        for (const StoredClass& stored : m_storedClasses) {
+            if (stored.pName == name && stored.nNumber <= kLastWordClass && m_nNextNumber < kNumberLimit) {
+                WriteWord(static_cast<std::uint16_t>(kClassTag + stored.nNumber));
+                ++m_nNextNumber;
+                return true;
+            }
+        }
+        return WriteAnyRecordTag(name);
+    }
+    bool WriteAnyRecordTag(const char* name);
     // Reads a record's tag (and class header) and gives out its numbers;
     // false unless it starts an object of class className.
     bool ReadRecordTag(const char* className);
