@@ -6,15 +6,12 @@
 #include <cstddef>
 #include <string>
 
-// A small array of texts in the archive's string-array form: written when
-// storing, read when loading (left empty when the record is damaged).
+// A small array of texts in the archive's string-array form, read (left
+// empty when the record is damaged). Apart from ExchangeStrings, so that
+// the writing side stays small enough to be inlined into the records.
 template <class T>
-void ExchangeStrings(CArchive& ar, CSmallArray<T>& values)
+void ReadStrings(CArchive& ar, CSmallArray<T>& values)
 {
-    if (ar.IsStoring()) {
-        ar.WriteStrings(values);
-        return;
-    }
     values.clear();
     const std::size_t count = ar.ReadCount();
     values.reserve(count);
@@ -22,4 +19,14 @@ void ExchangeStrings(CArchive& ar, CSmallArray<T>& values)
         values.emplace_back(ar.ReadView());
     if (ar.Failed())
         values.clear();
+}
+
+// The same array written when storing, read when loading.
+template <class T>
+void ExchangeStrings(CArchive& ar, CSmallArray<T>& values)
+{
+    if (ar.IsStoring())
+        ar.WriteStrings(values);
+    else
+        ReadStrings(ar, values);
 }
