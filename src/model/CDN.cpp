@@ -68,6 +68,17 @@ std::string TypedValue(const std::string& value)
     return quoted + '"';
 }
 
+// The name the last CDN record of a load held.
+struct LastName final : CArchive::ReaderState {
+    std::vector<CRDNPtr> rdns;
+};
+
+// The content the shared table tells RDNs apart by.
+bool SameContent(const CRDN& a, const CRDN& b)
+{
+    return a.m_bGuessed == b.m_bGuessed && a.m_types == b.m_types && a.m_values == b.m_values;
+}
+
 } // namespace
 
 CDN::~CDN() = default;
@@ -356,9 +367,18 @@ void CDN::Serialize(CArchive& ar)
     }
     std::vector<std::unique_ptr<CRDN>> rdns;
     ar.ReadObjectArray(rdns);
+    // A file's names come in name order, so most share their parents with
+    // the name read before: a parent equal to that name's parent at the
+    // same level is the one the shared table lists, taken without a look-up.
+    std::vector<CRDNPtr>& previous = ar.GetReaderState<LastName>().rdns;
     m_rdns.clear();
     m_rdns.reserve(rdns.size());
-    for (auto& rdn : rdns)
-        m_rdns.emplace_back(std::move(rdn));
+    for (std::size_t e = 0; e < rdns.size(); ++e) {
+        if (e + 1 < rdns.size() && e + 1 < previous.size() && SameContent(*rdns[e], *previous[e]))
+            m_rdns.push_back(previous[e]);
+        else
+            m_rdns.emplace_back(std::move(rdns[e]));
+    }
     ShareParents();
+    previous = m_rdns;
 }

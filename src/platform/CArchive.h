@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 // The document file's binary encoding: little-endian words and longs,
@@ -286,6 +288,24 @@ public:
             ReadObjectArray(objects);
     }
 
+    // Loading: what one kind of reader keeps from one record to the next
+    // (the name read last, for example); made on first use, kept while the
+    // archive lives.
+    struct ReaderState {
+        virtual ~ReaderState() = default;
+    };
+    template <class T>
+        requires std::is_base_of_v<ReaderState, T>
+    T& GetReaderState()
+    {
+        for (const auto& [pType, pState] : m_readerStates) {
+            if (*pType == typeid(T))
+                return static_cast<T&>(*pState);
+        }
+        m_readerStates.emplace_back(&typeid(T), std::make_unique<T>());
+        return static_cast<T&>(*m_readerStates.back().second);
+    }
+
     // Writes the stored bytes to a temporary file beside path and renames it
     // over path, so a failed save leaves the previous file as it was. On
     // failure reason tells why: GetFaultText() when the archive failed, else
@@ -379,4 +399,5 @@ private:
     std::vector<StoredClass> m_storedClasses;
     // In the order of their numbers.
     std::vector<LoadedClass> m_loadedClasses;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<ReaderState>>> m_readerStates;
 };

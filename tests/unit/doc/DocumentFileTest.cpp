@@ -5,6 +5,7 @@
 #include "../model/ExpectSameEntry.h"
 #include "../platform/FileBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -199,6 +200,29 @@ TEST_F(DocumentFile, RoundTripKeepsEverythingStored)
     EXPECT_EQ(loaded.GetPathName(), path);
     // The same bytes come out again.
     EXPECT_EQ(Serialized(loaded), TempDir::Read(path));
+}
+
+TEST_F(DocumentFile, LoadedNamesShareTheirRDNsAsTheInsertedOnesDo)
+{
+    FillRichDocument(*m_doc);
+    m_doc->InsertEntry(MakeEntry("cn=Ann,o=Other,c=SE", {}), false, false);
+    m_doc->InsertEntry(MakeEntry("ou=A,o=Other,c=SE", {}), false, false);
+    ASSERT_TRUE(m_doc->SaveDocument(Path("shared.qor")));
+    CQuorDoc loaded;
+    ASSERT_TRUE(loaded.LoadDocument(Path("shared.qor")));
+    ASSERT_EQ(loaded.m_nEntries, m_doc->m_nEntries);
+    // Two RDNs at one level are one object in the loaded document exactly
+    // when they are in the inserted one (parents shared, own RDNs not).
+    const auto same = [](const CQuorDoc& doc, int a, int b, int level) {
+        return &doc.m_entries[a]->m_dn[level] == &doc.m_entries[b]->m_dn[level];
+    };
+    for (int a = 0; a < m_doc->m_nEntries; ++a) {
+        for (int b = 0; b < m_doc->m_nEntries; ++b) {
+            const int levels = std::min(m_doc->m_entries[a]->m_dn.GetSize(), m_doc->m_entries[b]->m_dn.GetSize());
+            for (int level = 0; level < levels; ++level)
+                EXPECT_EQ(same(loaded, a, b, level), same(*m_doc, a, b, level)) << a << " " << b << " " << level;
+        }
+    }
 }
 
 TEST_F(DocumentFile, LongValuesRoundTrip)
