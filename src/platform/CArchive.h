@@ -219,6 +219,14 @@ public:
         return object;
     }
 
+    // Reads the tag (and class header) of one object record of class T,
+    // whose data the caller then reads itself; false on failure.
+    template <class T>
+    bool ReadObjectTagOf()
+    {
+        return ReadRecordTag(T::ClassName());
+    }
+
     template <class T>
     void WriteObjectArray(const std::vector<std::unique_ptr<T>>& objects)
     {

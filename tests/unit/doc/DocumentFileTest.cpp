@@ -311,6 +311,8 @@ struct CorruptCase {
     const char* name;
     std::string from;
     std::string to;
+    // The last occurrence is replaced instead of the first.
+    bool bLast = false;
 };
 
 class CorruptFile : public DocumentFile, public ::testing::WithParamInterface<CorruptCase> {};
@@ -319,8 +321,9 @@ TEST_P(CorruptFile, FailsTheOpen)
 {
     m_doc->InsertEntry(MakeEntry("c=SE", {{"objectClass", {"country"}}}), false, false);
     m_doc->InsertEntry(MakeEntry("o=T,c=SE", {{"o", {"T"}}}), false, false);
+    m_doc->InsertEntry(MakeEntry("cn=X,o=T,c=SE"), false, false);
     std::string bytes = Serialized(*m_doc);
-    const std::size_t at = bytes.find(GetParam().from);
+    const std::size_t at = GetParam().bLast ? bytes.rfind(GetParam().from) : bytes.find(GetParam().from);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, GetParam().from.size(), GetParam().to);
     TempDir::Write(Path("bad.qor"), bytes);
@@ -343,7 +346,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"reference_tag", std::string("\x03\x80", 2), std::string("\x02\x00", 2)},
                       CorruptCase{"null_object", std::string("\x03\x80", 2), std::string("\x00\x00", 2)},
                       CorruptCase{"rdn_with_more_types_than_values", std::string("\x01\x00\x01o\x00\x00\x01\x00", 8),
-                                  std::string("\x02\x00\x01o\x01x\x00\x00\x01\x00", 10)}),
+                                  std::string("\x02\x00\x01o\x01x\x00\x00\x01\x00", 10)},
+                      CorruptCase{"parent_rdn_with_more_types_than_values",
+                                  std::string("\x01\x00\x01"
+                                              "c\x00\x00\x01\x00",
+                                              8),
+                                  std::string("\x02\x00\x01"
+                                              "c\x01x\x00\x00\x01\x00",
+                                              10),
+                                  true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct InconsistentCase {
