@@ -285,7 +285,7 @@ CArchive::LoadedClass* CArchive::FindLoadedClass(std::uint32_t nNumber)
     return &*found;
 }
 
-bool CArchive::ReadRecordTag(const char* className)
+bool CArchive::ReadAnyRecordTag(const char* className)
 {
     const std::uint16_t tag = ReadWord();
     if (Failed())

@@ -389,7 +389,26 @@ private:
     bool WriteAnyRecordTag(const char* name);
     // Reads a record's tag (and class header) and gives out its numbers;
     // false unless it starts an object of class className.
-    bool ReadRecordTag(const char* className);
+    bool ReadRecordTag(const char* className)
+    {
+        // Most records are of a class read before, last found equal to the
+        // same name: the word tag finds it among the few classes.
+        if (!Failed() && Remaining() >= 2 && m_nNextNumber < kNumberLimit) {
+            const std::uint32_t tag = static_cast<std::uint8_t>(m_bytes[m_pos]) |
+                                      (static_cast<std::uint8_t>(m_bytes[m_pos + 1]) << 8);
+            // Class 1 to kLastWordClass; anything else goes the long way.
+            const std::uint32_t nClass = tag - kClassTag;
+            for (const LoadedClass& loaded : m_loadedClasses) {
+                if (loaded.nNumber == nClass && nClass - 1 < kLastWordClass && loaded.pMatched == className) {
+                    m_pos += 2;
+                    ++m_nNextNumber;
+                    return true;
+                }
+            }
+        }
+        return ReadAnyRecordTag(className);
+    }
+    bool ReadAnyRecordTag(const char* className);
     LoadedClass* FindLoadedClass(std::uint32_t nNumber);
 
     Mode m_mode;
