@@ -94,6 +94,9 @@ int CQuorDoc::GetRowWidth() const
 void CQuorDoc::RecalcRowWidth()
 {
     m_nRowWidth = 0;
-    for (const auto& pEntry : m_entries)
-        m_nRowWidth = std::max(m_nRowWidth, ToShort(FormatListRow(pEntry.get()).size()));
+    // Only rows that may be wider than the widest so far are formatted.
+    for (const auto& pEntry : m_entries) {
+        if (ToShort(ListRowLengthBound(*pEntry)) > m_nRowWidth)
+            m_nRowWidth = std::max(m_nRowWidth, ToShort(FormatListRow(pEntry.get()).size()));
+    }
 }

@@ -1,5 +1,7 @@
 #include "model/CAttribType.h"
 
+#include <array>
+#include <cstddef>
 #include <mutex>
 #include <unordered_set>
 
@@ -28,6 +30,8 @@ CAttribType::CAttribType(const std::string& text) : m_pText(Intern(text)) {}
 
 CAttribType::CAttribType(const char* text) : m_pText(Intern(text)) {}
 
+CAttribType::CAttribType(std::string_view text) : m_pText(Intern(text)) {}
+
 CAttribType& CAttribType::operator=(const std::string& text)
 {
     m_pText = Intern(text);
@@ -40,9 +44,21 @@ CAttribType& CAttribType::operator=(const char* text)
     return *this;
 }
 
-const std::string* CAttribType::Intern(const std::string& text)
+const std::string* CAttribType::Intern(std::string_view text)
 {
+    // A document repeats a few types over and over: each thread remembers
+    // the texts it found last, in slots by length and end characters, and
+    // looks there before it takes the table's lock.
+    thread_local std::array<const std::string*, 64> recent {};
+    const std::size_t slot =
+        text.empty() ? 0
+                     : (text.size() * 7 + static_cast<unsigned char>(text.front()) * 3 +
+                        static_cast<unsigned char>(text.back())) % recent.size();
+    if (const std::string* const pSeen = recent[slot]; pSeen != nullptr && *pSeen == text)
+        return pSeen;
     TypeTable& table = Table();
     const std::lock_guard<std::mutex> lock(table.mutex);
-    return &*table.names.insert(text).first;
+    const std::string* const pText = &*table.names.emplace(text).first;
+    recent[slot] = pText;
+    return pText;
 }

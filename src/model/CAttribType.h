@@ -12,6 +12,8 @@ public:
     CAttribType();
     CAttribType(const std::string& text);
     CAttribType(const char* text);
+    // Explicit, so that a comparison with a view never takes this way.
+    explicit CAttribType(std::string_view text);
     CAttribType& operator=(const std::string& text);
     CAttribType& operator=(const char* text);
 
@@ -33,7 +35,7 @@ public:
     friend auto operator<=>(const CAttribType& a, const std::string& b) { return *a.m_pText <=> b; }
 
 private:
-    static const std::string* Intern(const std::string& text);
+    static const std::string* Intern(std::string_view text);
 
     const std::string* m_pText;
 };

@@ -11,7 +11,7 @@ void CAttribValues::Serialize(CArchive& ar)
     if (ar.IsStoring())
         ar.WriteString(m_strType);
     else
-        m_strType = ar.ReadString();
+        m_strType = CAttribType(ar.ReadView());
     ExchangeStrings(ar, m_values);
 }
 

@@ -9,7 +9,7 @@ class CArchive;
 
 // One attribute type with its values (directory text, in the order received).
 // Entries hold their attributes by value and the document file stores them
-// as object records (CObjectRecord), so no class pointer is kept in each.
+// as object records (CArchive::WriteRecord), so no class pointer is kept in each.
 class CAttribValues {
 public:
     static const char* ClassName() { return "CAttribValues"; }

@@ -1,6 +1,7 @@
 #include "model/CDN.h"
 
 #include "model/Charset.h"
+#include "model/ExchangeStrings.h"
 #include "platform/CArchive.h"
 
 #include <algorithm>
@@ -67,6 +68,49 @@ std::string TypedValue(const std::string& value)
     }
     return quoted + '"';
 }
+
+// The name the last CDN record of a load held.
+struct LastName final : CArchive::ReaderState {
+    std::vector<CRDNPtr> rdns;
+};
+
+// A CRDN record's fields as views into the archive's bytes, read as
+// CRDN::Serialize reads them: a parent that the previous name holds too
+// needs no RDN of its own.
+struct RDNFields {
+    CSmallArray<std::string_view> types;
+    std::int16_t bGuessed = 0;
+    CSmallArray<std::string_view> values;
+
+    void Read(CArchive& ar)
+    {
+        ReadStrings(ar, types);
+        bGuessed = ar.ReadShort();
+        ReadStrings(ar, values);
+        if (types.size() != values.size())
+            ar.SetFailed();
+    }
+    // The content the shared table tells RDNs apart by.
+    bool Matches(const CRDN& rdn) const
+    {
+        return bGuessed == rdn.m_bGuessed &&
+               std::equal(types.begin(), types.end(), rdn.m_types.begin(), rdn.m_types.end(),
+                          [](std::string_view a, const CAttribType& b) { return a == std::string_view(b); }) &&
+               std::equal(values.begin(), values.end(), rdn.m_values.begin(), rdn.m_values.end());
+    }
+    std::unique_ptr<CRDN> Make() const
+    {
+        auto rdn = std::make_unique<CRDN>();
+        rdn->m_types.reserve(types.size());
+        for (const std::string_view type : types)
+            rdn->m_types.emplace_back(type);
+        rdn->m_bGuessed = bGuessed;
+        rdn->m_values.reserve(values.size());
+        for (const std::string_view value : values)
+            rdn->m_values.emplace_back(value);
+        return rdn;
+    }
+};
 
 } // namespace
 
@@ -356,11 +400,34 @@ void CDN::Serialize(CArchive& ar)
             ar.WriteObject(const_cast<CRDN&>(*rdn));
         return;
     }
-    std::vector<std::unique_ptr<CRDN>> rdns;
-    ar.ReadObjectArray(rdns);
+    // A file's names come in name order, so most share their parents with
+    // the name read before: a parent equal to that name's parent at the
+    // same level is the one the shared table lists, taken without a look-up.
+    std::vector<CRDNPtr>& previous = ar.GetReaderState<LastName>().rdns;
+    const std::size_t count = ar.ReadCount();
     m_rdns.clear();
-    m_rdns.reserve(rdns.size());
-    for (auto& rdn : rdns)
-        m_rdns.emplace_back(std::move(rdn));
+    // Names are a few levels deep: a damaged count cannot reserve much.
+    m_rdns.reserve(std::min<std::size_t>(count, 16));
+    RDNFields fields;
+    for (std::size_t e = 0; e < count && !ar.Failed(); ++e) {
+        if (e + 1 < count && e + 1 < previous.size()) {
+            if (!ar.ReadObjectTagOf<CRDN>())
+                break;
+            fields.Read(ar);
+            if (ar.Failed())
+                break;
+            if (fields.Matches(*previous[e]))
+                m_rdns.push_back(previous[e]);
+            else
+                m_rdns.emplace_back(fields.Make());
+        } else if (auto rdn = ar.ReadObjectOf<CRDN>()) {
+            m_rdns.emplace_back(std::move(rdn));
+        }
+    }
+    if (ar.Failed()) {
+        m_rdns.clear();
+        return;
+    }
     ShareParents();
+    previous = m_rdns;
 }

@@ -12,7 +12,7 @@ class CArchive;
 // One directory entry: its name, its attributes, when the object was made
 // and whether its own RDN is named by "cn". A document holds thousands, so
 // an entry keeps no class pointer: the file stores it through an object
-// record (CObjectRecord), and the small fields share one word.
+// record (CArchive::WriteRecord), and the small fields share one word.
 class CEntry {
 public:
     CEntry();

@@ -13,7 +13,7 @@
 //
 // The names of a document's entries repeat their parents' RDNs, so names
 // share them through CRDNPtr; a copy of an RDN is a new, unshared one.
-class CRDN : public CObject {
+class CRDN final : public CObject {
 public:
     CRDN() = default;
     CRDN(const CRDN& other);

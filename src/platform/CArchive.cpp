@@ -4,17 +4,15 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <utility>
 
 namespace {
 
 constexpr std::uint16_t kNewClassTag = 0xFFFF;
-constexpr std::uint16_t kClassTag = 0x8000;
 constexpr std::uint16_t kWideTag = 0x7FFF;
 constexpr std::uint32_t kWideClassTag = 0x80000000;
-// The highest class number the tag word holds.
-constexpr std::uint32_t kLastWordClass = 0x7FFE;
 // The room a storing archive takes first.
 constexpr std::size_t kFirstRoom = 4096;
 
@@ -57,28 +55,31 @@ const char* CArchive::GetFaultText() const
 
 // ---------------------------------------------------------------- writing
 
-const std::string& CArchive::GetBytes() const
+std::string CArchive::GetBytes() const
 {
     if (m_mode == store)
-        m_bytes.resize(m_pos);
+        return std::string(StoredBytes());
     return m_bytes;
 }
 
 void CArchive::MakeRoom(std::size_t n)
 {
-    m_bytes.resize(std::max({m_pos + n, 2 * m_bytes.size(), kFirstRoom}));
+    const std::size_t room = std::max({m_pos + n, 2 * m_nRoom, kFirstRoom});
+    char* const grown = static_cast<char*>(std::realloc(m_pOut.get(), room));
+    if (!grown)
+        throw std::bad_alloc();
+    static_cast<void>(m_pOut.release());
+    m_pOut.reset(grown);
+    m_nRoom = room;
 }
 
-void CArchive::WriteString(std::string_view value)
+void CArchive::WriteLongString(std::string_view value)
 {
     if (Failed())
         return;
     const std::size_t length = value.size();
     char* out = nullptr;
-    if (length < 0xFF) {
-        out = Grow(1 + length);
-        *out++ = static_cast<char>(length);
-    } else if (length < 0xFFFF) {
+    if (length < 0xFFFF) {
         out = Grow(3 + length);
         *out++ = '\xFF';
         *out++ = static_cast<char>(length & 0xFF);
@@ -95,17 +96,7 @@ void CArchive::WriteString(std::string_view value)
         Fail(stringTooLong);
         return;
     }
-    if (length > 0)
-        std::memcpy(out, value.data(), length);
-}
-
-void CArchive::WriteCount(std::size_t count)
-{
-    if (count > 0xFFFF) {
-        Fail(tooManyItems);
-        return;
-    }
-    WriteWord(static_cast<std::uint16_t>(count));
+    std::memcpy(out, value.data(), length);
 }
 
 void CArchive::WriteStringArray(const std::vector<std::string>& values)
@@ -254,13 +245,10 @@ void CArchive::WriteClassTag(std::uint32_t nClass)
     }
 }
 
-void CArchive::WriteObject(CObject& object)
+bool CArchive::WriteAnyRecordTag(const char* name)
 {
     if (Failed())
-        return;
-    const char* name = object.GetClassName();
-    // Classes are told apart by their name; the same name usually comes at
-    // the same address.
+        return false;
     const StoredClass* pClass = nullptr;
     for (const StoredClass& stored : m_storedClasses) {
         if (stored.pName == name) {
@@ -277,7 +265,7 @@ void CArchive::WriteObject(CObject& object)
     } else {
         const std::uint32_t nClass = m_nNextNumber;
         if (!NextNumber())
-            return;
+            return false;
         m_storedClasses.push_back({name, name, nClass});
         const std::size_t length = std::strlen(name);
         WriteWord(kNewClassTag);
@@ -285,9 +273,7 @@ void CArchive::WriteObject(CObject& object)
         WriteWord(static_cast<std::uint16_t>(length));
         std::memcpy(Grow(length), name, length);
     }
-    if (!NextNumber())
-        return;
-    object.Serialize(*this);
+    return NextNumber();
 }
 
 CArchive::LoadedClass* CArchive::FindLoadedClass(std::uint32_t nNumber)
@@ -299,7 +285,7 @@ CArchive::LoadedClass* CArchive::FindLoadedClass(std::uint32_t nNumber)
     return &*found;
 }
 
-bool CArchive::ReadRecordTag(const char* className)
+bool CArchive::ReadAnyRecordTag(const char* className)
 {
     const std::uint16_t tag = ReadWord();
     if (Failed())
@@ -358,7 +344,7 @@ bool CArchive::SaveToFile(const std::string& path, std::string& reason) const
         return false;
     }
     int nError = 0;
-    if (CAtomicFile::Replace(path, GetBytes(), nError) == CAtomicFile::replaced) {
+    if (CAtomicFile::Replace(path, StoredBytes(), nError) == CAtomicFile::replaced) {
         reason.clear();
         return true;
     }

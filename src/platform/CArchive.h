@@ -1,14 +1,17 @@
 #pragma once
 
 #include "platform/CObject.h"
-#include "platform/CObjectRecord.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 // The document file's binary encoding: little-endian words and longs,
@@ -44,6 +47,10 @@ public:
     static constexpr std::uint16_t kLastSchema = 2;
     // Class and object numbers stay below this one.
     static constexpr std::uint32_t kNumberLimit = 0x7FFFFFFF;
+    // The tag word of an object of class k is kClassTag + k, for k up to
+    // kLastWordClass.
+    static constexpr std::uint16_t kClassTag = 0x8000;
+    static constexpr std::uint32_t kLastWordClass = 0x7FFE;
 
     // What failed first: the data read (or the caller's own check), or a
     // limit of the encoding while storing.
@@ -66,8 +73,8 @@ public:
     // the data could not be written.
     const char* GetFaultText() const;
 
-    // The bytes written so far (storing).
-    const std::string& GetBytes() const;
+    // The bytes written so far (storing), or the bytes to read (loading).
+    std::string GetBytes() const;
     // True when every byte was read (loading).
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
 
@@ -96,8 +103,27 @@ public:
         out[2] = static_cast<char>((bits >> 16) & 0xFF);
         out[3] = static_cast<char>(bits >> 24);
     }
-    void WriteString(std::string_view value);
-    void WriteCount(std::size_t count);
+    // Inline for the short strings that most values are.
+    void WriteString(std::string_view value)
+    {
+        const std::size_t length = value.size();
+        if (length >= 0xFF || Failed()) {
+            WriteLongString(value);
+            return;
+        }
+        char* out = Grow(1 + length);
+        *out = static_cast<char>(length);
+        if (length > 0)
+            std::memcpy(out + 1, value.data(), length);
+    }
+    void WriteCount(std::size_t count)
+    {
+        if (count > 0xFFFF) {
+            Fail(tooManyItems);
+            return;
+        }
+        WriteWord(static_cast<std::uint16_t>(count));
+    }
     void WriteStringArray(const std::vector<std::string>& values);
     void WriteWordArray(const std::vector<std::int16_t>& values);
 
@@ -127,23 +153,67 @@ public:
         return static_cast<std::int32_t>(bits);
     }
     std::string ReadString();
+    // The next string as a view into the bytes read, valid while the
+    // archive lives: what is made from it needs no string in between.
+    std::string_view ReadView()
+    {
+        std::string_view value;
+        ReadStringView(value);
+        return value;
+    }
     std::size_t ReadCount();
     std::vector<std::string> ReadStringArray();
     std::vector<std::int16_t> ReadWordArray();
 
     // One object record: the class header the first time a class appears,
-    // then the object's own data through its Serialize.
-    void WriteObject(CObject& object);
-    // The same for a T that need not be a CObject (T has ClassName() and
-    // Serialize): the rest of such a T is written through an object record.
+    // then the object's own data through its Serialize (called directly
+    // when T is final).
+    template <class T>
+        requires std::is_base_of_v<CObject, T>
+    void WriteObject(T& object)
+    {
+        if (WriteRecordTag(object.GetClassName()))
+            object.Serialize(*this);
+    }
+
+    // The same for a T that need not be a CObject: T has ClassName() and
+    // Serialize, and keeps no class pointer of its own.
     template <class T>
     void WriteRecord(T& object)
     {
         if constexpr (std::is_base_of_v<CObject, T>) {
             WriteObject(object);
-        } else {
-            CObjectRecord<T> record(object);
-            WriteObject(record);
+        } else if (WriteRecordTag(T::ClassName())) {
+            object.Serialize(*this);
+        }
+    }
+
+    // A counted array of texts (anything that views as one), the short
+    // ones all in room taken at once.
+    template <class TRange>
+    void WriteStrings(const TRange& values)
+    {
+        std::size_t total = 2;
+        bool bShort = values.size() <= 0xFFFF;
+        for (const auto& value : values) {
+            const std::size_t length = std::string_view(value).size();
+            bShort = bShort && length < 0xFF;
+            total += 1 + length;
+        }
+        if (!bShort || Failed()) {
+            WriteCount(values.size());
+            for (const auto& value : values)
+                WriteString(value);
+            return;
+        }
+        char* out = Grow(total);
+        *out++ = static_cast<char>(values.size() & 0xFF);
+        *out++ = static_cast<char>(values.size() >> 8);
+        for (const auto& value : values) {
+            const std::string_view text(value);
+            *out++ = static_cast<char>(text.size());
+            std::memcpy(out, text.data(), text.size());
+            out += text.size();
         }
     }
 
@@ -159,6 +229,14 @@ public:
         if (Failed())
             return nullptr;
         return object;
+    }
+
+    // Reads the tag (and class header) of one object record of class T,
+    // whose data the caller then reads itself; false on failure.
+    template <class T>
+    bool ReadObjectTagOf()
+    {
+        return ReadRecordTag(T::ClassName());
     }
 
     template <class T>
@@ -258,6 +336,24 @@ public:
             objects.clear();
     }
 
+    // Loading: what one kind of reader keeps from one record to the next
+    // (the name read last, for example); made on first use, kept while the
+    // archive lives.
+    struct ReaderState {
+        virtual ~ReaderState() = default;
+    };
+    template <class T>
+        requires std::is_base_of_v<ReaderState, T>
+    T& GetReaderState()
+    {
+        for (const auto& [pType, pState] : m_readerStates) {
+            if (*pType == typeid(T))
+                return static_cast<T&>(*pState);
+        }
+        m_readerStates.emplace_back(&typeid(T), std::make_unique<T>());
+        return static_cast<T&>(*m_readerStates.back().second);
+    }
+
     // Writes the stored bytes to a temporary file beside path and renames it
     // over path, so a failed save leaves the previous file as it was. On
     // failure reason tells why: GetFaultText() when the archive failed, else
@@ -265,6 +361,11 @@ public:
     bool SaveToFile(const std::string& path, std::string& reason) const;
 
 private:
+    // The storing buffer's room is taken with realloc, which neither clears
+    // it nor, for a large buffer, copies it.
+    struct FreeBuffer {
+        void operator()(char* p) const { std::free(p); }
+    };
     struct StoredClass {
         const char* pName;
         std::string name;
@@ -282,13 +383,15 @@ private:
     // Storing: room for n more bytes at the end of what is written.
     char* Grow(std::size_t n)
     {
-        if (n > m_bytes.size() - m_pos)
+        if (n > m_nRoom - m_pos)
             MakeRoom(n);
-        char* out = m_bytes.data() + m_pos;
+        char* out = m_pOut.get() + m_pos;
         m_pos += n;
         return out;
     }
+    std::string_view StoredBytes() const { return {m_pOut.get(), m_pos}; }
     void MakeRoom(std::size_t n);
+    void WriteLongString(std::string_view value);
     // Loading: the next n bytes, or null (and failed) when fewer remain.
     const char* Take(std::size_t n)
     {
@@ -305,17 +408,57 @@ private:
     void ReadWordArrayInto(std::vector<std::int16_t>& values);
     bool NextNumber();
     void WriteClassTag(std::uint32_t nClass);
+    // Writes a record's tag (and class header the first time) and gives out
+    // its numbers; false when the archive failed.
+    bool WriteRecordTag(const char* name)
+    {
+        if (Failed())
+            return false;
+        // Classes are told apart by their name; the same name usually comes
+        // at the same address, and a class numbered below the wide form
+        // takes the plain tag word.
+        for (const StoredClass& stored : m_storedClasses) {
+            if (stored.pName == name && stored.nNumber <= kLastWordClass && m_nNextNumber < kNumberLimit) {
+                WriteWord(static_cast<std::uint16_t>(kClassTag + stored.nNumber));
+                ++m_nNextNumber;
+                return true;
+            }
+        }
+        return WriteAnyRecordTag(name);
+    }
+    bool WriteAnyRecordTag(const char* name);
     // Reads a record's tag (and class header) and gives out its numbers;
     // false unless it starts an object of class className.
-    bool ReadRecordTag(const char* className);
+    bool ReadRecordTag(const char* className)
+    {
+        // Most records are of a class read before, last found equal to the
+        // same name: the word tag finds it among the few classes.
+        if (!Failed() && Remaining() >= 2 && m_nNextNumber < kNumberLimit) {
+            const std::uint32_t tag = static_cast<std::uint8_t>(m_bytes[m_pos]) |
+                                      (static_cast<std::uint8_t>(m_bytes[m_pos + 1]) << 8);
+            // Class 1 to kLastWordClass; anything else goes the long way.
+            const std::uint32_t nClass = tag - kClassTag;
+            for (const LoadedClass& loaded : m_loadedClasses) {
+                if (loaded.nNumber == nClass && nClass - 1 < kLastWordClass && loaded.pMatched == className) {
+                    m_pos += 2;
+                    ++m_nNextNumber;
+                    return true;
+                }
+            }
+        }
+        return ReadAnyRecordTag(className);
+    }
+    bool ReadAnyRecordTag(const char* className);
     LoadedClass* FindLoadedClass(std::uint32_t nNumber);
 
     Mode m_mode;
     std::uint16_t m_nSchema;
     Fault m_fault = noFault;
-    // Storing: the bytes written, then spare room that GetBytes() cuts off.
+    // Storing: the bytes written, then spare room, m_nRoom bytes in all.
+    std::unique_ptr<char, FreeBuffer> m_pOut;
+    std::size_t m_nRoom = 0;
     // Loading: the bytes to read.
-    mutable std::string m_bytes;
+    std::string m_bytes;
     // Storing: how many bytes are written. Loading: the next one to read.
     std::size_t m_pos = 0;
     // Numbers shared by classes and objects, counting from 1.
@@ -323,4 +466,5 @@ private:
     std::vector<StoredClass> m_storedClasses;
     // In the order of their numbers.
     std::vector<LoadedClass> m_loadedClasses;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<ReaderState>>> m_readerStates;
 };

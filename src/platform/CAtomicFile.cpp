@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -19,7 +22,7 @@ std::string DirectoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteAll(int fd, std::string_view bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -48,20 +51,36 @@ int CreateTemp(const std::string& path, std::string& tempPath)
     return -1;
 }
 
+// The replaced file's blocks are freed when its last descriptor closes,
+// which may wait for the disk to discard them: a thread of its own closes
+// it, so the save does not wait. One at a time; the process's end waits
+// for the last.
+void CloseInBackground(int fd)
+{
+    static std::mutex mutex;
+    static std::future<void> closing;
+    const std::lock_guard<std::mutex> lock(mutex);
+    try {
+        closing = std::async(std::launch::async, [fd] { ::close(fd); });
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 } // namespace
 
-bool CAtomicFile::WriteFile(const std::string& path, const std::string& bytes)
+bool CAtomicFile::WriteFile(const std::string& path, std::string_view bytes)
 {
     return Replace(path, bytes) == replaced;
 }
 
-CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::string& bytes)
+CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_view bytes)
 {
     int nError = 0;
     return Replace(path, bytes, nError);
 }
 
-CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::string& bytes, int& nError)
+CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_view bytes, int& nError)
 {
     std::string tempPath;
     const int fd = CreateTemp(path, tempPath);
@@ -79,12 +98,19 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::str
     // A replaced file keeps its permissions.
     struct stat old {};
     bool ok = true;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    const bool bReplacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (bReplacing)
         ok = step(::fchmod(fd, old.st_mode & 07777) == 0);
     ok = ok && step(WriteAll(fd, bytes)) && step(::fsync(fd) == 0);
     ok = step(::close(fd) == 0) && ok;
+    // Held open, the file the rename replaces is freed only when it closes.
+    const int oldFd = ok && bReplacing && old.st_nlink == 1
+                          ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
+                          : -1;
     ok = ok && step(::rename(tempPath.c_str(), path.c_str()) == 0);
     if (!ok) {
+        if (oldFd >= 0)
+            ::close(oldFd);
         ::unlink(tempPath.c_str());
         return notWritten;
     }
@@ -94,6 +120,8 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::str
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    if (oldFd >= 0)
+        CloseInBackground(oldFd);
     return replaced;
 }
 
@@ -102,11 +130,17 @@ bool CAtomicFile::ReadFile(const std::string& path, std::string& bytes)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::string content;
-    char buffer[65536];
+    // Read straight into room for the size the file has now, one byte more
+    // to see its end; a file that grows meanwhile gets more room.
+    struct stat st {};
+    const std::size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    std::string content(expected + 1, '\0');
+    std::size_t done = 0;
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (done == content.size())
+            content.resize(2 * content.size() + 65536);
+        const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -115,10 +149,12 @@ bool CAtomicFile::ReadFile(const std::string& path, std::string& bytes)
         }
         if (n == 0)
             break;
-        content.append(buffer, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (ok)
+    if (ok) {
+        content.resize(done);
         bytes = std::move(content);
+    }
     return ok;
 }

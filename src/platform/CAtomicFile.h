@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Replaces a file's content all at once: the bytes go to a new file beside
 // it, are flushed to disk and renamed over the old one, so a reader sees
@@ -14,12 +15,12 @@ public:
 
     // False when any step fails; the temporary file is then removed and the
     // old file left as it was.
-    static bool WriteFile(const std::string& path, const std::string& bytes);
+    static bool WriteFile(const std::string& path, std::string_view bytes);
     // The same, telling which step failed.
-    static Result Replace(const std::string& path, const std::string& bytes);
+    static Result Replace(const std::string& path, std::string_view bytes);
     // The same; nError: the system's error number of the step that failed
     // (0 when the file was replaced).
-    static Result Replace(const std::string& path, const std::string& bytes, int& nError);
+    static Result Replace(const std::string& path, std::string_view bytes, int& nError);
     // Reads a whole regular file; false when it cannot be read.
     static bool ReadFile(const std::string& path, std::string& bytes);
 };

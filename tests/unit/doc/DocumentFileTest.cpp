@@ -5,6 +5,7 @@
 #include "../model/ExpectSameEntry.h"
 #include "../platform/FileBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -201,6 +202,29 @@ TEST_F(DocumentFile, RoundTripKeepsEverythingStored)
     EXPECT_EQ(Serialized(loaded), TempDir::Read(path));
 }
 
+TEST_F(DocumentFile, LoadedNamesShareTheirRDNsAsTheInsertedOnesDo)
+{
+    FillRichDocument(*m_doc);
+    m_doc->InsertEntry(MakeEntry("cn=Ann,o=Other,c=SE", {}), false, false);
+    m_doc->InsertEntry(MakeEntry("ou=A,o=Other,c=SE", {}), false, false);
+    ASSERT_TRUE(m_doc->SaveDocument(Path("shared.qor")));
+    CQuorDoc loaded;
+    ASSERT_TRUE(loaded.LoadDocument(Path("shared.qor")));
+    ASSERT_EQ(loaded.m_nEntries, m_doc->m_nEntries);
+    // Two RDNs at one level are one object in the loaded document exactly
+    // when they are in the inserted one (parents shared, own RDNs not).
+    const auto same = [](const CQuorDoc& doc, int a, int b, int level) {
+        return &doc.m_entries[a]->m_dn[level] == &doc.m_entries[b]->m_dn[level];
+    };
+    for (int a = 0; a < m_doc->m_nEntries; ++a) {
+        for (int b = 0; b < m_doc->m_nEntries; ++b) {
+            const int levels = std::min(m_doc->m_entries[a]->m_dn.GetSize(), m_doc->m_entries[b]->m_dn.GetSize());
+            for (int level = 0; level < levels; ++level)
+                EXPECT_EQ(same(loaded, a, b, level), same(*m_doc, a, b, level)) << a << " " << b << " " << level;
+        }
+    }
+}
+
 TEST_F(DocumentFile, LongValuesRoundTrip)
 {
     const std::string huge(70000, 'v');
@@ -287,6 +311,8 @@ struct CorruptCase {
     const char* name;
     std::string from;
     std::string to;
+    // The last occurrence is replaced instead of the first.
+    bool bLast = false;
 };
 
 class CorruptFile : public DocumentFile, public ::testing::WithParamInterface<CorruptCase> {};
@@ -295,8 +321,9 @@ TEST_P(CorruptFile, FailsTheOpen)
 {
     m_doc->InsertEntry(MakeEntry("c=SE", {{"objectClass", {"country"}}}), false, false);
     m_doc->InsertEntry(MakeEntry("o=T,c=SE", {{"o", {"T"}}}), false, false);
+    m_doc->InsertEntry(MakeEntry("cn=X,o=T,c=SE"), false, false);
     std::string bytes = Serialized(*m_doc);
-    const std::size_t at = bytes.find(GetParam().from);
+    const std::size_t at = GetParam().bLast ? bytes.rfind(GetParam().from) : bytes.find(GetParam().from);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, GetParam().from.size(), GetParam().to);
     TempDir::Write(Path("bad.qor"), bytes);
@@ -319,7 +346,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"reference_tag", std::string("\x03\x80", 2), std::string("\x02\x00", 2)},
                       CorruptCase{"null_object", std::string("\x03\x80", 2), std::string("\x00\x00", 2)},
                       CorruptCase{"rdn_with_more_types_than_values", std::string("\x01\x00\x01o\x00\x00\x01\x00", 8),
-                                  std::string("\x02\x00\x01o\x01x\x00\x00\x01\x00", 10)}),
+                                  std::string("\x02\x00\x01o\x01x\x00\x00\x01\x00", 10)},
+                      CorruptCase{"parent_rdn_with_more_types_than_values",
+                                  std::string("\x01\x00\x01"
+                                              "c\x00\x00\x01\x00",
+                                              8),
+                                  std::string("\x02\x00\x01"
+                                              "c\x01x\x00\x00\x01\x00",
+                                              10),
+                                  true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct InconsistentCase {
