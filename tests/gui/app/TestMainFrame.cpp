@@ -117,6 +117,8 @@ private slots:
     void findOverLdapsWithTheConfiguredCAFile();
     void clearDocumentAndDeleteEntryAsk();
     void saveAndReopenGiveTheSameRows();
+    void refusedOpenAdoptsNoPath_data();
+    void refusedOpenAdoptsNoPath();
     void writeTextfile();
     void exportLdif();
     void placementIsWrittenAndRestored();
@@ -885,6 +887,67 @@ void TestMainFrame::saveAndReopenGiveTheSameRows()
     Run(f, kFileOpen);
     QVERIFY(answerer.Texts().last().startsWith(QStringLiteral("Can't open the document")));
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::refusedOpenAdoptsNoPath_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text file") << QByteArray("Dear reader,\nthis is no document.\n");
+    QFile crafted(QStringLiteral(QUOR_SOURCE_DIR "/tests/fuzz/regressions/document/"
+                                 "highest-level-and-indent-step-0x7fff.qor"));
+    QVERIFY(crafted.open(QIODevice::ReadOnly));
+    QTest::newRow("crafted document") << crafted.readAll();
+}
+
+// A file the document refuses ("Can't read the document.") leaves an
+// untitled document: its name is not taken, the recent files no longer
+// offer it, and Save asks for a name instead of writing over it.
+void TestMainFrame::refusedOpenAdoptsNoPath()
+{
+    QFETCH(QByteArray, bytes);
+    const QString good = m_dir.filePath(QStringLiteral("good.qor"));
+    const QString refused = m_dir.filePath(QStringLiteral("refused.qor"));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    shell.doc.InsertEntry(viewtest::MakeEntry("cn=Ann,o=Tekra,c=SE"), true, true);
+    QVERIFY(shell.doc.SaveDocument(refused.toStdString()));
+    QVERIFY(shell.doc.SaveDocument(good.toStdString()));
+    QVERIFY(f.OpenDocumentFile(refused));
+    QVERIFY(f.OpenDocumentFile(good));
+    QCOMPARE(f.windowTitle(), QStringLiteral("good.qor - Quor"));
+    QCOMPARE(Ini("Recent File List", "File2"), refused.toStdString());
+
+    // The second recent file is no document any more.
+    {
+        QFile file(refused);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    CModalAnswerer answerer;
+    answerer.Expect(CModalAnswerer::PressOk());
+    f.GetAction(kFileMru1 + 1)->trigger();
+    QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Can't read the document.")});
+    QCOMPARE(shell.doc.GetPathName(), std::string());
+    QCOMPARE(f.windowTitle(), QStringLiteral("Untitled - Quor"));
+    QVERIFY(!shell.doc.IsModified());
+    QCOMPARE(int(shell.doc.m_nEntries), 0);
+    QCOMPARE(Ini("Recent File List", "File1"), good.toStdString());
+    QCOMPARE(Ini("Recent File List", "File2"), std::string());
+    QVERIFY(!f.GetAction(kFileMru1 + 1)->isVisible());
+
+    // Ctrl+S asks for a name; cancelled, nothing is written.
+    QCOMPARE(f.GetAction(kFileSave)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    bool bAsked = false;
+    answerer.Expect([&](QWidget* modal) {
+        bAsked = qobject_cast<QFileDialog*>(modal) != nullptr;
+        CModalAnswerer::CancelDialog()(modal);
+    });
+    Run(f, kFileSave);
+    QVERIFY(bAsked);
+    QVERIFY(answerer.Unexpected().isEmpty());
+    QFile file(refused);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
 }
 
 void TestMainFrame::writeTextfile()
