@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -122,6 +123,8 @@ private slots:
     void writeTextfile();
     void exportLdif();
     void placementIsWrittenAndRestored();
+    void damagedPlacementGivesAWindowWithinTheScreens_data();
+    void damagedPlacementGivesAWindowWithinTheScreens();
     void resizeGivesThePanesTheirProportions();
     void helpShowsThePage();
     void clipboardCommandsActOnTheUFNBoxOrTheEntryPane();
@@ -1088,6 +1091,34 @@ void TestMainFrame::placementIsWrittenAndRestored()
         QVERIFY(shell.frame.isMinimized());
         QVERIFY(shell.frame.windowState().testFlag(Qt::WindowMaximized));
     }
+}
+
+void TestMainFrame::damagedPlacementGivesAWindowWithinTheScreens_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir saved(QStringLiteral(QUOR_SOURCE_DIR "/tests/fuzz/regressions/profile"));
+    const QStringList names = saved.entryList(QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << saved.filePath(name);
+}
+
+// Settings that crashed the start (a rectangle whose width overflowed, one
+// that asked for a window of gigabytes) give a window no larger than the
+// screens.
+void TestMainFrame::damagedPlacementGivesAWindowWithinTheScreens()
+{
+    QFETCH(QString, path);
+    QFile::remove(IniPath());
+    QVERIFY(QFile::copy(path, IniPath()));
+    QRect screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens |= screen->geometry();
+    CShell shell;
+    QVERIFY(shell.frame.isVisible());
+    const QSize size = shell.frame.geometry().size();
+    QVERIFY2(size.width() <= screens.width() && size.height() <= screens.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
 }
 
 void TestMainFrame::resizeGivesThePanesTheirProportions()
