@@ -191,10 +191,13 @@ bool CLdapSession::FollowAlias(CDN& name, int level, std::string& base, int& cod
     }
     code = ConvertResult(result.Get());
     LDAPMessage* target = code == LDAP_SUCCESS ? ldap_first_entry(m_ld.get(), result.Get()) : nullptr;
-    // A target without a name is not taken; the lookup skips it with the result.
-    if (!target || !HasRDN(TakeDN(target)))
+    if (!target)
         return false;
-    base = TakeDN(target);
+    // A target without a name is not taken; the lookup skips it with the result.
+    std::string targetDN = TakeDN(target);
+    if (!HasRDN(targetDN))
+        return false;
+    base = std::move(targetDN);
     name.ReplaceLeading(level, base);
     AddMessage("Dereferenced to: " + T61ToAnsi(base));
     return true;
