@@ -895,19 +895,23 @@ void TestMainFrame::saveAndReopenGiveTheSameRows()
 void TestMainFrame::refusedOpenAdoptsNoPath_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("text file") << QByteArray("Dear reader,\nthis is no document.\n");
+    QTest::addColumn<bool>("bRefused");
+    QTest::newRow("text file") << QByteArray("Dear reader,\nthis is no document.\n") << true;
     QFile crafted(QStringLiteral(QUOR_SOURCE_DIR "/tests/fuzz/regressions/document/"
                                  "highest-level-and-indent-step-0x7fff.qor"));
     QVERIFY(crafted.open(QIODevice::ReadOnly));
-    QTest::newRow("crafted document") << crafted.readAll();
+    QTest::newRow("crafted document") << crafted.readAll() << true;
+    QTest::newRow("cut short") << QByteArray("\xB9\x24\x01\x00", 4) << false;
 }
 
 // A file the document refuses ("Can't read the document.") leaves an
-// untitled document: its name is not taken, the recent files no longer
-// offer it, and Save asks for a name instead of writing over it.
+// untitled document, one that cannot be read at all the document before:
+// either way the file's name is not taken, the recent files no longer offer
+// it, and Save never writes over it.
 void TestMainFrame::refusedOpenAdoptsNoPath()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, bRefused);
     const QString good = m_dir.filePath(QStringLiteral("good.qor"));
     const QString refused = m_dir.filePath(QStringLiteral("refused.qor"));
     CShell shell;
@@ -929,24 +933,34 @@ void TestMainFrame::refusedOpenAdoptsNoPath()
     CModalAnswerer answerer;
     answerer.Expect(CModalAnswerer::PressOk());
     f.GetAction(kFileMru1 + 1)->trigger();
-    QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Can't read the document.")});
-    QCOMPARE(shell.doc.GetPathName(), std::string());
-    QCOMPARE(f.windowTitle(), QStringLiteral("Untitled - Quor"));
+    if (bRefused) {
+        QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Can't read the document.")});
+        QCOMPARE(shell.doc.GetPathName(), std::string());
+        QCOMPARE(f.windowTitle(), QStringLiteral("Untitled - Quor"));
+        QCOMPARE(int(shell.doc.m_nEntries), 0);
+    } else {
+        QCOMPARE(answerer.Texts(),
+                 QStringList{QStringLiteral("Can't open the document %1.").arg(QDir::toNativeSeparators(refused))});
+        QCOMPARE(shell.doc.GetPathName(), good.toStdString());
+        QCOMPARE(f.windowTitle(), QStringLiteral("good.qor - Quor"));
+        QCOMPARE(int(shell.doc.m_nEntries), 1);
+    }
     QVERIFY(!shell.doc.IsModified());
-    QCOMPARE(int(shell.doc.m_nEntries), 0);
     QCOMPARE(Ini("Recent File List", "File1"), good.toStdString());
     QCOMPARE(Ini("Recent File List", "File2"), std::string());
     QVERIFY(!f.GetAction(kFileMru1 + 1)->isVisible());
 
-    // Ctrl+S asks for a name; cancelled, nothing is written.
+    // Ctrl+S saves the document before, or asks for a name (cancelled here).
     QCOMPARE(f.GetAction(kFileSave)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     bool bAsked = false;
-    answerer.Expect([&](QWidget* modal) {
-        bAsked = qobject_cast<QFileDialog*>(modal) != nullptr;
-        CModalAnswerer::CancelDialog()(modal);
-    });
+    if (bRefused) {
+        answerer.Expect([&](QWidget* modal) {
+            bAsked = qobject_cast<QFileDialog*>(modal) != nullptr;
+            CModalAnswerer::CancelDialog()(modal);
+        });
+    }
     Run(f, kFileSave);
-    QVERIFY(bAsked);
+    QCOMPARE(bAsked, bRefused);
     QVERIFY(answerer.Unexpected().isEmpty());
     QFile file(refused);
     QVERIFY(file.open(QIODevice::ReadOnly));
