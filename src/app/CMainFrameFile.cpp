@@ -90,9 +90,15 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
     if (!SaveModified())
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (!m_doc.LoadDocument(absolute.toStdString())) {
+    const CQuorDoc::LoadResult result = m_doc.LoadDocument(absolute.toStdString());
+    if (result == CQuorDoc::documentNotRead)
         CMessageBox::Show(this, QStringLiteral("Can't open the document %1.").arg(QDir::toNativeSeparators(path)));
+    if (result != CQuorDoc::documentLoaded) {
+        // A file that is no document is not offered again.
         RemoveFromRecentFiles(absolute);
+        // A refused file left an untitled document.
+        UpdateTitle();
+        UpdateCommandUI();
         return false;
     }
     AddToRecentFiles(absolute);

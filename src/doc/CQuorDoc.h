@@ -31,6 +31,11 @@ class CQuorDoc : public CDocFileFields {
 public:
     // The entry set is bounded by the 16-bit counts.
     static constexpr int kMaxEntries = 32767;
+    // Each level stands on a listed ancestor, so the set goes no deeper.
+    static constexpr int kMaxLevel = kMaxEntries - 1;
+    // A new document indents by 3 characters a level and no command changes
+    // it; a file may hold up to this many.
+    static constexpr int kMaxIndentStep = 16;
     // The list column that shows the entry's name.
     static constexpr const char* kDistinguishedName = "Distinguished name";
 
@@ -88,13 +93,24 @@ public:
     // a read that fails leaves the document as it was and the archive
     // failed (it hides the fields' own Serialize, which it calls). SaveDocument writes the whole file or nothing (the previous
     // file stays); on failure reason says why (the limit of the file that the
-    // document breaks, or the system's error text). LoadDocument returns
-    // false when the file cannot be read as a document (the caller reports
-    // it). Both set the path and clear the modified flag on success.
+    // document breaks, or the system's error text). Both set the path and
+    // clear the modified flag on success.
     void Serialize(CArchive& ar);
     bool SaveDocument(const std::string& path, std::string& reason);
     bool SaveDocument(const std::string& path);
-    bool LoadDocument(const std::string& path);
+    // What an open made of a file; only documentNotRead tests false.
+    enum LoadResult {
+        // Missing, cut short or with damaged records: the document is as it
+        // was, and the caller reports it.
+        documentNotRead,
+        // Read but refused (another version, parts that contradict each
+        // other or go beyond the entry set): "Can't read the document." is
+        // shown, the document is empty and untitled, so that a save never
+        // writes over the refused file.
+        documentRefused,
+        documentLoaded,
+    };
+    LoadResult LoadDocument(const std::string& path);
 
     // The document's texts, written in the from mode, as the to mode holds
     // them (a file of the other mode, or the mode changed while it is open):
@@ -122,9 +138,12 @@ public:
 
     // Entry set. InsertEntry takes ownership; true when the entry was
     // added, false when it replaced the stored entry with the same name, or
-    // when the set is full (then the entry is dropped, WasDropped tells so,
-    // and the log gets one line until it is next cleared).
+    // when it was dropped (WasDropped tells so): an entry without a name
+    // (it would count as the ancestor of every entry), or any entry while
+    // the set is full (then the log gets one line until it is next cleared).
     bool InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bSetModified);
+    // The entry's name has at least one RDN, as every entry of the set.
+    static bool HasName(const CEntry& entry);
     bool IsFull() const { return m_nEntries >= kMaxEntries; }
     bool WasDropped() const { return m_bLastInsertDropped; }
     void RemoveSelectedEntry(bool bUser);
@@ -245,7 +264,8 @@ private:
     std::size_t ListRowLengthBound(const CEntry& entry) const;
     std::string SortKey(const CEntry& entry) const;
     int CompareForSort(const CEntry& a, const CEntry& b) const;
-    void LoadContents(CArchive& ar);
+    // True when the file's contents were taken.
+    bool LoadContents(CArchive& ar);
     // Takes the fields of a consistent file and derives the levels as the
     // insertions did; false, with the fields as they were and no entries,
     // when the file's levels do not match its names.
@@ -262,7 +282,7 @@ private:
     bool m_bModified = false;
     std::string m_strPathName;
     std::string m_strTitle = "Untitled";
-    // The last insertion found the set full and dropped its entry.
+    // The last insertion dropped its entry.
     bool m_bLastInsertDropped = false;
     // The full line is in the log since it was last cleared.
     bool m_bFullReported = false;

@@ -15,6 +15,10 @@ bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bS
 {
     if (!pEntry)
         return false;
+    if (!HasName(*pEntry)) {
+        m_bLastInsertDropped = true;
+        return false;
+    }
 
     // Searches of one level bring names in order: start where the last one went.
     bool bEqual = false;
@@ -71,6 +75,11 @@ bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bS
     if (bSetModified)
         SetModifiedFlag();
     return !bEqual;
+}
+
+bool CQuorDoc::HasName(const CEntry& entry)
+{
+    return entry.m_dn.GetSize() > 0;
 }
 
 void CQuorDoc::ComputeLevel(int index)

@@ -25,11 +25,22 @@ bool IsPermutation(const std::vector<std::int16_t>& order, std::size_t count)
     return true;
 }
 
+// Only what the entry set can hold: named entries, levels no deeper than
+// its entries can stack, the indentation kept within the row views' reach.
+bool IsWithinEntrySetBounds(const CDocFileFields& contents)
+{
+    if (!std::all_of(contents.m_entries.begin(), contents.m_entries.end(),
+                     [](const std::unique_ptr<CEntry>& pEntry) { return CQuorDoc::HasName(*pEntry); }))
+        return false;
+    return contents.m_nMaxLevel <= CQuorDoc::kMaxLevel && contents.m_nIndentStep >= 0 &&
+           contents.m_nIndentStep <= CQuorDoc::kMaxIndentStep;
+}
+
 // The rest of the program relies on these; a file that breaks one is refused.
 bool IsConsistent(const CDocFileFields& contents)
 {
     const std::size_t count = contents.m_entries.size();
-    if (count > static_cast<std::size_t>(CQuorDoc::kMaxEntries))
+    if (count > static_cast<std::size_t>(CQuorDoc::kMaxEntries) || !IsWithinEntrySetBounds(contents))
         return false;
     if (!IsSortMode(static_cast<std::int16_t>(contents.m_nSortMode)))
         return false;
@@ -56,15 +67,16 @@ void CQuorDoc::Serialize(CArchive& ar)
         LoadContents(ar);
 }
 
-void CQuorDoc::LoadContents(CArchive& ar)
+bool CQuorDoc::LoadContents(CArchive& ar)
 {
     CDocFileFields contents;
     contents.Serialize(ar);
     if (ar.Failed())
-        return;
+        return false;
 
     DeleteContents();
-    if (contents.m_nFileVersion != kFileVersion || !IsConsistent(contents) || !TakeContents(contents)) {
+    const bool bTaken = contents.m_nFileVersion == kFileVersion && IsConsistent(contents) && TakeContents(contents);
+    if (!bTaken) {
         if (m_pHost)
             m_pHost->MessageBox(kCantRead, CDocHost::ok);
     } else if (CCharset::Mode fileMode = CCharset::GetMode(); CCharset::ModeOfDocumentSchema(ar.GetSchema(), fileMode)) {
@@ -72,6 +84,7 @@ void CQuorDoc::LoadContents(CArchive& ar)
         ConvertCharset(fileMode, CCharset::GetMode());
     }
     FinishLoad();
+    return bTaken;
 }
 
 bool CQuorDoc::TakeContents(CDocFileFields& contents)
@@ -126,18 +139,18 @@ bool CQuorDoc::SaveDocument(const std::string& path)
     return SaveDocument(path, reason);
 }
 
-bool CQuorDoc::LoadDocument(const std::string& path)
+CQuorDoc::LoadResult CQuorDoc::LoadDocument(const std::string& path)
 {
     std::string bytes;
     if (!CAtomicFile::ReadFile(path, bytes))
-        return false;
+        return documentNotRead;
     CArchive ar(std::move(bytes));
-    Serialize(ar);
+    const bool bTaken = LoadContents(ar);
     if (ar.Failed())
-        return false;
-    SetPathName(path);
+        return documentNotRead;
+    SetPathName(bTaken ? path : std::string());
     SetModifiedFlag(false);
-    return true;
+    return bTaken ? documentLoaded : documentRefused;
 }
 
 // ---------------------------------------------------------- text export

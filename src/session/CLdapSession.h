@@ -140,9 +140,14 @@ private:
     void SetDeref(int deref);
     // The name of a result entry, as the server wrote it.
     std::string TakeDN(LDAPMessage* entry) const;
-    // Several entries matched a component: the user picks one, which
+    // The names of a result's entries, in order; an entry named with no RDN
+    // (the root, or a faulty server) is skipped, with a log line.
+    std::vector<std::string> TakeNamedDNs(LDAPMessage* result);
+    // The name has at least one RDN.
+    static bool HasRDN(const std::string& dn);
+    // Several entries (dns) matched a component: the user picks one, which
     // becomes base; false when the user cancelled.
-    bool ChooseAmongMatches(LDAPMessage* result, const std::string& value, std::string& base, int count);
+    bool ChooseAmongMatches(const std::vector<std::string>& dns, const std::string& value, std::string& base);
     // The part of the name that the server matched replaces the leading
     // levels of name, when it is longer than what was resolved so far.
     // False when the server matched nothing of the name.
@@ -162,9 +167,12 @@ private:
     // Appends the attributes of a result entry, in the order the server sent
     // them, from ber standing just after the entry's name.
     static void ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage* result, BerElement* ber);
-    // Builds an entry from one result entry and hands it to the document;
-    // true when the document added it.
-    bool StoreEntry(LDAPMessage* result, bool bNotify);
+    // What became of a result entry: the document added it, replaced its
+    // stored namesake, or has none of it (full, or the entry has no name:
+    // that one is skipped with a log line).
+    enum EStored { entryAdded, entryReplaced, entryDropped };
+    // Builds an entry from one result entry and hands it to the document.
+    EStored StoreEntry(LDAPMessage* result, bool bNotify);
 
     std::unique_ptr<LDAP, CUnbind> m_ld;
     std::int16_t m_nAttrs = 0;

@@ -111,7 +111,8 @@ bool CLdapSession::SearchFor(bool bApprox, const std::string& text)
     entry->m_dn.ParseDisplay(text);
     const bool bResolved = ResolveUFN(entry->m_dn, bApprox);
     entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
-    if (!bResolved)
+    // Only a name typed without components resolves to none: nothing to read.
+    if (!bResolved || !CQuorDoc::HasName(*entry))
         return false;
     AddMessage("Retrieving attributes.");
     if (!RetrieveAttributes(*entry))
@@ -262,13 +263,14 @@ void CLdapSession::SearchLevel(std::string& base, const std::string& value, int 
         code = LDAP_SUCCESS;
     }
 
-    count = ldap_count_entries(m_ld.get(), result.Get());
+    const std::vector<std::string> found = TakeNamedDNs(result.Get());
+    count = static_cast<int>(found.size());
     if (count == 1) {
-        base = TakeDN(ldap_first_entry(m_ld.get(), result.Get()));
+        base = found.front();
         AddMessage("Found: " + base);
     } else if (count > 1) {
         AddMessage("Found " + std::to_string(count) + " matches.");
-        if (ChooseAmongMatches(result.Get(), value, base, count))
+        if (ChooseAmongMatches(found, value, base))
             count = 1;
         else
             bAborted = true;
@@ -279,17 +281,15 @@ void CLdapSession::SearchLevel(std::string& base, const std::string& value, int 
     }
 }
 
-bool CLdapSession::ChooseAmongMatches(LDAPMessage* result, const std::string& value, std::string& base, int count)
+bool CLdapSession::ChooseAmongMatches(const std::vector<std::string>& dns, const std::string& value,
+                                      std::string& base)
 {
-    std::vector<std::string> dns;
     std::vector<std::string> texts;
-    for (LDAPMessage* e = ldap_first_entry(m_ld.get(), result); e; e = ldap_next_entry(m_ld.get(), e)) {
-        dns.push_back(TakeDN(e));
-        texts.push_back(T61ToAnsi(FriendlyDN(dns.back())));
-    }
+    for (const std::string& dn : dns)
+        texts.push_back(T61ToAnsi(FriendlyDN(dn)));
     const std::string text = "Searing for: " + T61ToAnsi(value) + "\r\n\r\nUnder: " +
                              (base.empty() ? std::string("root") : T61ToAnsi(base)) + "\r\n\r\n" + "Found " +
-                             std::to_string(count) + " matches. Please select one or cancel.";
+                             std::to_string(dns.size()) + " matches. Please select one or cancel.";
     const int chosen = m_host.ChooseMatch(text, texts);
     if (chosen < 0 || chosen >= static_cast<int>(dns.size())) {
         AddMessage("Search aborted.");

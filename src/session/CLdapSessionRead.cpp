@@ -20,6 +20,7 @@ constexpr int kLastNameProblem = 47;
 // The code of a base lookup that returned several entries; like every
 // non-zero code it ends the resolution.
 constexpr int kMoreThanOneMatch = -1;
+constexpr const char* kNoName = "Skipped an entry with an empty name.";
 
 bool IsNameProblem(int code)
 {
@@ -58,6 +59,26 @@ int CLdapSession::CountDNComponents(const std::string& dn)
             ++count;
     }
     return count;
+}
+
+bool CLdapSession::HasRDN(const std::string& dn)
+{
+    CDN name;
+    name.Parse(dn);
+    return name.GetSize() > 0;
+}
+
+std::vector<std::string> CLdapSession::TakeNamedDNs(LDAPMessage* result)
+{
+    std::vector<std::string> dns;
+    for (LDAPMessage* e = ldap_first_entry(m_ld.get(), result); e; e = ldap_next_entry(m_ld.get(), e)) {
+        std::string dn = TakeDN(e);
+        if (HasRDN(dn))
+            dns.push_back(std::move(dn));
+        else
+            AddMessage(kNoName);
+    }
+    return dns;
 }
 
 // ---------------------------------------------------------------- name lookup
@@ -104,12 +125,12 @@ void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, in
             break;
     }
 
-    const int entries = ldap_count_entries(m_ld.get(), result.Get());
-    if (entries > 1) {
+    const std::vector<std::string> found = TakeNamedDNs(result.Get());
+    if (found.size() > 1) {
         AddMessage("More than one match?");
         code = kMoreThanOneMatch;
-    } else if (entries == 1) {
-        base = TakeDN(ldap_first_entry(m_ld.get(), result.Get()));
+    } else if (found.size() == 1) {
+        base = found.front();
         AddMessage("Found: " + T61ToAnsi(base));
         level = CountDNComponents(base);
         name.Parse(base);
@@ -172,7 +193,11 @@ bool CLdapSession::FollowAlias(CDN& name, int level, std::string& base, int& cod
     LDAPMessage* target = code == LDAP_SUCCESS ? ldap_first_entry(m_ld.get(), result.Get()) : nullptr;
     if (!target)
         return false;
-    base = TakeDN(target);
+    // A target without a name is not taken; the lookup skips it with the result.
+    std::string targetDN = TakeDN(target);
+    if (!HasRDN(targetDN))
+        return false;
+    base = std::move(targetDN);
     name.ReplaceLeading(level, base);
     AddMessage("Dereferenced to: " + T61ToAnsi(base));
     return true;
@@ -244,7 +269,7 @@ void CLdapSession::ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage*
     entry.m_attributes.shrink_to_fit();
 }
 
-bool CLdapSession::StoreEntry(LDAPMessage* result, bool bNotify)
+CLdapSession::EStored CLdapSession::StoreEntry(LDAPMessage* result, bool bNotify)
 {
     auto entry = std::make_unique<CEntry>();
     // The name and the attributes are read in one pass over the entry.
@@ -252,12 +277,17 @@ bool CLdapSession::StoreEntry(LDAPMessage* result, bool bNotify)
     berval dn{};
     const int rc = ldap_get_dn_ber(m_ld.get(), result, &raw, &dn);
     const CBerHolder ber(raw);
-    if (rc == LDAP_SUCCESS) {
+    if (rc == LDAP_SUCCESS)
         entry->m_dn.Parse(std::string(dn.bv_val, strnlen(dn.bv_val, dn.bv_len)));
-        entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
-        ReadAttributesAfterName(*entry, m_ld.get(), result, ber.get());
+    if (!CQuorDoc::HasName(*entry)) {
+        AddMessage(kNoName);
+        return entryDropped;
     }
-    return m_pDoc->InsertEntry(std::move(entry), bNotify, true);
+    entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
+    ReadAttributesAfterName(*entry, m_ld.get(), result, ber.get());
+    if (m_pDoc->InsertEntry(std::move(entry), bNotify, true))
+        return entryAdded;
+    return m_pDoc->WasDropped() ? entryDropped : entryReplaced;
 }
 
 // ---------------------------------------------------------------- browse
@@ -295,12 +325,13 @@ int CLdapSession::BrowseLevel(const std::string& base)
     while ((type = WaitForResult(msgid, message)) == LDAP_RES_SEARCH_ENTRY) {
         for (LDAPMessage* e = ldap_first_entry(m_ld.get(), message.Get()); e; e = ldap_next_entry(m_ld.get(), e)) {
             ++received;
-            if (StoreEntry(e, false))
+            const EStored stored = StoreEntry(e, false);
+            if (stored == entryAdded)
                 ++added;
-            else if (m_pDoc->WasDropped())
-                continue;
-            else
+            else if (stored == entryReplaced)
                 ++replaced;
+            else
+                continue;
             top = std::min<int>(top, m_pDoc->m_nSelected);
         }
         FormatAddedLine(line, added, replaced);

@@ -129,7 +129,8 @@ bool CLdapSession::ReadEntry(const std::string& dn)
         AddMessage("No match while reading entry.");
     else if (entries > 1)
         AddMessage("More than one while reading entry.");
-    else if (const bool bAdded = StoreEntry(ldap_first_entry(m_ld.get(), result.Get()), true); !m_pDoc->WasDropped())
-        AddMessage(bAdded ? "Added." : "Replaced.");
+    else if (const EStored stored = StoreEntry(ldap_first_entry(m_ld.get(), result.Get()), true);
+             stored != entryDropped)
+        AddMessage(stored == entryAdded ? "Added." : "Replaced.");
     return entries == 1;
 }

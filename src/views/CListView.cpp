@@ -8,6 +8,25 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The toolkit draws text at positions below 2^25 pixels (its fixed-point
+// coordinates); rows go no farther right than half of that.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
+
+// A width in characters as pixels: deep levels times a wide indentation
+// times a wide font do not fit an int.
+int CharsToPixels(int chars, int charWidth)
+{
+    return static_cast<int>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(chars) * charWidth, -kMaxPixels, kMaxPixels));
+}
+
+}  // namespace
+
 CListView::CListView(CQuorDoc* pDoc, QWidget* parent)
     : CRowView(parent)
     , m_pDoc(pDoc)
@@ -46,7 +65,7 @@ void CListView::MeasureRows(const QFontMetrics& metrics, int& rowWidth, int& row
 {
     charWidth = metrics.averageCharWidth();
     rowHeight = metrics.height();
-    rowWidth = m_pDoc->GetRowWidth() * charWidth;
+    rowWidth = CharsToPixels(m_pDoc->GetRowWidth(), charWidth);
 }
 
 int CListView::GetSelectedRow() const
@@ -68,7 +87,7 @@ int CListView::GetWidestRowChars() const
 
 void CListView::DrawRow(QPainter& painter, int row, int y, bool /*selected*/)
 {
-    const int x = m_pDoc->GetRowIndent(row) * painter.fontMetrics().averageCharWidth();
+    const int x = CharsToPixels(m_pDoc->GetRowIndent(row), painter.fontMetrics().averageCharWidth());
     TextOut(painter, x, y, DisplayToQString(m_pDoc->GetRowText(row)));
 }
 

@@ -2,19 +2,47 @@
 
 #include "platform/CProfile.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 
 namespace {
 
 // The normal rectangle of a first start: left 4, top 5, right 544, bottom 475.
 const QRect kDefaultRect(4, 5, 540, 470);
 
+// Window coordinates are 16-bit, as in the windowing protocol; a number
+// beyond that range is read as its end, so no difference overflows.
+constexpr int kMinCoordinate = std::numeric_limits<std::int16_t>::min();
+constexpr int kMaxCoordinate = std::numeric_limits<std::int16_t>::max();
+
+// The decimal integer at pos: leading blanks, an optional sign, digits up to
+// the first other character; 0 when there is none.
 int ReadIntAt(const std::string& text, std::size_t pos)
 {
-    return pos < text.size() ? std::atoi(text.c_str() + pos) : 0;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        negative = text[pos++] == '-';
+    int number = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
+        number = std::min(number * 10 + (text[pos] - '0'), kMaxCoordinate + 1);
+    return std::clamp(negative ? -number : number, kMinCoordinate, kMaxCoordinate);
+}
+
+// The area that all screens together cover.
+QRect ScreensArea()
+{
+    QRect area;
+    for (const QScreen* screen : QGuiApplication::screens())
+        area |= screen->geometry();
+    return area;
 }
 
 // 1 shows the bar, 0 hides it; any other value leaves it as it is.
@@ -44,6 +72,12 @@ QRect CPersistentFrame::ParseRect(const std::string& text)
     return QRect(left, top, right - left, bottom - top);
 }
 
+QRect CPersistentFrame::FitToScreens(const QRect& rect, const QRect& screens)
+{
+    return QRect(rect.topLeft(), QSize(std::clamp(rect.width(), 0, std::max(screens.width(), 0)),
+                                       std::clamp(rect.height(), 0, std::max(screens.height(), 0))));
+}
+
 std::string CPersistentFrame::FormatRect(const QRect& rect)
 {
     char text[64];
@@ -69,7 +103,7 @@ void CPersistentFrame::ActivateFrame()
 
     CProfile profile;
     const std::string rectText = profile.GetProfileString(m_profileHeading, m_strRectKey, "");
-    const QRect normal = rectText.empty() ? kDefaultRect : ParseRect(rectText);
+    const QRect normal = FitToScreens(rectText.empty() ? kDefaultRect : ParseRect(rectText), ScreensArea());
     const bool bIcon = profile.GetProfileInt(m_profileHeading, m_strIconKey, 0) != 0;
     const bool bMax = profile.GetProfileInt(m_profileHeading, m_strMaxKey, 0) != 0;
 

@@ -20,8 +20,12 @@ public:
     // Saves the placement; called when the window is closed for good.
     void OnDestroy();
 
-    // The four numbers of a "Rect" text, read at positions 0, 5, 10 and 15.
+    // The four numbers of a "Rect" text, read at positions 0, 5, 10 and 15,
+    // each within the 16-bit range of a window coordinate.
     static QRect ParseRect(const std::string& text);
+    // rect at its place, its width and height cut to 0 up to those of the
+    // screens' area: a damaged setting gives no absurd window.
+    static QRect FitToScreens(const QRect& rect, const QRect& screens);
     static std::string FormatRect(const QRect& rect);
 
 protected:

@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -119,9 +120,13 @@ private slots:
     void findOverLdapsWithTheConfiguredCAFile();
     void clearDocumentAndDeleteEntryAsk();
     void saveAndReopenGiveTheSameRows();
+    void refusedOpenAdoptsNoPath_data();
+    void refusedOpenAdoptsNoPath();
     void writeTextfile();
     void exportLdif();
     void placementIsWrittenAndRestored();
+    void damagedPlacementGivesAWindowWithinTheScreens_data();
+    void damagedPlacementGivesAWindowWithinTheScreens();
     void resizeGivesThePanesTheirProportions();
     void helpShowsThePage();
     void clipboardCommandsActOnTheUFNBoxOrTheEntryPane();
@@ -937,6 +942,81 @@ void TestMainFrame::saveAndReopenGiveTheSameRows()
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 
+void TestMainFrame::refusedOpenAdoptsNoPath_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("bRefused");
+    QTest::newRow("text file") << QByteArray("Dear reader,\nthis is no document.\n") << true;
+    QFile crafted(QStringLiteral(QUOR_SOURCE_DIR "/tests/fuzz/regressions/document/"
+                                 "highest-level-and-indent-step-0x7fff.qor"));
+    QVERIFY(crafted.open(QIODevice::ReadOnly));
+    QTest::newRow("crafted document") << crafted.readAll() << true;
+    QTest::newRow("cut short") << QByteArray("\xB9\x24\x01\x00", 4) << false;
+}
+
+// A file the document refuses ("Can't read the document.") leaves an
+// untitled document, one that cannot be read at all the document before:
+// either way the file's name is not taken, the recent files no longer offer
+// it, and Save never writes over it.
+void TestMainFrame::refusedOpenAdoptsNoPath()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, bRefused);
+    const QString good = m_dir.filePath(QStringLiteral("good.qor"));
+    const QString refused = m_dir.filePath(QStringLiteral("refused.qor"));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    shell.doc.InsertEntry(viewtest::MakeEntry("cn=Ann,o=Tekra,c=SE"), true, true);
+    QVERIFY(shell.doc.SaveDocument(refused.toStdString()));
+    QVERIFY(shell.doc.SaveDocument(good.toStdString()));
+    QVERIFY(f.OpenDocumentFile(refused));
+    QVERIFY(f.OpenDocumentFile(good));
+    QCOMPARE(f.windowTitle(), QStringLiteral("good.qor - Quor"));
+    QCOMPARE(Ini("Recent File List", "File2"), refused.toStdString());
+
+    // The second recent file is no document any more.
+    {
+        QFile file(refused);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    CModalAnswerer answerer;
+    answerer.Expect(CModalAnswerer::PressOk());
+    f.GetAction(kFileMru1 + 1)->trigger();
+    if (bRefused) {
+        QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Can't read the document.")});
+        QCOMPARE(shell.doc.GetPathName(), std::string());
+        QCOMPARE(f.windowTitle(), QStringLiteral("Untitled - Quor"));
+        QCOMPARE(int(shell.doc.m_nEntries), 0);
+    } else {
+        QCOMPARE(answerer.Texts(),
+                 QStringList{QStringLiteral("Can't open the document %1.").arg(QDir::toNativeSeparators(refused))});
+        QCOMPARE(shell.doc.GetPathName(), good.toStdString());
+        QCOMPARE(f.windowTitle(), QStringLiteral("good.qor - Quor"));
+        QCOMPARE(int(shell.doc.m_nEntries), 1);
+    }
+    QVERIFY(!shell.doc.IsModified());
+    QCOMPARE(Ini("Recent File List", "File1"), good.toStdString());
+    QCOMPARE(Ini("Recent File List", "File2"), std::string());
+    QVERIFY(!f.GetAction(kFileMru1 + 1)->isVisible());
+
+    // Ctrl+S saves the document before, or asks for a name (cancelled here).
+    QCOMPARE(f.GetAction(kFileSave)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    bool bAsked = false;
+    if (bRefused) {
+        answerer.Expect([&](QWidget* modal) {
+            bAsked = qobject_cast<QFileDialog*>(modal) != nullptr;
+            CModalAnswerer::CancelDialog()(modal);
+        });
+    }
+    Run(f, kFileSave);
+    QCOMPARE(bAsked, bRefused);
+    QVERIFY(answerer.Unexpected().isEmpty());
+    QFile file(refused);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
 void TestMainFrame::writeTextfile()
 {
     UseSampleServer();
@@ -1075,6 +1155,34 @@ void TestMainFrame::placementIsWrittenAndRestored()
         QVERIFY(shell.frame.isMinimized());
         QVERIFY(shell.frame.windowState().testFlag(Qt::WindowMaximized));
     }
+}
+
+void TestMainFrame::damagedPlacementGivesAWindowWithinTheScreens_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir saved(QStringLiteral(QUOR_SOURCE_DIR "/tests/fuzz/regressions/profile"));
+    const QStringList names = saved.entryList(QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << saved.filePath(name);
+}
+
+// Settings that crashed the start (a rectangle whose width overflowed, one
+// that asked for a window of gigabytes) give a window no larger than the
+// screens.
+void TestMainFrame::damagedPlacementGivesAWindowWithinTheScreens()
+{
+    QFETCH(QString, path);
+    QFile::remove(IniPath());
+    QVERIFY(QFile::copy(path, IniPath()));
+    QRect screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens |= screen->geometry();
+    CShell shell;
+    QVERIFY(shell.frame.isVisible());
+    const QSize size = shell.frame.geometry().size();
+    QVERIFY2(size.width() <= screens.width() && size.height() <= screens.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
 }
 
 void TestMainFrame::resizeGivesThePanesTheirProportions()

@@ -33,6 +33,10 @@ private slots:
     void rectTextRoundTrips_data();
     void rectTextRoundTrips();
     void rectTextIsReadAtFixedPositions();
+    void damagedRectTextIsReadWithinBounds_data();
+    void damagedRectTextIsReadWithinBounds();
+    void rectIsCutToTheScreens_data();
+    void rectIsCutToTheScreens();
     void replaceViewSwapsOnlyAnotherClass();
     void panesGetTheirHeights();
 };
@@ -61,6 +65,46 @@ void TestPanes::rectTextIsReadAtFixedPositions()
     QCOMPARE(CPersistentFrame::ParseRect("0001x0002x0003x0004"), QRect(1, 2, 2, 2));
     // A short text gives zeros for the missing numbers.
     QCOMPARE(CPersistentFrame::ParseRect("0100 0200"), QRect(100, 200, -100, -200));
+}
+
+// A number beyond a 16-bit window coordinate is read as the end of that
+// range, so width and height never overflow.
+void TestPanes::damagedRectTextIsReadWithinBounds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("int minimum") << QStringLiteral("-2147483648") << QRect(-32768, 32767, 32768 + 8, -32767);
+    QTest::newRow("beyond int") << QStringLiteral("99999999999999999999") << QRect(32767, 32767, 0, 0);
+    QTest::newRow("five digits") << QStringLiteral("0000 0000 65535 65535") << QRect(0, 0, 32767, 32767);
+}
+
+void TestPanes::damagedRectTextIsReadWithinBounds()
+{
+    QFETCH(QString, text);
+    QFETCH(QRect, rect);
+    QCOMPARE(CPersistentFrame::ParseRect(text.toStdString()), rect);
+}
+
+void TestPanes::rectIsCutToTheScreens_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QRect>("screens");
+    QTest::addColumn<QRect>("fitted");
+    const QRect screens(0, 0, 1920, 1080);
+    QTest::newRow("fits") << QRect(4, 5, 540, 470) << screens << QRect(4, 5, 540, 470);
+    QTest::newRow("as large") << QRect(0, 0, 1920, 1080) << screens << QRect(0, 0, 1920, 1080);
+    QTest::newRow("too wide and high") << QRect(-10, 20, 32767, 32767) << screens << QRect(-10, 20, 1920, 1080);
+    QTest::newRow("negative size") << QRect(100, 200, -100, -200) << screens << QRect(100, 200, 0, 0);
+    QTest::newRow("two screens side by side") << QRect(0, 0, 5000, 900) << QRect(-1280, 0, 3200, 1080)
+                                              << QRect(0, 0, 3200, 900);
+}
+
+void TestPanes::rectIsCutToTheScreens()
+{
+    QFETCH(QRect, rect);
+    QFETCH(QRect, screens);
+    QFETCH(QRect, fitted);
+    QCOMPARE(CPersistentFrame::FitToScreens(rect, screens), fitted);
 }
 
 void TestPanes::replaceViewSwapsOnlyAnotherClass()

@@ -26,6 +26,7 @@ private slots:
     void rowsAreIndentedByLevelInNameOrder();
     void rowsAreNotIndentedAsRetrieved();
     void scrollWidthFollowsTheIndentation();
+    void deepestIndentationIsMeasuredWithoutOverflow();
     void keysMoveTheSelection_data();
     void keysMoveTheSelection();
     void clickSelectsTheRowUnderIt();
@@ -167,6 +168,25 @@ void CListViewTest::scrollWidthFollowsTheIndentation()
     m_doc->ApplySort(SortMode::byDN, "surname,sn", "surname,sn");
     QCoreApplication::processEvents();
     QCOMPARE(bar->maximum(), (rowChars + 2 * 3) * cw - m_view->viewport()->width());
+}
+
+// The widest level and step the document's 16-bit fields can hold (a
+// document file refuses them) still give a scroll width and an indentation
+// that the toolkit can draw: 2^24 pixels, as far as a row goes.
+void CListViewTest::deepestIndentationIsMeasuredWithoutOverflow()
+{
+    Fill(1);
+    m_doc->m_nMaxLevel = 0x7FFF;
+    m_doc->m_nIndentStep = 0x7FFF;
+    m_doc->m_levels[2] = 0x7FFF;
+    m_doc->UpdateAllViews(0, &m_doc->m_hint);
+    QCoreApplication::processEvents();
+    const int farthest = 1 << 24;
+    QCOMPARE(m_view->horizontalScrollBar()->maximum(), farthest - m_view->viewport()->width());
+    std::vector<CDrawnText> drawn;
+    QCOMPARE(DrawnTexts(m_view->viewport(), &drawn).size(), 3);
+    QCOMPARE(drawn[1].m_pos.x(), double(0x7FFF * QFontMetrics(m_view->font()).averageCharWidth()));
+    QCOMPARE(drawn[2].m_pos.x(), double(farthest));
 }
 
 void CListViewTest::keysMoveTheSelection_data()

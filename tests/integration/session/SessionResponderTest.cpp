@@ -458,6 +458,98 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(EReadPath::Browse, EReadPath::Read, EReadPath::Find)),
     ReadCaseName);
 
+// An entry the server names with no RDN (the root, or a faulty server)
+// never becomes an entry or a name: each is skipped with a log line, and
+// the entries around it are taken as if it were not there.
+struct SNamelessCase {
+    const char* name;
+    std::vector<Responder::SAnswer> answers;
+    std::function<void(CLdapSession&)> run;
+    std::vector<std::string> messages;
+    std::vector<std::string> stored;
+    std::vector<std::string> offered;
+};
+
+void PrintTo(const SNamelessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NamelessEntryTest : public ResponderTest, public ::testing::WithParamInterface<SNamelessCase> {};
+
+TEST_P(NamelessEntryTest, IsSkippedAndLogged)
+{
+    const SNamelessCase& c = GetParam();
+    for (const Responder::SAnswer& answer : c.answers)
+        Queue(answer);
+    m_host.m_nAnswer = 1;
+    c.run(m_session);
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.messages));
+    EXPECT_THAT(EntryDNs(), ElementsAreArray(c.stored));
+    EXPECT_THAT(m_host.m_choiceTexts, ElementsAreArray(c.offered));
+}
+
+const char* const kSkipped = "Skipped an entry with an empty name.";
+const Responder::SAnswer kVskMatched = Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE");
+const Responder::SAnswer kVskRead = Responder::Entries({Entry("o=VSK,c=SE", {{"objectClass", {"organization"}}})});
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NamelessEntryTest,
+    ::testing::Values(
+        SNamelessCase{"Browse",
+                      {Responder::Entries({Entry(""), Entry("c=SE"), Entry(" , "), Entry("c=FI")})},
+                      [](CLdapSession& s) { EXPECT_EQ(s.BrowseUnderDN(""), 4); },
+                      {"Browsing: ", kSkipped, "Added 1 entries.", kSkipped, "Added 2 entries."},
+                      {"c=FI", "c=SE"},
+                      {}},
+        SNamelessCase{"ReadAfterAnUpdate",
+                      {Responder::Entries({Entry("", {{"cn", {"A"}}})})},
+                      [](CLdapSession& s) { s.ReadEntry("cn=A,o=VSK,c=SE"); },
+                      {kSkipped},
+                      {},
+                      {}},
+        SNamelessCase{"LevelSearchWithOneNamedMatch",
+                      {Responder::Result(LDAP_NO_SUCH_OBJECT), Responder::Entries({Entry(""), Entry("c=SE")}),
+                       Responder::Entries({Entry("c=SE", {{"c", {"SE"}}})})},
+                      [](CLdapSession& s) { EXPECT_TRUE(s.SearchFor(false, "se")); },
+                      {"Searching for: se", "Searching (exact) for: se under root", kSkipped, "Found: c=SE",
+                       "Retrieving attributes.", "Added."},
+                      {"c=SE"},
+                      {}},
+        SNamelessCase{"LevelSearchWithSeveralNamedMatches",
+                      {kVskMatched, kVskRead,
+                       Responder::Entries(
+                           {Entry("cn=Ann,ou=A,o=VSK,c=SE"), Entry(""), Entry("cn=Ann,ou=B,o=VSK,c=SE")}),
+                       Responder::Entries({Entry("cn=Ann,ou=B,o=VSK,c=SE", {{"cn", {"Ann"}}})})},
+                      [](CLdapSession& s) { EXPECT_TRUE(s.SearchFor(false, "ann,vsk,se")); },
+                      {"Searching for: ann,vsk,se", "Searching (exact) for: ann under o=VSK,c=SE", kSkipped,
+                       "Found 2 matches.", "Selected: cn=Ann,ou=B,o=VSK,c=SE", "Retrieving attributes.", "Added."},
+                      {"cn=Ann,ou=B,o=VSK,c=SE"},
+                      {"Ann,A,VSK,SE", "Ann,B,VSK,SE"}},
+        SNamelessCase{"NameLookup",
+                      {Responder::Entries({Entry("")})},
+                      [](CLdapSession& s) { EXPECT_FALSE(s.SearchFor(false, "cn=E,o=VSK,c=SE")); },
+                      {"Searching for: cn=E,o=VSK,c=SE", kSkipped, "Searching (exact) for: SE under root",
+                       "No match searching for: SE in attribute(s): c."},
+                      {},
+                      {}},
+        SNamelessCase{"AliasTarget",
+                      {Responder::Result(LDAP_ALIAS_DEREF_PROBLEM, "ou=Teknik,o=VSK,c=SE"),
+                       Responder::Entries({Entry("")})},
+                      [](CLdapSession& s) { EXPECT_FALSE(s.SearchFor(false, "keldorn,teknik,vsk,se")); },
+                      {"Searching for: keldorn,teknik,vsk,se", "Dereferencing: ou=Teknik,o=VSK,c=SE", kSkipped,
+                       "Searching (exact) for: keldorn under ou=Teknik,o=VSK,c=SE",
+                       "No match searching for: keldorn in attribute(s): cn,sn,ou,l."},
+                      {},
+                      {}},
+        SNamelessCase{"NameTypedWithoutComponents",
+                      {Responder::Entries({Entry("", {{"namingContexts", {"o=VSK,c=SE"}}})})},
+                      [](CLdapSession& s) { EXPECT_FALSE(s.SearchFor(false, " , ")); },
+                      {"Searching for:  , ", kSkipped},
+                      {},
+                      {}}),
+    [](const ::testing::TestParamInfo<SNamelessCase>& testInfo) { return std::string(testInfo.param.name); });
+
 TEST_F(ResponderTest, AttributeListHoldsTheFirst250DirectoryNames)
 {
     // The responder serves one connection at a time.

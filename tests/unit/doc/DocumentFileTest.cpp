@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <ostream>
+#include <random>
 
 namespace {
 
@@ -261,6 +263,170 @@ TEST_F(DocumentFile, DisplayOrderIsTakenAsStoredWithoutSortingAgain)
     EXPECT_EQ(loaded.m_order, m_doc->m_order);
 }
 
+// Documents built only through the entry set's operations, the odd ones
+// included: whatever the set holds is saved and loads back whole.
+struct BuiltDocumentCase {
+    const char* name;
+    std::function<void(CQuorDoc&)> build;
+};
+
+class BuiltDocument : public DocumentFile, public ::testing::WithParamInterface<BuiltDocumentCase> {};
+
+// A failing case shows its name, not its bytes.
+void PrintTo(const BuiltDocumentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+TEST_P(BuiltDocument, LoadsBackWhole)
+{
+    GetParam().build(*m_doc);
+    const std::string path = Path("built.qor");
+    ASSERT_TRUE(m_doc->SaveDocument(path));
+
+    CQuorDoc loaded;
+    FakeDocHost host;
+    loaded.SetHost(&host);
+    ASSERT_EQ(loaded.LoadDocument(path), CQuorDoc::documentLoaded);
+    EXPECT_TRUE(host.m_messageBoxes.empty());
+    EXPECT_EQ(loaded.GetPathName(), path);
+    ASSERT_EQ(loaded.m_nEntries, m_doc->m_nEntries);
+    ASSERT_EQ(loaded.m_entries.size(), m_doc->m_entries.size());
+    for (std::size_t k = 0; k < loaded.m_entries.size(); ++k) {
+        SCOPED_TRACE(m_doc->m_entries[k]->FormatDN(true, ","));
+        ExpectSameEntry(*loaded.m_entries[k], *m_doc->m_entries[k]);
+    }
+    EXPECT_EQ(loaded.m_order, m_doc->m_order);
+    EXPECT_EQ(loaded.m_levels, m_doc->m_levels);
+    EXPECT_EQ(loaded.m_nMaxLevel, m_doc->m_nMaxLevel);
+    EXPECT_EQ(loaded.m_nSortMode, m_doc->m_nSortMode);
+}
+
+namespace {
+
+void InsertAll(CQuorDoc& doc, const std::vector<std::string>& dns)
+{
+    for (const std::string& dn : dns)
+        doc.InsertEntry(MakeEntry(dn), false, true);
+}
+
+void RemoveRow(CQuorDoc& doc, int row)
+{
+    doc.SelectRow(row);
+    doc.RemoveSelectedEntry(true);
+}
+
+// A chain of units depth deep below c=SE, the deepest name first.
+std::vector<std::string> Chain(int depth)
+{
+    std::vector<std::string> names;
+    std::string dn = "c=SE";
+    for (int k = 0; k < depth; ++k) {
+        dn = "ou=L" + std::to_string(k) + "," + dn;
+        names.push_back(dn);
+    }
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+// Names the session may bring: empty ones (the root, a faulty server),
+// multi-valued RDNs in both orders, one name in several writings, deep and
+// wide subtrees.
+const std::vector<std::string> kOddNames = {
+    "",
+    " , ",
+    "c=SE",
+    "o=Tekra,c=SE",
+    "o=\"Tekra\",c=SE",
+    "O=Tekra,C=SE",
+    "o=tekra,c=SE",
+    "cn=Kim+uid=kl,o=Tekra,c=SE",
+    "uid=kl+cn=Kim,o=Tekra,c=SE",
+    "cn=X,cn=Kim+uid=kl,o=Tekra,c=SE",
+    "ou=A+l=B,o=Tekra,c=SE",
+    "cn=Y,l=B+ou=A,o=Tekra,c=SE",
+    "cn=Smith\\2C John,o=Tekra,c=SE",
+    "cn=\"Smith, John\",o=Tekra,c=SE",
+    "ou=Z,o=Tekra,c=SE",
+    "cn=Xu,ou=Z,o=Tekra,c=SE",
+    "cn=Xu,ou=Gone,o=Tekra,c=SE",
+    "c=FI",
+    "o=Vsk,c=FI",
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BuiltDocument,
+    ::testing::Values(
+        BuiltDocumentCase{"names_without_rdns",
+                          [](CQuorDoc& d) {
+                              InsertAll(d, {"c=SE", "o=Tekra,c=SE", "", "cn=Ann,o=Tekra,c=SE", " , "});
+                              d.InsertEntry(std::make_unique<CEntry>(), true, true);
+                          }},
+        BuiltDocumentCase{"multi_valued_rdns",
+                          [](CQuorDoc& d) {
+                              InsertAll(d, {"cn=X,cn=Kim+uid=kl,o=Tekra,c=SE", "uid=kl+cn=Kim,o=Tekra,c=SE",
+                                            "cn=Kim+uid=kl,o=Tekra,c=SE", "cn=Y,l=B+ou=A,o=Tekra,c=SE",
+                                            "ou=A+l=B,o=Tekra,c=SE", "o=Tekra,c=SE"});
+                          }},
+        BuiltDocumentCase{"equal_names_in_other_writings",
+                          [](CQuorDoc& d) {
+                              InsertAll(d, {"cn=Ann,o=\"Tekra\",c=SE", "o=\"Tekra\",c=SE", "o=Tekra,c=SE",
+                                            "O=Tekra,C=SE", "cn=Smith\\2C John,o=Tekra,c=SE",
+                                            "cn=\"Smith, John\",o=Tekra,c=SE", "o=tekra,c=SE", "c=SE"});
+                          }},
+        BuiltDocumentCase{"deep_levels",
+                          [](CQuorDoc& d) {
+                              std::vector<std::string> names = Chain(150);
+                              std::shuffle(names.begin(), names.end(), std::mt19937(3));
+                              InsertAll(d, names);
+                              d.InsertEntry(MakeEntry("c=SE"), false, true);
+                              // The highest level stays when the deepest go.
+                              while (d.m_nEntries > 120)
+                                  RemoveRow(d, d.m_nEntries - 1);
+                          }},
+        BuiltDocumentCase{"many_siblings",
+                          [](CQuorDoc& d) {
+                              for (int k = 0; k < 3000; ++k)
+                                  d.InsertEntry(MakeEntry("cn=P" + std::to_string(k * 7919 % 3000) + ",o=T,c=SE"),
+                                                false, true);
+                              InsertAll(d, {"o=T,c=SE", "c=SE"});
+                              RemoveRow(d, 1);
+                              InsertAll(d, {"o=T,c=SE"});
+                          }},
+        BuiltDocumentCase{"removals_and_sorts",
+                          [](CQuorDoc& d) {
+                              InsertAll(d, kOddNames);
+                              d.ApplySort(SortMode::byOrganisation, "surname,sn", "surname,sn");
+                              RemoveRow(d, 3);
+                              d.ApplySort(SortMode::asRetrieved, "surname,sn", "surname,sn");
+                              InsertAll(d, Chain(5));
+                              RemoveRow(d, 0);
+                              d.ApplySort(SortMode::onAttribute, "surname,sn", "commonName,cn");
+                          }},
+        BuiltDocumentCase{"random_operations",
+                          [](CQuorDoc& d) {
+                              std::vector<std::string> pool = kOddNames;
+                              for (const std::string& dn : Chain(12))
+                                  pool.push_back(dn);
+                              std::mt19937 random(17);
+                              for (int step = 0; step < 3000; ++step) {
+                                  const int what = std::uniform_int_distribution<int>(0, 9)(random);
+                                  if (what < 6) {
+                                      const std::string& dn =
+                                          pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)];
+                                      d.InsertEntry(MakeEntry(dn, {{"sn", {std::to_string(step % 5)}}}, step), true,
+                                                    true);
+                                  } else if (what < 9 && d.m_nEntries > 0) {
+                                      RemoveRow(d, std::uniform_int_distribution<int>(0, d.m_nEntries - 1)(random));
+                                  } else if (what == 9) {
+                                      d.ApplySort(kSortModes[step % 4], "surname,sn", "surname,sn");
+                                  }
+                              }
+                          }}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 // ---------------------------------------------------------- load failures
 
 TEST_F(DocumentFile, WrongVersionEmptiesTheDocumentAndSaysSo)
@@ -272,7 +438,7 @@ TEST_F(DocumentFile, WrongVersionEmptiesTheDocumentAndSaysSo)
     Insert({"c=SE"});
     Forget();
 
-    EXPECT_TRUE(m_doc->LoadDocument(Path("old.qor")));
+    EXPECT_EQ(m_doc->LoadDocument(Path("old.qor")), CQuorDoc::documentRefused);
     EXPECT_EQ(m_host.m_messageBoxes, std::vector<std::string>{"Can't read the document."});
     EXPECT_EQ(m_doc->m_nEntries, 0);
     EXPECT_TRUE(m_doc->m_entries.empty());
@@ -364,8 +530,9 @@ struct InconsistentCase {
 
 class InconsistentFile : public DocumentFile, public ::testing::WithParamInterface<InconsistentCase> {};
 
-// A file whose parts contradict each other is refused like one of another
-// version: the document stays empty.
+// A file whose parts contradict each other, or hold what the entry set
+// cannot, is refused like one of another version: the document stays empty
+// and untitled.
 TEST_P(InconsistentFile, IsRefused)
 {
     FillRichDocument(*m_doc);
@@ -376,8 +543,14 @@ TEST_P(InconsistentFile, IsRefused)
     FakeDocHost host;
     doc.SetHost(&host);
     doc.InsertEntry(MakeEntry("c=FI"), false, false);
-    EXPECT_TRUE(doc.LoadDocument(Path("bad.qor")));
+    ASSERT_TRUE(doc.SaveDocument(Path("before.qor")));
+    doc.SetModifiedFlag();
+    EXPECT_EQ(doc.LoadDocument(Path("bad.qor")), CQuorDoc::documentRefused);
     EXPECT_EQ(host.m_messageBoxes, std::vector<std::string>{"Can't read the document."});
+    // Neither the refused file nor the one before is the document's file now.
+    EXPECT_EQ(doc.GetPathName(), "");
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+    EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.m_nEntries, 0);
     EXPECT_TRUE(doc.m_entries.empty());
     EXPECT_TRUE(doc.m_order.empty());
@@ -406,7 +579,20 @@ INSTANTIATE_TEST_SUITE_P(
         InconsistentCase{"negative_level", [](CQuorDoc& d) { d.m_levels[4] = -1; }},
         InconsistentCase{"highest_level_below_a_level", [](CQuorDoc& d) { d.m_nMaxLevel = 1; }},
         InconsistentCase{"sort_mode_too_high", [](CQuorDoc& d) { d.m_nSortMode = static_cast<SortMode>(4); }},
-        InconsistentCase{"sort_mode_negative", [](CQuorDoc& d) { d.m_nSortMode = static_cast<SortMode>(-1); }}),
+        InconsistentCase{"sort_mode_negative", [](CQuorDoc& d) { d.m_nSortMode = static_cast<SortMode>(-1); }},
+        InconsistentCase{"highest_level_beyond_the_entry_set", [](CQuorDoc& d) { d.m_nMaxLevel = 32767; }},
+        InconsistentCase{"indent_step_negative", [](CQuorDoc& d) { d.m_nIndentStep = -1; }},
+        InconsistentCase{"indent_step_too_wide", [](CQuorDoc& d) { d.m_nIndentStep = 17; }},
+        InconsistentCase{"entry_without_a_name",
+                         [](CQuorDoc& d) {
+                             // First in name order, with the levels that a
+                             // load derives in file order.
+                             d.m_entries.insert(0, std::make_unique<CEntry>());
+                             d.m_levels.insert(0, 0);
+                             for (std::int16_t& index : d.m_order)
+                                 ++index;
+                             d.m_order.push_back(0);
+                         }}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DocumentFile, FileWithMoreEntriesThanTheBoundIsRefused)
@@ -426,7 +612,7 @@ TEST_F(DocumentFile, FileWithMoreEntriesThanTheBoundIsRefused)
     bytes.Word(0).Word(0).Word(0).Word(3).Word(0).Word(1).Word(0).Word(0).Str("").Str("");
     TempDir::Write(Path("big.qor"), bytes.Get());
 
-    EXPECT_TRUE(m_doc->LoadDocument(Path("big.qor")));
+    EXPECT_EQ(m_doc->LoadDocument(Path("big.qor")), CQuorDoc::documentRefused);
     EXPECT_EQ(m_host.m_messageBoxes, std::vector<std::string>{"Can't read the document."});
     EXPECT_EQ(m_doc->m_nEntries, 0);
     EXPECT_TRUE(m_doc->m_entries.empty());

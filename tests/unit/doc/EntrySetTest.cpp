@@ -280,6 +280,29 @@ TEST_F(EntrySet, DocumentFullDropsTheEntryAndSaysSo)
     EXPECT_EQ(m_doc->m_messages, std::vector<std::string>{"The document is full; no more entries can be added."});
 }
 
+// An entry without RDNs would be the ancestor of every entry: whatever
+// path brings one, the set drops it and changes nothing.
+TEST_F(EntrySet, EntryWithoutANameIsDropped)
+{
+    Insert({"c=SE", "o=Tekra,c=SE"});
+    m_doc->SetModifiedFlag(false);
+    Forget();
+    const std::vector<std::string> messages = m_doc->m_messages;
+    for (const char* dn : {"", " ", " , ,"}) {
+        SCOPED_TRACE(std::string("\"") + dn + "\"");
+        EXPECT_FALSE(m_doc->InsertEntry(MakeEntry(dn), true, true));
+        EXPECT_TRUE(m_doc->WasDropped());
+    }
+    EXPECT_EQ(EntryDNs(), (std::vector<std::string>{"c=SE", "o=Tekra,c=SE"}));
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(m_doc->m_nMaxLevel, 1);
+    EXPECT_EQ(m_doc->m_messages, messages);
+    EXPECT_TRUE(m_observer.ListCalls().empty());
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_TRUE(m_doc->InsertEntry(MakeEntry("cn=Ann,o=Tekra,c=SE"), false, false));
+    EXPECT_FALSE(m_doc->WasDropped());
+}
+
 // ---------------------------------------------------------- type-ahead
 
 struct TypeAheadCase {
