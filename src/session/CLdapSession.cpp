@@ -144,7 +144,7 @@ void CLdapSession::ReportError()
 {
     if (m_bAnswerRefused) {
         AddMessage("Error: The server's answer is longer than " + std::to_string(m_nMaxIncoming) +
-                   " bytes (the maxIncoming setting); the connection is closed.");
+                   " bytes (the maxIncoming setting) or empty; the connection is closed.");
         Unbind();
         return;
     }

@@ -49,6 +49,7 @@ public:
     // by the next connection.
     static constexpr int kDefaultMaxIncoming = 64 * 1024 * 1024;
     void SetMaxIncoming(int bytes) { m_nMaxIncoming = bytes; }
+    int GetMaxIncoming() const { return m_nMaxIncoming; }
 
     // UFN resolution.
     bool SearchFor(bool bApprox, const std::string& text);

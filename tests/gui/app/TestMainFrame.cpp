@@ -113,6 +113,7 @@ private slots:
     void bindAsAnonymousNamedAndFailed();
     void configureServerAndSearchWriteTheirKeys();
     void securitySettingsAreReadAndWritten();
+    void maxIncomingSettingBoundsTheSession();
     void bindAsWarnsOfAnUnencryptedPasswordForTheConfiguredServer();
     void findOverLdapsWithTheConfiguredCAFile();
     void clearDocumentAndDeleteEntryAsk();
@@ -687,6 +688,24 @@ void TestMainFrame::configureServerAndSearchWriteTheirKeys()
     Run(f, kConfigServer);
     QCOMPARE(Ini("Configuration", "server"), std::string("127.0.0.1"));
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::maxIncomingSettingBoundsTheSession()
+{
+    const struct {
+        const char* ini;
+        int bytes;
+    } cases[] = {
+        {"", 64 * 1024 * 1024},
+        {"maxIncoming=1000000\n", 1000000},
+        {"maxIncoming=0\n", 64 * 1024 * 1024},
+        {"maxIncoming=-1\n", 64 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        WriteIni(QStringLiteral("[Configuration]\n") + QLatin1String(c.ini));
+        CShell shell;
+        QVERIFY2(shell.frame.GetSession().GetMaxIncoming() == c.bytes, c.ini);
+    }
 }
 
 void TestMainFrame::securitySettingsAreReadAndWritten()

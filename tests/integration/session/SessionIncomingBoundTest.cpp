@@ -24,7 +24,7 @@ std::string MessageHeader(std::uint32_t length)
 }
 
 const std::string kRefused =
-    "Error: The server's answer is longer than 100000 bytes (the maxIncoming setting); the connection is closed.";
+    "Error: The server's answer is longer than 100000 bytes (the maxIncoming setting) or empty; the connection is closed.";
 const std::string kDn = "cn=Ann Berg,o=VSK,c=SE";
 
 // kDn with one description value of the given length.
@@ -84,7 +84,7 @@ class RefusedAnswerTest : public IncomingBoundTest, public ::testing::WithParamI
 
 // A header that claims 2 GB is refused at once, before any of its bytes is
 // waited for, whether they never come or trickle in; so is a whole answer
-// above the bound.
+// above the bound, and a message of no length.
 TEST_P(RefusedAnswerTest, SearchAnswerIsRefusedAndTheSessionStaysUsable)
 {
     ASSERT_TRUE(OpenResponder());
@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SRefusedCase{"HugeHeader", Responder::Raw(MessageHeader(0x7FFFFFFF))},
                       SRefusedCase{"HugeHeaderTrickling", Responder::Raw(MessageHeader(0x7FFFFFFF), true)},
                       SRefusedCase{"HeaderJustAboveTheBound", Responder::Raw(MessageHeader(100001), true)},
-                      SRefusedCase{"EntryAboveTheBound", EntryOfLength(100000)}),
+                      SRefusedCase{"EntryAboveTheBound", EntryOfLength(100000)},
+                      SRefusedCase{"EmptyMessage", Responder::Raw(std::string("\x30\x00", 2))}),
     [](const ::testing::TestParamInfo<SRefusedCase>& testInfo) { return testInfo.param.name; });
 
 TEST_F(IncomingBoundTest, EntryBelowTheBoundIsRead)
