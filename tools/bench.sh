@@ -6,7 +6,7 @@ set -e
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_BUILD_BENCH=ON
-cmake --build build-bench --target doc_bench file_bench session_bench window_bench
+cmake --build build-bench --target doc_bench file_bench session_bench window_bench entryview_bench
 build-bench/bin/doc_bench
 build-bench/bin/file_bench
 build-bench/bin/session_bench
@@ -15,3 +15,4 @@ if command -v xvfb-run >/dev/null 2>&1; then
 else
     QT_QPA_PLATFORM=offscreen build-bench/bin/window_bench
 fi
+QT_QPA_PLATFORM=offscreen build-bench/bin/entryview_bench

@@ -174,6 +174,10 @@ void CMainFrame::ReadSettings()
     if (m_security.m_strSecurity.empty())
         m_security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::none);
     m_security.m_strCAFile = ReadSiteSetting(profile, "caFile");
+    // A bound that is not a positive number would refuse every answer.
+    const int maxIncoming =
+        profile.GetProfileInt(kConfiguration, "maxIncoming", CLdapSession::kDefaultMaxIncoming);
+    m_session.SetMaxIncoming(maxIncoming > 0 ? maxIncoming : CLdapSession::kDefaultMaxIncoming);
 }
 
 template <class THandler>

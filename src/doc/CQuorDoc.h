@@ -119,9 +119,10 @@ public:
     // the selected entry stay. The views redraw completely.
     void ConvertCharset(CCharset::Mode from, CCharset::Mode to);
 
-    // Text export: the list rows, tab-separated, CR LF line ends. The caller
-    // shows "Can not open the file." when it cannot be created and reports a
-    // failed write on its own.
+    // Text export: the list rows, tab-separated, CR LF line ends. The file
+    // is replaced all at once, so a failed write leaves the previous one.
+    // The caller shows "Can not open the file." when it cannot be created
+    // and reports a failed write on its own.
     enum TextFileResult { textFileWritten, textFileNotCreated, textFileWriteFailed };
     TextFileResult WriteTextFile(const std::string& path) const;
     // The name the save dialog suggests: the title with its extension
@@ -245,6 +246,9 @@ private:
     static std::string TypeOfName(const std::string& name);
     // The title with the part after its last "." replaced by extension.
     std::string TitleWithExtension(const std::string& extension) const;
+    // An export's file replaced all at once, so a failed write leaves the
+    // previous one as it was.
+    static TextFileResult ReplaceExportFile(const std::string& path, const std::string& text);
 
     // The edit's entry type's naming attribute and label; false, after
     // telling the user, when the type has none in the attribute table.

@@ -5,7 +5,6 @@
 #include "platform/CAtomicFile.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -157,24 +156,31 @@ CQuorDoc::LoadResult CQuorDoc::LoadDocument(const std::string& path)
 
 CQuorDoc::TextFileResult CQuorDoc::WriteTextFile(const std::string& path) const
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return textFileNotCreated;
+    std::string text;
     for (const std::int16_t index : m_order) {
         const std::string line = FormatColumns(*m_entries[index], "\t") + '\n';
         // Written as text: every line feed, also one inside a value, ends
         // with a carriage return.
-        std::string text;
-        text.reserve(line.size() + 2);
         for (const char c : line) {
             if (c == '\n')
                 text += '\r';
             text += c;
         }
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    file.close();
-    return file.fail() ? textFileWriteFailed : textFileWritten;
+    return ReplaceExportFile(path, text);
+}
+
+CQuorDoc::TextFileResult CQuorDoc::ReplaceExportFile(const std::string& path, const std::string& text)
+{
+    switch (CAtomicFile::Replace(path, text)) {
+    case CAtomicFile::replaced:
+        return textFileWritten;
+    case CAtomicFile::notCreated:
+        return textFileNotCreated;
+    case CAtomicFile::notWritten:
+        break;
+    }
+    return textFileWriteFailed;
 }
 
 std::string CQuorDoc::GetTextFileName() const

@@ -1,6 +1,5 @@
 #include "doc/CQuorDoc.h"
 
-#include "platform/CAtomicFile.h"
 #include "platform/CCharset.h"
 
 #include <algorithm>
@@ -99,18 +98,7 @@ CQuorDoc::TextFileResult CQuorDoc::WriteLdifFile(const std::string& path) const
                 AppendLine(text, type, CCharset::DirectoryToUtf8(value));
         }
     }
-    TextFileResult result = textFileWritten;
-    switch (CAtomicFile::Replace(path, text)) {
-    case CAtomicFile::replaced:
-        break;
-    case CAtomicFile::notCreated:
-        result = textFileNotCreated;
-        break;
-    case CAtomicFile::notWritten:
-        result = textFileWriteFailed;
-        break;
-    }
-    return result;
+    return ReplaceExportFile(path, text);
 }
 
 std::string CQuorDoc::GetLdifFileName() const

@@ -5,6 +5,7 @@
 #include "session/CSessionHost.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <new>
@@ -63,6 +64,7 @@ std::string CLdapSession::TakeDN(LDAPMessage* entry) const
 void CLdapSession::CloseHandle()
 {
     m_ld.reset();
+    m_bAnswerRefused = false;
 }
 
 bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed, const std::string& who,
@@ -148,6 +150,12 @@ void CLdapSession::ForgetLastResult()
 
 void CLdapSession::ReportError()
 {
+    if (m_bAnswerRefused) {
+        AddMessage("Error: The server's answer is longer than " + std::to_string(m_nMaxIncoming) +
+                   " bytes (the maxIncoming setting) or empty; the connection is closed.");
+        Unbind();
+        return;
+    }
     const int code = GetErrorNumber();
     std::string line = "Error: ";
     line += ldap_err2string(code);
@@ -240,7 +248,13 @@ int CLdapSession::Poll(int msgid, int all, CLdapResult& result)
     if (m_bCancel)
         return LDAP_USER_CANCELLED;
     timeval timeout{0, kPollMicroseconds};
-    return ldap_result(m_ld.get(), msgid, all, &timeout, result.Out());
+    errno = 0;
+    const int rc = ldap_result(m_ld.get(), msgid, all, &timeout, result.Out());
+    // The library tells a message above the bound only by the read's error
+    // number; it then drops the connection as if the server had gone.
+    if (rc == -1 && errno == ERANGE && GetErrorNumber() == LDAP_SERVER_DOWN)
+        m_bAnswerRefused = true;
+    return rc;
 }
 
 void CLdapSession::ShowProgress(int polls)

@@ -43,6 +43,13 @@ public:
                       int attrsOnly, CLdapResult& result);
     int WaitForResult(int msgid, CLdapResult& result);
     bool IsConnected() const { return m_bConnected != 0; }
+    // The largest message the server may send, in bytes (the "maxIncoming"
+    // setting): a longer one is refused before it is read, so that no
+    // server can make the program allocate what its header claims. Taken
+    // by the next connection.
+    static constexpr int kDefaultMaxIncoming = 64 * 1024 * 1024;
+    void SetMaxIncoming(int bytes) { m_nMaxIncoming = bytes; }
+    int GetMaxIncoming() const { return m_nMaxIncoming; }
 
     // UFN resolution.
     bool SearchFor(bool bApprox, const std::string& text);
@@ -181,6 +188,10 @@ private:
     std::int16_t m_bCancel = 0;
     std::vector<char*> m_attrs;
     int m_nPolls = 0;
+    int m_nMaxIncoming = kDefaultMaxIncoming;
+    // The last wait ended because the library refused a message above
+    // m_nMaxIncoming; the next error line says so.
+    bool m_bAnswerRefused = false;
 
     CSessionHost& m_host;
     std::vector<std::string> m_attrNames;

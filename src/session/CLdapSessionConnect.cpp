@@ -60,6 +60,11 @@ bool CLdapSession::OpenConnection(const std::string& server, int port, const CCo
         CloseHandle();
         return false;
     }
+    // Every message from the server is read through this buffer, under TLS too.
+    Sockbuf* sb = nullptr;
+    ber_len_t maxIncoming = static_cast<ber_len_t>(m_nMaxIncoming);
+    if (ldap_get_option(ld, LDAP_OPT_SOCKBUF, &sb) == LDAP_OPT_SUCCESS && sb)
+        ber_sockbuf_ctrl(sb, LBER_SB_OPT_SET_MAX_INCOMING, &maxIncoming);
     if (mode == CConnectionSecurity::none)
         return true;
     if ((mode == CConnectionSecurity::startTls && !StartTls()) || !InstallTls(server)) {

@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -21,6 +22,10 @@ namespace {
 constexpr int kTopMargin = 10;
 // The scroll area of a pane with no entry to show.
 constexpr QSize kEmptySize(100, 50);
+// Value lines longer than this many characters are measured and drawn in
+// pieces of about kPieceLength: a paint then shapes only what it shows.
+constexpr int kLongLine = 4096;
+constexpr int kPieceLength = 1024;
 
 } // namespace
 
@@ -47,6 +52,8 @@ void CEntryView::OnUpdate(int lHint, CHint* pHint)
 {
     if (pHint != nullptr && static_cast<std::int16_t>(lHint) == -1)
         return;
+    // The entry, the layout or their texts may have changed.
+    m_screenLayout.m_bValid = false;
     viewport()->update();
 }
 
@@ -70,31 +77,101 @@ int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) 
         entry.GetValues(type, values);
         if (values.empty()) {
             if (m_pDoc->m_bShowAbsent) {
-                items.push_back({line, true, DisplayToQString(label), type, label, 0});
+                items.push_back({line, true, DisplayToQString(label), type, label, 0, 0, {}});
                 ++line;
                 lastBlank = false;
             }
             continue;
         }
-        items.push_back({line, true, DisplayToQString(label), type, label, 0});
+        items.push_back({line, true, DisplayToQString(label), type, label, 0, 0, {}});
         lastBlank = false;
         const bool postal = m_pDoc->m_entrySyntaxes[i] == "PostalAddress";
         for (std::size_t j = 0; j < values.size(); ++j) {
             const int index = static_cast<int>(j);
             if (!postal) {
-                items.push_back({line++, false, DisplayToQString(values[j]), type, label, index});
+                items.push_back({line++, false, DisplayToQString(values[j]), type, label, index, 0, {}});
                 continue;
             }
             if (j > 0)
                 ++line;
             for (const std::string& piece : CPostalAddress::SplitPostalAddress(values[j]))
-                items.push_back({line++, false, DisplayToQString(piece), type, label, index});
+                items.push_back({line++, false, DisplayToQString(piece), type, label, index, 0, {}});
         }
     }
     return line;
 }
 
-void CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
+void CEntryView::BuildLayout(CLayout& layout, const QPainter& painter) const
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    layout.m_bValid = true;
+    layout.m_nLineHeight = std::max(1, metrics.height());
+    layout.m_nCharWidth = metrics.averageCharWidth();
+    layout.m_nValueX = (m_pDoc->m_nLabelWidth + 4) * layout.m_nCharWidth;
+    layout.m_items.clear();
+    const CEntry& entry = *m_pDoc->GetSelectedEntry();
+    layout.m_dn = DisplayToQString(entry.FormatDN(false, ", "));
+    layout.m_nLines = LayOutLines(entry, layout.m_items);
+    int widest = 0;
+    for (CLineItem& item : layout.m_items) {
+        if (item.m_bLabel)
+            continue;
+        item.m_nWidth = item.m_text.size() <= kLongLine
+                            ? metrics.horizontalAdvance(item.m_text)
+                            : MeasureInPieces(item, QFontMetricsF(painter.font(), painter.device()));
+        widest = std::max(widest, item.m_nWidth);
+    }
+    layout.m_nWidth = std::max(widest + layout.m_nValueX + layout.m_nCharWidth,
+                               metrics.horizontalAdvance(layout.m_dn) + 2 * layout.m_nCharWidth);
+}
+
+int CEntryView::MeasureInPieces(CLineItem& item, const QFontMetricsF& metrics)
+{
+    // Pieces end on character boundaries, after a blank where one is near so
+    // that no kerned pair is split: each piece draws as in the whole line.
+    const int length = static_cast<int>(item.m_text.size());
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, item.m_text);
+    int start = 0;
+    qreal x = 0;
+    while (start < length) {
+        int cut = std::min(start + kPieceLength, length);
+        const qsizetype blank = QStringView(item.m_text).mid(cut, kPieceLength / 8).indexOf(QLatin1Char(' '));
+        if (blank >= 0)
+            cut += static_cast<int>(blank) + 1;
+        boundaries.setPosition(cut);
+        if (!boundaries.isAtBoundary())
+            boundaries.toNextBoundary();
+        const int end = boundaries.position() < 0 ? length : static_cast<int>(boundaries.position());
+        item.m_pieces.push_back({start, end - start, x});
+        x += metrics.horizontalAdvance(item.m_text.mid(start, end - start));
+        start = end;
+    }
+    return qRound(x);
+}
+
+const CEntryView::CLayout& CEntryView::ScreenLayout(const QPainter& painter)
+{
+    // The same font can measure differently on another screen.
+    const QFontMetrics metrics = painter.fontMetrics();
+    if (m_screenLayout.m_bValid && m_screenLayout.m_font == font() &&
+        m_screenLayout.m_nLineHeight == std::max(1, metrics.height()) &&
+        m_screenLayout.m_nCharWidth == metrics.averageCharWidth())
+        return m_screenLayout;
+    BuildLayout(m_screenLayout, painter);
+    m_screenLayout.m_font = font();
+    const int h = m_screenLayout.m_nLineHeight;
+    m_valueSpots.clear();
+    for (const CLineItem& item : m_screenLayout.m_items) {
+        if (item.m_bLabel)
+            continue;
+        const QRect rect(m_screenLayout.m_nValueX, item.m_nLine * h + kTopMargin, item.m_nWidth, h);
+        m_valueSpots.push_back(
+            std::make_unique<CValueSpot>(CValueSpot{item.m_strType, item.m_strLabel, item.m_nIndex, rect}));
+    }
+    return m_screenLayout;
+}
+
+void CEntryView::OnDraw(QPainter& painter, const QRect& clip, bool printing, int ruleRight)
 {
     const QColor text = printing ? QColor(Qt::black) : palette().color(QPalette::Text);
     painter.setPen(text);
@@ -102,61 +179,74 @@ void CEntryView::OnDraw(QPainter& painter, bool printing, int ruleRight)
         TextOut(painter, 0, 0, QStringLiteral("Entry view. No entry to show."));
         if (!printing) {
             m_valueSpots.clear();
+            m_screenLayout.m_bValid = false;
             // Nothing left to scroll to: back to the sizes of a new pane.
             SetScrollSizesAfterPaint(kEmptySize, kEmptySize / 10, kEmptySize / 100);
         }
         return;
     }
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int h = metrics.height();
-    const int cw = metrics.averageCharWidth();
-    const int valueX = (m_pDoc->m_nLabelWidth + 4) * cw;
-    const CEntry& entry = *m_pDoc->GetSelectedEntry();
-    const QString dn = DisplayToQString(entry.FormatDN(false, ", "));
-    TextOut(painter, cw, kTopMargin, dn);
-
-    std::vector<CLineItem> items;
-    const int lines = LayOutLines(entry, items);
-    const int widest = DrawLines(painter, items, valueX, printing);
-    const int width = std::max(widest + valueX + cw, metrics.horizontalAdvance(dn) + 2 * cw);
-    const int height = lines * h + kTopMargin;
+    const CLayout& layout = printing ? m_printLayout : ScreenLayout(painter);
+    const int h = layout.m_nLineHeight;
+    const int cw = layout.m_nCharWidth;
+    TextOut(painter, cw, kTopMargin, layout.m_dn);
+    DrawLines(painter, layout, clip, printing);
+    const int width = layout.m_nWidth;
+    const int height = layout.m_nLines * h + kTopMargin;
+    const int lines = layout.m_nLines;
     if (!printing)
         SetScrollSizesAfterPaint(QSize(width, height), QSize(width / 3, height / 3),
                                  QSize(width / lines, height / lines));
     painter.drawLine(0, h + kTopMargin, std::max(ruleRight, width), h + kTopMargin);
 }
 
-int CEntryView::DrawLines(QPainter& painter, const std::vector<CLineItem>& items, int valueX, bool printing)
+void CEntryView::DrawLines(QPainter& painter, const CLayout& layout, const QRect& clip, bool printing)
 {
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int h = metrics.height();
-    const int cw = metrics.averageCharWidth();
+    const int h = layout.m_nLineHeight;
+    const int cw = layout.m_nCharWidth;
+    const int valueX = layout.m_nValueX;
     const QPen text = painter.pen();
-    if (!printing)
-        m_valueSpots.clear();
-    int widest = 0;
-    for (const CLineItem& item : items) {
+    // A line more on each side for glyphs that reach past their line.
+    const int firstLine = std::max(0, (clip.top() - kTopMargin) / h - 1);
+    const int lastLine = (clip.bottom() - kTopMargin) / h + 1;
+    const auto first = std::lower_bound(layout.m_items.begin(), layout.m_items.end(), firstLine,
+                                        [](const CLineItem& item, int line) { return item.m_nLine < line; });
+    for (auto it = first; it != layout.m_items.end() && it->m_nLine <= lastLine; ++it) {
+        const CLineItem& item = *it;
         const int y = item.m_nLine * h + kTopMargin;
         if (item.m_bLabel) {
             TextOut(painter, cw, y, item.m_text);
             continue;
         }
-        const int w = metrics.horizontalAdvance(item.m_text);
-        widest = std::max(widest, w);
-        const QRect rect(valueX, y, w, h);
+        const QRect rect(valueX, y, item.m_nWidth, h);
         const bool selected = !printing && m_pDoc->IsValueSelected(item.m_strType, item.m_nIndex);
         if (selected) {
             painter.fillRect(rect, palette().color(QPalette::Highlight));
             painter.setPen(palette().color(QPalette::HighlightedText));
         }
-        TextOut(painter, valueX, y, item.m_text);
+        DrawValue(painter, item, valueX, y, clip);
         if (selected)
             painter.setPen(text);
-        if (!printing)
-            m_valueSpots.push_back(std::make_unique<CValueSpot>(
-                CValueSpot{item.m_strType, item.m_strLabel, item.m_nIndex, rect}));
     }
-    return widest;
+}
+
+void CEntryView::DrawValue(QPainter& painter, const CLineItem& item, int x, int y, const QRect& clip)
+{
+    if (item.m_pieces.empty()) {
+        TextOut(painter, x, y, item.m_text);
+        return;
+    }
+    // A piece more on each side for glyphs that reach past their piece.
+    const int left = clip.left() - x;
+    const int right = clip.right() - x;
+    const auto after = std::upper_bound(item.m_pieces.begin(), item.m_pieces.end(), left,
+                                        [](int position, const CPiece& piece) { return position < piece.m_dX; });
+    for (auto it = after - std::min<std::ptrdiff_t>(2, after - item.m_pieces.begin()); it != item.m_pieces.end();
+         ++it) {
+        painter.drawText(QPointF(x + it->m_dX, y + painter.fontMetrics().ascent()),
+                         item.m_text.mid(it->m_nStart, it->m_nLength));
+        if (it->m_dX > right)
+            break;
+    }
 }
 
 void CEntryView::SetScrollSizesAfterPaint(QSize total, QSize page, QSize line)
@@ -167,12 +257,20 @@ void CEntryView::SetScrollSizesAfterPaint(QSize total, QSize page, QSize line)
                                   Qt::QueuedConnection);
 }
 
-void CEntryView::paintEvent(QPaintEvent* /*event*/)
+void CEntryView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.setFont(font());
-    painter.translate(-ScrollPosition());
-    OnDraw(painter, false, viewport()->width());
+    const QPoint position = ScrollPosition();
+    painter.translate(-position);
+    OnDraw(painter, event->rect().translated(position), false, viewport()->width());
+}
+
+void CEntryView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_screenLayout.m_bValid = false;
+    CScrollView::changeEvent(event);
 }
 
 int CEntryView::LinesPerPage(const QPainter& painter, const QPrinter& printer)
@@ -185,10 +283,9 @@ int CEntryView::OnBeginPrinting(QPainter& painter, const QPrinter& printer)
 {
     if (m_pDoc->m_nEntries == 0)
         return 1;
-    std::vector<CLineItem> items;
-    const int lines = LayOutLines(*m_pDoc->GetSelectedEntry(), items);
+    BuildLayout(m_printLayout, painter);
     const int linesPerPage = LinesPerPage(painter, printer);
-    return (lines + linesPerPage - 1) / linesPerPage;
+    return (m_printLayout.m_nLines + linesPerPage - 1) / linesPerPage;
 }
 
 void CEntryView::OnPrint(QPainter& painter, const QPrinter& printer, int page)
@@ -198,11 +295,17 @@ void CEntryView::OnPrint(QPainter& painter, const QPrinter& printer, int page)
     const int shift = (page - 1) * linesPerPage * h;
     const int bandTop = page == 1 ? 0 : shift + kTopMargin;
     const int bandBottom = shift + kTopMargin + linesPerPage * h;
+    const QRect band(0, bandTop, printer.width(), bandBottom - bandTop);
     painter.save();
     painter.translate(0, -shift);
-    painter.setClipRect(QRect(0, bandTop, printer.width(), bandBottom - bandTop), Qt::IntersectClip);
-    OnDraw(painter, true, printer.width());
+    painter.setClipRect(band, Qt::IntersectClip);
+    OnDraw(painter, band, true, printer.width());
     painter.restore();
+}
+
+void CEntryView::OnEndPrinting()
+{
+    m_printLayout = CLayout();
 }
 
 bool CEntryView::CanCopy() const

@@ -3,6 +3,7 @@
 #include "doc/CDocObserver.h"
 #include "views/CScrollView.h"
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -13,6 +14,7 @@
 
 class CEntry;
 class CQuorDoc;
+class QFontMetricsF;
 class QPainter;
 class QPrinter;
 
@@ -23,7 +25,8 @@ class QPrinter;
 class CEntryView : public CScrollView, public CDocObserver {
     Q_OBJECT
 public:
-    // One drawn value line: where it is and which value it shows.
+    // One value line of the shown entry, on screen or scrolled off it:
+    // where it is and which value it shows.
     struct CValueSpot {
         std::string m_strType;
         std::string m_strLabel;
@@ -58,12 +61,24 @@ protected:
     // As many pages as the entry's lines need.
     int OnBeginPrinting(QPainter& painter, const QPrinter& printer) override;
     void OnPrint(QPainter& painter, const QPrinter& printer, int page) override;
+    void OnEndPrinting() override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // One text of the pane before it is placed: a label or a value line.
+    // A run of a long line's text, drawn on its own so that a paint shapes
+    // only the runs it shows; x is from the line's start, with the fraction
+    // its first glyph has in the whole line.
+    struct CPiece {
+        int m_nStart = 0;
+        int m_nLength = 0;
+        qreal m_dX = 0;
+    };
+
+    // One text of the pane: a label or a value line, with its width; a long
+    // value line also in pieces.
     struct CLineItem {
         int m_nLine = 0;
         bool m_bLabel = false;
@@ -71,17 +86,45 @@ private:
         std::string m_strType;
         std::string m_strLabel;
         int m_nIndex = 0;
+        int m_nWidth = 0;
+        std::vector<CPiece> m_pieces;
+    };
+
+    // The selected entry's texts measured with one font: what a paint
+    // draws. Made once per entry, layout and font, not at every paint.
+    struct CLayout {
+        bool m_bValid = false;
+        QFont m_font;
+        int m_nLineHeight = 1;
+        int m_nCharWidth = 1;
+        int m_nValueX = 0;
+        QString m_dn;
+        int m_nLines = 0;
+        // The scroll width: the longer of the widest value line and the name.
+        int m_nWidth = 0;
+        // In line order.
+        std::vector<CLineItem> m_items;
     };
 
     // The labels and value lines of entry in layout order; returns the
     // number of lines used, the name and the empty line below it included.
     int LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) const;
-    // Draws the selected entry at logical coordinates; on screen it also
-    // records the value spots and sets the scroll sizes.
-    void OnDraw(QPainter& painter, bool printing, int ruleRight);
-    // Draws the labels and values below the name, values at valueX and, on
-    // screen, selected ones highlighted. Returns the widest value's width.
-    int DrawLines(QPainter& painter, const std::vector<CLineItem>& items, int valueX, bool printing);
+    // Lays out and measures the selected entry with the painter's font.
+    void BuildLayout(CLayout& layout, const QPainter& painter) const;
+    // Splits a long value line into pieces and measures them, each from the
+    // fraction at which the one before it ends; returns the line's width.
+    static int MeasureInPieces(CLineItem& item, const QFontMetricsF& metrics);
+    // The screen's layout, made anew when it is out of date; the value
+    // spots follow it.
+    const CLayout& ScreenLayout(const QPainter& painter);
+    // Draws the selected entry at logical coordinates, the lines that meet
+    // clip; on screen it also sets the scroll sizes.
+    void OnDraw(QPainter& painter, const QRect& clip, bool printing, int ruleRight);
+    // Draws the labels and values that meet clip, on screen selected ones
+    // highlighted.
+    void DrawLines(QPainter& painter, const CLayout& layout, const QRect& clip, bool printing);
+    // Draws a value line from x at y, of a long one only the pieces that meet clip.
+    static void DrawValue(QPainter& painter, const CLineItem& item, int x, int y, const QRect& clip);
     // Sets new scroll sizes once the running paint is over.
     void SetScrollSizesAfterPaint(QSize total, QSize page, QSize line);
     // Whole lines per printed page; every page keeps the top margin of the first.
@@ -90,4 +133,7 @@ private:
     CQuorDoc* m_pDoc;
     std::vector<std::unique_ptr<CValueSpot>> m_valueSpots;
     std::string m_clickedAttribute;
+    CLayout m_screenLayout;
+    // The printer's, from the start of printing to its end.
+    CLayout m_printLayout;
 };

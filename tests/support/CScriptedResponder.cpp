@@ -388,6 +388,14 @@ CScriptedResponder::SAnswer CScriptedResponder::Disconnect()
     return answer;
 }
 
+CScriptedResponder::SAnswer CScriptedResponder::Raw(const std::string& bytes, bool bTrickle)
+{
+    SAnswer answer;
+    answer.strRaw = bytes;
+    answer.bTrickle = bTrickle;
+    return answer;
+}
+
 std::vector<CScriptedResponder::SRequest> CScriptedResponder::Requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -487,6 +495,8 @@ bool CScriptedResponder::HandleMessage(Sockbuf* sb, BerElement* ber)
     const SAnswer answer = TakeAnswer(request.kind);
     if (answer.bDisconnect)
         return false;
+    if (!answer.strRaw.empty())
+        return SendRaw(sb, answer);
     const ber_tag_t tag = ResponseTag(request.kind);
     if (answer.bNeverAnswer || tag == LBER_DEFAULT)
         return true;
@@ -497,6 +507,21 @@ bool CScriptedResponder::HandleMessage(Sockbuf* sb, BerElement* ber)
         }
     }
     return SendResult(sb, request.nMsgId, tag, answer);
+}
+
+bool CScriptedResponder::SendRaw(Sockbuf* sb, const SAnswer& answer)
+{
+    int fd = -1;
+    ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd);
+    if (send(fd, answer.strRaw.data(), answer.strRaw.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(answer.strRaw.size()))
+        return false;
+    if (!answer.bTrickle)
+        return true;
+    // Ends when the client has closed its end.
+    while (!m_bStop && !m_bDrop && send(fd, "x", 1, MSG_NOSIGNAL) == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return false;
 }
 
 CScriptedResponder::SAnswer CScriptedResponder::TakeAnswer(ERequestKind kind)

@@ -49,6 +49,8 @@ public:
         std::string strText;
         bool bNeverAnswer = false;  // record the request and send nothing
         bool bDisconnect = false;   // close the connection instead of answering
+        std::string strRaw;         // bytes sent as they stand instead of the answer
+        bool bTrickle = false;      // after strRaw, one more byte every few ms until the client goes
     };
 
     // One decoded request. Filters are in string form, for example
@@ -89,6 +91,7 @@ public:
     static SAnswer Entries(std::vector<SEntry> entries, int code = 0);
     static SAnswer NeverAnswer();
     static SAnswer Disconnect();
+    static SAnswer Raw(const std::string& bytes, bool bTrickle = false);
 
     // Everything recorded so far, in arrival order.
     std::vector<SRequest> Requests() const;
@@ -105,6 +108,8 @@ private:
     void Serve(int fd);
     // False when the connection is to be closed.
     bool HandleMessage(Sockbuf* sb, BerElement* ber);
+    // False when the connection is to be closed.
+    bool SendRaw(Sockbuf* sb, const SAnswer& answer);
     SAnswer TakeAnswer(ERequestKind kind);
     void Record(const SRequest& request);
 

@@ -116,6 +116,7 @@ private slots:
     void configureServerAndSearchWriteTheirKeys();
     void searchLimitsAboveSigned16BitsAreStoredShownAndSent();
     void securitySettingsAreReadAndWritten();
+    void maxIncomingSettingBoundsTheSession();
     void bindAsWarnsOfAnUnencryptedPasswordForTheConfiguredServer();
     void findOverLdapsWithTheConfiguredCAFile();
     void clearDocumentAndDeleteEntryAsk();
@@ -741,6 +742,24 @@ void TestMainFrame::searchLimitsAboveSigned16BitsAreStoredShownAndSent()
         CShell shell;
         QCOMPARE(int(shell.frame.m_nSizeLimit), 40000);
         QCOMPARE(int(shell.frame.m_nTimeLimit), 65535);
+    }
+}
+
+void TestMainFrame::maxIncomingSettingBoundsTheSession()
+{
+    const struct {
+        const char* ini;
+        int bytes;
+    } cases[] = {
+        {"", 64 * 1024 * 1024},
+        {"maxIncoming=1000000\n", 1000000},
+        {"maxIncoming=0\n", 64 * 1024 * 1024},
+        {"maxIncoming=-1\n", 64 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        WriteIni(QStringLiteral("[Configuration]\n") + QLatin1String(c.ini));
+        CShell shell;
+        QVERIFY2(shell.frame.GetSession().GetMaxIncoming() == c.bytes, c.ini);
     }
 }
 

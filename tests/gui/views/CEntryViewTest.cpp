@@ -9,7 +9,12 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <memory>
 
@@ -33,6 +38,10 @@ private slots:
     void scrollWidthFollowsTheLongerOfValuesAndName();
     void printsEveryPageOfALongEntry();
     void doubleClickAsksToLaunch();
+    void drawsOnlyTheVisibleLinesOfManyValues();
+    void drawsOnlyTheVisiblePartOfALongValue();
+    void scrolledPaintsLookLikeAWholePaint();
+    void layoutFontAndSizeChangesAreShown();
     void screenshot();
 
 private:
@@ -47,6 +56,9 @@ private:
     // "line kind text" for each drawn text: kind D (name), L (label), V (value).
     QStringList DrawnLines();
     int HighlightedPixels(const QRect& rect);
+    // The layout's items with description last, and an entry holding values there.
+    void InsertDescriptions(const std::vector<std::string>& values);
+    QPoint Scroll() const;
 
     std::unique_ptr<CConfigFixture> m_config;
     std::unique_ptr<CQuorDoc> m_doc;
@@ -321,6 +333,160 @@ void CEntryViewTest::doubleClickAsksToLaunch()
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(launches.count(), 1);
     QCOMPARE(m_view->GetClickedAttribute(), std::string("mail"));
+}
+
+void CEntryViewTest::InsertDescriptions(const std::vector<std::string>& values)
+{
+    m_doc->m_entryLayout.push_back("description");
+    m_doc->RebuildEntryLayout();
+    m_doc->InsertEntry(MakeEntry("cn=Ann,c=SE", {{"cn", {"Ann"}}, {"description", values}}), true, false);
+    Paint();
+    // The scroll sizes are set once the paint is over.
+    QCoreApplication::processEvents();
+}
+
+QPoint CEntryViewTest::Scroll() const
+{
+    return QPoint(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+}
+
+void CEntryViewTest::drawsOnlyTheVisibleLinesOfManyValues()
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < 10000; ++i)
+        values.push_back("Line " + std::to_string(i));
+    InsertDescriptions(values);
+    // Every value can be hit, also those off screen.
+    QCOMPARE(m_view->GetValueSpots().size(), std::size_t(1 + 10000));
+    const int h = QFontMetrics(m_view->font()).height();
+    const int shown = m_view->viewport()->height() / h + 1;
+    QStringList drawn = DrawnTexts(m_view->viewport());
+    QVERIFY2(drawn.size() <= shown + 4, qPrintable(QString::number(drawn.size())));
+    QVERIFY(drawn.contains(QStringLiteral("Ann, SE")));
+    QVERIFY(drawn.contains(QStringLiteral("Line 0")));
+
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+    Paint();
+    drawn = DrawnTexts(m_view->viewport());
+    QVERIFY2(drawn.size() <= shown + 4, qPrintable(QString::number(drawn.size())));
+    QVERIFY(drawn.contains(QStringLiteral("Line 9999")));
+    QVERIFY(!drawn.contains(QStringLiteral("Line 0")));
+    const QRect last = Spot("description", 9999)->m_rect;
+    Click(Spot("description", 9999));
+    QVERIFY(m_doc->IsValueSelected("description", 9999));
+    QVERIFY(HighlightedPixels(last.translated(-Scroll())) > 0);
+}
+
+void CEntryViewTest::drawsOnlyTheVisiblePartOfALongValue()
+{
+    std::string value;
+    for (int i = 0; value.size() < 200000; ++i)
+        value += "word" + std::to_string(i) + " ";
+    value += "end";
+    InsertDescriptions({value});
+    const QFontMetrics metrics(m_view->font());
+    const int valueX = (m_doc->m_nLabelWidth + 4) * metrics.averageCharWidth();
+    // Measured in pieces: the sum of their widths, within a pixel of the whole line's.
+    const int width = Spot("description", 0)->m_rect.width();
+    QVERIFY(std::abs(width - metrics.horizontalAdvance(QString::fromStdString(value))) <= 1);
+    QCOMPARE(m_view->horizontalScrollBar()->maximum(),
+             width + valueX + metrics.averageCharWidth() - m_view->viewport()->width());
+
+    const auto drawnLength = [this] {
+        qsizetype length = 0;
+        for (const QString& text : DrawnTexts(m_view->viewport()))
+            length += text.size();
+        return length;
+    };
+    QVERIFY2(drawnLength() < 20000, qPrintable(QString::number(drawnLength())));
+    // At the far end: the value's last characters, and a click there selects it.
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->maximum());
+    Paint();
+    QVERIFY2(drawnLength() < 20000, qPrintable(QString::number(drawnLength())));
+    const QStringList drawn = DrawnTexts(m_view->viewport());
+    QVERIFY(std::any_of(drawn.begin(), drawn.end(), [](const QString& text) { return text.endsWith(" end"); }));
+    const QRect rect = Spot("description", 0)->m_rect;
+    const QPoint end(rect.right() - 2, rect.center().y());
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, end - Scroll());
+    QVERIFY(m_doc->IsValueSelected("description", 0));
+}
+
+// What a paint leaves on screen after the pane scrolled, step by step and
+// in both directions, is what a new pane at that position shows.
+void CEntryViewTest::scrolledPaintsLookLikeAWholePaint()
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < 300; ++i)
+        values.push_back("Value " + std::to_string(i) + " with text");
+    std::string longValue;
+    for (int i = 0; i < 1500; ++i)
+        longValue += "w" + std::to_string(i) + " ";
+    values[7] = longValue;
+    InsertDescriptions(values);
+    Click(Spot("description", 12));
+    const auto onScreen = [](CEntryView& view) {
+        QCoreApplication::processEvents();
+        return view.screen()->grabWindow(view.winId()).toImage();
+    };
+    const auto wheel = [this](QPoint delta, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            const QPoint point(50, 50);
+            QWheelEvent event(point, m_view->viewport()->mapToGlobal(point), QPoint(), delta, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_view->viewport(), &event);
+            QCoreApplication::processEvents();
+        }
+    };
+    const struct {
+        const char* what;
+        QPoint delta;
+        int steps;
+    } moves[] = {{"down", {0, -120}, 2}, {"up", {0, 120}, 1}, {"right", {-120, 0}, 3}, {"down again", {0, -120}, 4},
+                 {"left", {120, 0}, 1}};
+    for (const auto& move : moves) {
+        wheel(move.delta, move.steps);
+        CEntryView fresh(m_doc.get());
+        fresh.resize(m_view->size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QCoreApplication::processEvents();
+        fresh.horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value());
+        fresh.verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
+        QCOMPARE(Scroll(), QPoint(fresh.horizontalScrollBar()->value(), fresh.verticalScrollBar()->value()));
+        QVERIFY2(onScreen(*m_view) == onScreen(fresh), move.what);
+    }
+}
+
+void CEntryViewTest::layoutFontAndSizeChangesAreShown()
+{
+    InsertAnn();
+    QVERIFY(Spot("mail", 0));
+    // A new layout without the mail addresses.
+    m_doc->m_entryLayout = {"commonName,cn", "blank", "objectClass"};
+    m_doc->RebuildEntryLayout();
+    m_doc->UpdateAllViews(0, nullptr);
+    Paint();
+    QCOMPARE(DrawnLines(), (QStringList{"0 D Ann Keldorn, Tekra, SE", "2 L Name", "2 V Ann Keldorn",
+                                        "3 V Ren\u00e9 Keldorn", "5 L Object class", "5 V top", "6 V person"}));
+    QVERIFY(!Spot("mail", 0));
+
+    // A larger font: lines and spots measured with it.
+    QFont font = m_view->font();
+    font.setPointSize(font.pointSize() * 2);
+    m_view->setFont(font);
+    Paint();
+    const QFontMetrics metrics(font);
+    QCOMPARE(Spot("objectClass", 1)->m_rect,
+             QRect((m_doc->m_nLabelWidth + 4) * metrics.averageCharWidth(), 6 * metrics.height() + 10,
+                   metrics.horizontalAdvance(QStringLiteral("person")), metrics.height()));
+
+    // A wider pane: the rule reaches its new right edge.
+    m_view->resize(m_view->width() + 200, m_view->height());
+    QCoreApplication::processEvents();
+    const QImage image = m_view->screen()->grabWindow(m_view->winId()).toImage();
+    const QPoint ruleEnd = m_view->viewport()->mapTo(m_view.get(), QPoint(m_view->viewport()->width() - 2,
+                                                                          metrics.height() + 10));
+    QCOMPARE(image.pixelColor(ruleEnd), m_view->palette().color(QPalette::Text));
 }
 
 void CEntryViewTest::screenshot()

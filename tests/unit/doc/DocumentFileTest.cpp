@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <ostream>
 #include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -751,8 +754,51 @@ TEST_F(DocumentFile, TextExportTellsAFileNotCreatedFromAFailedWrite)
     Insert({"c=SE"});
     TempDir::Write(Path("plain"), "x");
     EXPECT_EQ(m_doc->WriteTextFile(Path("plain") + "/out.txt"), CQuorDoc::textFileNotCreated);
-    // /dev/full opens but takes no byte.
-    EXPECT_EQ(m_doc->WriteTextFile("/dev/full"), CQuorDoc::textFileWriteFailed);
+    // The new file is written but cannot take a folder's name.
+    const std::string folder = Path("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(m_doc->WriteTextFile(folder), CQuorDoc::textFileWriteFailed);
+}
+
+// A disk that fills up while the export is written: the file size limit
+// makes every write past it fail.
+TEST_F(DocumentFile, FailedTextExportLeavesThePreviousFile)
+{
+    for (int k = 0; k < 20; ++k)
+        Insert({"cn=Person " + std::to_string(k) + ",o=Tekra,c=SE"});
+    const std::string path = Path("out.txt");
+    TempDir::Write(path, "old\r\n");
+    const std::size_t files = m_config.Count();
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CQuorDoc::TextFileResult result = m_doc->WriteTextFile(path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, CQuorDoc::textFileWriteFailed);
+    EXPECT_EQ(TempDir::Read(path), "old\r\n");
+    EXPECT_EQ(m_config.Count(), files) << "no temporary file is left";
+}
+
+TEST_F(DocumentFile, TextExportReplacesTheFileAndKeepsItsPermissions)
+{
+    Insert({"cn=A,o=B,c=SE"});
+    const std::string path = Path("out.txt");
+    TempDir::Write(path, "a longer previous content than the new one\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    const std::size_t files = m_config.Count();
+
+    ASSERT_EQ(m_doc->WriteTextFile(path), CQuorDoc::textFileWritten);
+    EXPECT_EQ(TempDir::Read(path), "A\tB\tSE\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+    EXPECT_EQ(m_config.Count(), files);
 }
 
 TEST_F(DocumentFile, SuggestedTextFileName)
