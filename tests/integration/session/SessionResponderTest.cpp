@@ -545,8 +545,9 @@ TEST_F(ResponderTest, BrowseOfAServerThatNeverAnswers)
 // new row in the list is selected, not the first or the last that arrived.
 TEST_F(ResponderTest, BrowseSelectsTheFirstNewRowWhateverTheServersOrder)
 {
-    // Rows already in the document: two before the new ones, one after.
-    for (const char* dn : {"c=SE", "o=VSK,c=SE", "ou=Zeta,o=VSK,c=SE"}) {
+    // Rows already in the document: two before the new ones, one among them
+    // and one after them.
+    for (const char* dn : {"c=SE", "o=VSK,c=SE", "ou=Kilo,o=VSK,c=SE", "ou=Zeta,o=VSK,c=SE"}) {
         auto entry = std::make_unique<CEntry>();
         entry->m_dn.Parse(dn);
         m_doc.InsertEntry(std::move(entry), false, false);
@@ -561,7 +562,7 @@ TEST_F(ResponderTest, BrowseSelectsTheFirstNewRowWhateverTheServersOrder)
     EXPECT_EQ(m_session.BrowseUnderDN("o=VSK,c=SE"), 3);
     const std::string first = *std::min_element(sent.begin(), sent.end());
     const int firstRow = 2;
-    ASSERT_EQ(m_doc.m_nEntries, 6);
+    ASSERT_EQ(m_doc.m_nEntries, 7);
     EXPECT_EQ(m_doc.m_nSelected, firstRow);
     ASSERT_TRUE(m_doc.GetSelectedEntry());
     EXPECT_EQ(m_doc.GetSelectedEntry()->m_dn.Format(1), first);
