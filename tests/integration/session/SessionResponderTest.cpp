@@ -594,6 +594,11 @@ struct SCancelledSearchCase {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const SCancelledSearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CancelledSearchTest : public ResponderTest, public ::testing::WithParamInterface<SCancelledSearchCase> {};
 
 TEST_P(CancelledSearchTest, IsAbandoned)
@@ -635,6 +640,11 @@ struct SCancelledUpdateCase {
     std::function<bool(CLdapSession&)> run;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const SCancelledUpdateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CancelledUpdateTest : public ResponderTest, public ::testing::WithParamInterface<SCancelledUpdateCase> {};
 
