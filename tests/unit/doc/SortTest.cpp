@@ -1,6 +1,7 @@
 #include "DocFixture.h"
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -205,6 +206,11 @@ struct EqualKeysCase {
     SortMode mode;
     TestAttributes attributes;
 };
+
+void PrintTo(const EqualKeysCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SortEqualKeys : public Sort, public ::testing::WithParamInterface<EqualKeysCase> {};
 
