@@ -127,7 +127,6 @@ private slots:
     void cancelInTheFormsLeavesNoTrace();
     void cancelWhileAnUpdateWaits();
     void emptyMandatoryRowsStopTheUpdate();
-    void screenshot();
 
 private:
     void UseServer(const CSampleDirectory& dir, const QString& extra = QString());
@@ -660,23 +659,6 @@ void TestEditing::emptyMandatoryRowsStopTheUpdate()
     QVERIFY(!HasMessage(shell.doc, "New entry added to the catalog."));
     Run(f, kCancel);
     QVERIFY(answerer.Unexpected().isEmpty());
-}
-
-void TestEditing::screenshot()
-{
-    const QByteArray out = qgetenv("QUOR_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        QSKIP("QUOR_SCREENSHOT_DIR not set");
-    CShell shell;
-    CMainFrame& f = shell.frame;
-    CModalAnswerer answerer;
-    f.resize(820, 720);
-    BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("smith,sales,acme,gb"));
-    Run(f, kModify);
-    QVERIFY(f.GetEditView());
-    QCoreApplication::processEvents();
-    QVERIFY(f.grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/edit-form.png")));
 }
 
 QTEST_MAIN(TestEditing)

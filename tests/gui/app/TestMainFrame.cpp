@@ -136,6 +136,11 @@ private slots:
     void printPreviewShowsTheActivePane();
     void printGoesToTheActivePane();
     void copyGoesToTheEntryPaneOnlyWhenItIsActive();
+    void limitsReachTheServerAndEachCommandClosesTheConnection();
+    void clearDocumentWaitsUntilACancelledWaitHasReturned();
+    void pasteFollowsTheClipboardFromTheStart();
+    void bindAsListsTheBoundUserOnceAndPreselects();
+    void recentFilesHoldEachFileOnceNewestFirst();
 
 private:
     void WriteIni(const QString& text);
@@ -1512,6 +1517,179 @@ void TestMainFrame::copyGoesToTheEntryPaneOnlyWhenItIsActive()
     QVERIFY(f.GetAction(kEditCopy)->isEnabled());
     Run(f, kEditCopy);
     QCOMPARE(clipboard->text(), QStringLiteral("Keldorn"));
+}
+
+void TestMainFrame::limitsReachTheServerAndEachCommandClosesTheConnection()
+{
+    CScriptedResponder responder;
+    QVERIFY(responder.IsRunning());
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\nkeepConnection=0\nsizeLimit=25\n"
+                            "timeLimit=9\n")
+                 .arg(responder.Port()));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    using Kind = CScriptedResponder::ERequestKind;
+    const auto lastKind = [&responder] {
+        const auto requests = responder.Requests();
+        return requests.empty() ? CScriptedResponder::Other : requests.back().kind;
+    };
+
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QVERIFY(!f.GetSession().IsConnected());
+    QTRY_COMPARE(lastKind(), Kind::Unbind);
+    const std::size_t afterFind = responder.Requests().size();
+
+    shell.frame.GetUFNBox()->clear();
+    Click(f, kBrowse);
+    QVERIFY2(HasMessage(shell.doc, "Browse under: root"), qPrintable(Messages(shell.doc)));
+    QVERIFY(!f.GetSession().IsConnected());
+    QTRY_COMPARE(responder.Requests().size(), afterFind + 3);
+    const auto requests = responder.Requests();
+    QCOMPARE(requests[afterFind].kind, Kind::Bind);
+    QCOMPARE(requests[afterFind + 1].kind, Kind::Search);
+    QCOMPARE(requests[afterFind + 2].kind, Kind::Unbind);
+    QCOMPARE(responder.Connections(), 2);
+
+    int searches = 0;
+    for (const auto& request : requests) {
+        if (request.kind != Kind::Search)
+            continue;
+        ++searches;
+        QCOMPARE(request.nSizeLimit, 25);
+        QCOMPARE(request.nTimeLimit, 9);
+    }
+    QVERIFY(searches >= 2);
+}
+
+void TestMainFrame::clearDocumentWaitsUntilACancelledWaitHasReturned()
+{
+    CScriptedResponder responder;
+    QVERIFY(responder.IsRunning());
+    responder.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::NeverAnswer());
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n").arg(responder.Port()));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    shell.doc.InsertEntry(viewtest::MakeEntry("c=SE"), true, false);
+    f.UpdateCommandUI();
+    QAction* clear = f.GetAction(kClearDocument);
+    QVERIFY(clear->isEnabled());
+
+    bool bChecked = false;
+    QTimer::singleShot(1000, &f, [&] {
+        QVERIFY(!clear->isEnabled());
+        QTest::mouseClick(f.GetBarButton(kCancel), Qt::LeftButton);
+        QCOMPARE(int(f.m_bBusy), 0);
+        // The wait has not seen the cancel yet and may still store entries.
+        f.UpdateCommandUI();
+        QVERIFY(!clear->isEnabled());
+        bChecked = true;
+    });
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QVERIFY(bChecked);
+    QVERIFY2(HasMessage(shell.doc, "Search aborted."), qPrintable(Messages(shell.doc)));
+    QVERIFY(clear->isEnabled());
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+}
+
+void TestMainFrame::pasteFollowsTheClipboardFromTheStart()
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    {
+        CShell shell;
+        QVERIFY(!shell.frame.GetAction(kEditPaste)->isEnabled());
+    }
+    clipboard->setText(QStringLiteral("vsk,se"));
+    {
+        CShell shell;
+        QVERIFY(shell.frame.GetAction(kEditPaste)->isEnabled());
+    }
+    clipboard->clear();
+}
+
+void TestMainFrame::bindAsListsTheBoundUserOnceAndPreselects()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    // Stored in an order unlike the list's; the third row is selected.
+    for (const char* dn : {"cn=Cid,o=Tekra,c=SE", "cn=Anna,o=Tekra,c=SE", "cn=Bo,o=Tekra,c=SE"})
+        shell.doc.InsertEntry(viewtest::MakeEntry(dn), false, false);
+    shell.doc.SelectRow(2);
+    const QString anna = QStringLiteral("cn=Anna, o=Tekra, c=SE");
+    const QString bo = QStringLiteral("cn=Bo, o=Tekra, c=SE");
+    const QString cid = QStringLiteral("cn=Cid, o=Tekra, c=SE");
+    const QString other = QStringLiteral("cn=Admin, c=SE");
+
+    struct SCase {
+        const char* name;
+        QString bindUser;
+        QString defaultUser;
+        QStringList offered;
+        int preselected;
+    };
+    const SCase cases[] = {
+        {"no user of its own: the selected row", QString(), QString(), {anna, bo, cid}, 2},
+        {"the bound user is a row: offered once, first", bo, QString(), {bo, anna, cid}, 0},
+        {"the default user after the bound one", bo, other, {bo, other, anna, cid}, 0},
+        {"a default user equal to the bound one", bo, bo, {bo, anna, cid}, 0},
+        {"a default user alone", QString(), cid, {cid, anna, bo, cid}, 0},
+    };
+    for (const SCase& c : cases) {
+        f.m_strBindUser = c.bindUser.toStdString();
+        f.m_strDefaultUser = c.defaultUser.toStdString();
+        QStringList offered;
+        int current = -2;
+        CModalAnswerer answerer;
+        answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
+            for (int i = 0; i < d.UserBox()->count(); ++i)
+                offered << d.UserBox()->itemText(i);
+            current = d.UserBox()->currentIndex();
+            d.reject();
+        }));
+        Run(f, kBindAs);
+        QCOMPARE(answerer.Pending(), 0);
+        QVERIFY2(offered == c.offered, c.name);
+        QVERIFY2(current == c.preselected, c.name);
+    }
+}
+
+void TestMainFrame::recentFilesHoldEachFileOnceNewestFirst()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    shell.doc.InsertEntry(viewtest::MakeEntry("c=SE"), true, true);
+    const QString a = m_dir.filePath(QStringLiteral("recent-a.qor"));
+    const QString b = m_dir.filePath(QStringLiteral("recent-b.qor"));
+    QFile::remove(a);
+    QFile::remove(b);
+    const auto shown = [&f] {
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            QAction* action = f.GetAction(kFileMru1 + i);
+            if (action->isVisible())
+                files << action->text().section(QLatin1Char(' '), 1);
+        }
+        return files;
+    };
+
+    for (const QString& path : {a, b}) {
+        answerer.Expect(CModalAnswerer::ChooseFile(path));
+        Run(f, kFileSaveAs);
+    }
+    QCOMPARE(shown(), (QStringList{b, a}));
+    // Opening the second one again, and saving it under its own name.
+    f.GetAction(kFileMru1 + 1)->trigger();
+    QCOMPARE(shown(), (QStringList{a, b}));
+    Run(f, kFileSave);
+    QCOMPARE(shown(), (QStringList{a, b}));
+    QCOMPARE(Ini("Recent File List", "File1"), a.toStdString());
+    QCOMPARE(Ini("Recent File List", "File2"), b.toStdString());
+    for (const char* key : {"File3", "File4"}) {
+        const std::string value = Ini("Recent File List", key);
+        QVERIFY2(value.empty() || value == "<absent>", value.c_str());
+    }
+    QVERIFY(answerer.Unexpected().isEmpty());
 }
 
 QTEST_MAIN(TestMainFrame)

@@ -42,7 +42,6 @@ private slots:
     void drawsOnlyTheVisiblePartOfALongValue();
     void scrolledPaintsLookLikeAWholePaint();
     void layoutFontAndSizeChangesAreShown();
-    void screenshot();
 
 private:
     // The entries hold T.61 text, shown through the Windows-1252 tables.
@@ -487,38 +486,6 @@ void CEntryViewTest::layoutFontAndSizeChangesAreShown()
     const QPoint ruleEnd = m_view->viewport()->mapTo(m_view.get(), QPoint(m_view->viewport()->width() - 2,
                                                                           metrics.height() + 10));
     QCOMPARE(image.pixelColor(ruleEnd), m_view->palette().color(QPalette::Text));
-}
-
-void CEntryViewTest::screenshot()
-{
-    const QByteArray out = qgetenv("QUOR_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        QSKIP("QUOR_SCREENSHOT_DIR not set");
-    // The shipped attribute table and layout.
-    m_view.reset();
-    m_doc.reset();
-    m_config.reset();
-    qputenv("QUOR_CONFIG_DIR", QByteArray(QUOR_SOURCE_DIR) + "/data");
-    m_doc = std::make_unique<CQuorDoc>();
-    QVERIFY(m_doc->OnNewDocument());
-    m_view = std::make_unique<CEntryView>(m_doc.get());
-    m_view->resize(520, 420);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    m_doc->InsertEntry(MakeEntry("cn=G\xC8oran \xC8Oberg,ou=Ekonomi,o=VSK,c=SE",
-                                 {{"objectClass", {"top", "person", "organizationalPerson", "inetOrgPerson"}},
-                                  {"cn", {"G\xC8oran \xC8Oberg"}},
-                                  {"sn", {"\xC8Oberg"}},
-                                  {"title", {"Controller"}},
-                                  {"telephoneNumber", {"+46 18 555 020 02", "+46 18 555 020 99"}},
-                                  {"mail", {"goran.oberg@ekonomi.vsk.se"}},
-                                  {"postalAddress", {"Kungsgatan 5 $ 753 21 Uppsala $ Sweden", "Box 7 $ 751 01 Uppsala"}},
-                                  {"l", {"Uppsala"}}}),
-                       true, false);
-    Paint();
-    Click(Spot("mail", 0));
-    Click(Spot("postalAddress", 1, 0), Qt::ShiftModifier);
-    QVERIFY(m_view->grab().save(QString::fromUtf8(out) + QStringLiteral("/entryview.png")));
 }
 
 QTEST_MAIN(CEntryViewTest)

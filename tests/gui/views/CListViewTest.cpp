@@ -42,7 +42,6 @@ private slots:
     void printsOnePagePerPageOfRows();
     void printsThePrintersPageRange();
     void previewShowsThePrintedPages();
-    void screenshot();
 
 private:
     void Fill(int count);
@@ -472,24 +471,6 @@ void CListViewTest::previewShowsThePrintedPages()
     preview.updatePreview();
     QVERIFY(printed >= 3);
     QCOMPARE(preview.pageCount(), printed);
-}
-
-void CListViewTest::screenshot()
-{
-    const QByteArray out = qgetenv("QUOR_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        QSKIP("QUOR_SCREENSHOT_DIR not set");
-    m_doc->InsertEntry(MakeEntry("c=SE"), true, false);
-    m_doc->InsertEntry(MakeEntry("o=Tekra,c=SE"), true, false);
-    m_doc->InsertEntry(MakeEntry("ou=Research,o=Tekra,c=SE"), true, false);
-    m_doc->InsertEntry(MakeEntry("cn=Anna Keldorn,ou=Research,o=Tekra,c=SE"), true, false);
-    m_doc->InsertEntry(MakeEntry("cn=Bengt \xCA" "Ang,ou=Research,o=Tekra,c=SE"), true, false);
-    m_doc->InsertEntry(MakeEntry("ou=Sales,o=Tekra,c=SE"), true, false);
-    m_doc->InsertEntry(MakeEntry("cn=Karin Lind+uid=klind,ou=Sales,o=Tekra,c=SE"), true, false);
-    m_doc->InsertEntry(MakeEntry("c=NO"), true, false);
-    m_doc->SelectRow(3);
-    QCoreApplication::processEvents();
-    QVERIFY(m_view->grab().save(QString::fromUtf8(out) + QStringLiteral("/listview.png")));
 }
 
 QTEST_MAIN(CListViewTest)

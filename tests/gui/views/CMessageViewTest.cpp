@@ -62,7 +62,6 @@ private slots:
     void pageAndSideKeysScrollOnlyWhatDoesNotFit();
     void rowsFromTheLimitOnShowTooManyRows();
     void printsThePagesOfTheLog();
-    void screenshot();
 
 private:
     void AddMessages(int count);
@@ -320,25 +319,6 @@ void CMessageViewTest::printsThePagesOfTheLog()
     QCOMPARE(pages, (151 + perPage - 1) / perPage);
     QVERIFY(pages >= 2);
     QCOMPARE(PdfPageCount(path), pages);
-}
-
-void CMessageViewTest::screenshot()
-{
-    const QByteArray out = qgetenv("QUOR_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        QSKIP("QUOR_SCREENSHOT_DIR not set");
-    m_doc->ClearMessages();
-    m_doc->AddMessage("Searching for: keldorn, tekra, vsk, se");
-    m_doc->AddMessage("Looking up: keldorn, tekra, vsk, se");
-    m_doc->AddMessage("Searching for: keldorn below: Tekra, VSK, SE");
-    m_doc->AddMessage("Waiting for results.");
-    m_doc->ReplaceLastMessage("Waiting for results...");
-    m_doc->AddMessage("Found 1 matches.");
-    m_doc->AddMessage("Reading entry: Anna Keldorn, Research, Tekra, SE");
-    m_doc->SelectMessage(1);
-    m_view->viewport()->update();
-    QCoreApplication::processEvents();
-    QVERIFY(m_view->grab().save(QString::fromUtf8(out) + QStringLiteral("/messageview.png")));
 }
 
 QTEST_MAIN(CMessageViewTest)

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 namespace {
@@ -96,6 +97,43 @@ TEST_F(BrowseTest, BelowAMissingNameReportsTheError)
 {
     EXPECT_EQ(m_session.BrowseUnderDN("ou=Gone,o=VSK,c=SE"), 0);
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Browsing: ou=Gone,o=VSK,c=SE", "Error: No such object"));
+}
+
+// Browse finds its base through an alias; reading the alias names the alias
+// entry itself, also right after a Browse, which leaves dereferencing on.
+TEST_F(BrowseTest, AliasIsFollowedToTheBaseButNotWhenItIsRead)
+{
+    const std::string alias = "ou=Teknik,o=VSK,c=SE";
+    const std::string target = "ou=Tekra,o=VSK,c=SE";
+    ASSERT_GT(m_session.BrowseUnderDN(target), 0);
+    const std::vector<std::string> below = EntryDNs();
+    m_doc.ClearDocument();
+    m_doc.ClearMessages();
+
+    EXPECT_EQ(m_session.BrowseUnderDN(alias), static_cast<int>(below.size()));
+    EXPECT_EQ(EntryDNs(), below);
+    EXPECT_EQ(m_doc.m_messages.front(), "Browsing: " + alias);
+
+    CEntry read;
+    read.m_dn.Parse(alias);
+    ASSERT_TRUE(m_session.RetrieveAttributes(read));
+    std::vector<std::string> values;
+    read.GetValues("objectClass", values);
+    EXPECT_THAT(values, Contains("alias"));
+    values.clear();
+    read.GetValues("ou", values);
+    EXPECT_THAT(values, ElementsAre("Teknik"));
+
+    ASSERT_TRUE(m_session.BrowseUnderDN(alias) > 0);
+    m_doc.ClearMessages();
+    ASSERT_TRUE(m_session.ReadEntry(alias));
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Added."));
+    const CEntry* stored = m_doc.GetSelectedEntry();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->m_dn.Format(1), alias);
+    values.clear();
+    stored->GetValues("objectClass", values);
+    EXPECT_THAT(values, Contains("alias"));
 }
 
 TEST_F(BrowseTest, CancelKeepsTheEntriesAlreadyStored)

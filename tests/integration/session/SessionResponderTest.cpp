@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <tuple>
 
@@ -713,5 +715,167 @@ TEST_F(ResponderTest, BrowseOfAServerThatNeverAnswers)
     ASSERT_TRUE(m_responder.WaitForRequests(3, 2000));
     EXPECT_EQ(m_responder.Requests().back().kind, Responder::Abandon);
 }
+
+
+// The server sends the new entries in an order unlike the list's: the first
+// new row in the list is selected, not the first or the last that arrived.
+TEST_F(ResponderTest, BrowseSelectsTheFirstNewRowWhateverTheServersOrder)
+{
+    // Rows already in the document: two before the new ones, one among them
+    // and one after them.
+    for (const char* dn : {"c=SE", "o=VSK,c=SE", "ou=Kilo,o=VSK,c=SE", "ou=Zeta,o=VSK,c=SE"}) {
+        auto entry = std::make_unique<CEntry>();
+        entry->m_dn.Parse(dn);
+        m_doc.InsertEntry(std::move(entry), false, false);
+    }
+    const std::vector<std::string> sent = {"ou=Mitt,o=VSK,c=SE", "ou=Alfa,o=VSK,c=SE", "ou=Norr,o=VSK,c=SE"};
+    std::vector<Responder::SEntry> entries;
+    for (const std::string& dn : sent)
+        entries.push_back(Entry(dn, {{"ou", {dn.substr(3, 4)}}}));
+    Queue(Responder::Entries(entries));
+    m_listUpdates.clear();
+
+    EXPECT_EQ(m_session.BrowseUnderDN("o=VSK,c=SE"), 3);
+    const std::string first = *std::min_element(sent.begin(), sent.end());
+    const int firstRow = 2;
+    ASSERT_EQ(m_doc.m_nEntries, 7);
+    EXPECT_EQ(m_doc.m_nSelected, firstRow);
+    ASSERT_TRUE(m_doc.GetSelectedEntry());
+    EXPECT_EQ(m_doc.GetSelectedEntry()->m_dn.Format(1), first);
+    EXPECT_THAT(m_listUpdates, ElementsAre(std::make_pair(firstRow, 1)));
+}
+
+// The limits given to the connection go out with every search, each in its
+// own field.
+TEST_F(ResponderTest, SizeAndTimeLimitsAreSentWithEverySearch)
+{
+    m_session.Unbind();
+    ASSERT_TRUE(m_session.OpenAndBind(m_responder.Host(), m_responder.Port(), false, "", "", 7, 13,
+                                      CConnectionSecurity()));
+    ASSERT_TRUE(m_session.SetAttributeList(AttributeTable()));
+    m_session.BrowseUnderDN("o=VSK,c=SE");
+    m_session.SearchFor(false, "keldorn,tekra,vsk,se");
+    const auto searches = Searches();
+    ASSERT_GE(searches.size(), 3u);
+    for (const auto& search : searches) {
+        EXPECT_EQ(search.nSizeLimit, 7) << search.strFilter;
+        EXPECT_EQ(search.nTimeLimit, 13) << search.strFilter;
+    }
+}
+
+// A cancelled search of a Find is abandoned, by its own message id.
+struct SCancelledSearchCase {
+    const char* name;
+    std::vector<Responder::SAnswer> answered;  // the searches before the one that never ends
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const SCancelledSearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CancelledSearchTest : public ResponderTest, public ::testing::WithParamInterface<SCancelledSearchCase> {};
+
+TEST_P(CancelledSearchTest, IsAbandoned)
+{
+    const SCancelledSearchCase& c = GetParam();
+    for (const auto& answer : c.answered)
+        Queue(answer);
+    Queue(Responder::NeverAnswer());
+    const std::size_t pending = c.answered.size() + 1;
+    m_host.m_onPoll = [this, pending](int) {
+        if (Searches().size() == pending)
+            m_session.Cancel();
+    };
+    EXPECT_FALSE(m_session.SearchFor(false, "keldorn,tekra,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.lines));
+    // Bind, the searches, the abandon.
+    ASSERT_TRUE(m_responder.WaitForRequests(pending + 2, 2000));
+    const auto requests = m_responder.Requests();
+    ASSERT_EQ(requests.size(), pending + 2);
+    EXPECT_EQ(requests.back().kind, Responder::Abandon);
+    EXPECT_EQ(requests.back().nAbandonId, Searches().back().nMsgId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FindSearches, CancelledSearchTest,
+    ::testing::Values(SCancelledSearchCase{"Lookup",
+                                           {},
+                                           {"Searching for: keldorn,tekra,vsk,se", "Search aborted."}},
+                      SCancelledSearchCase{"LevelSearch",
+                                           {Responder::Result(LDAP_NO_SUCH_OBJECT)},
+                                           {"Searching for: keldorn,tekra,vsk,se",
+                                            "Searching (exact) for: se under root", "Search aborted."}}),
+    [](const ::testing::TestParamInfo<SCancelledSearchCase>& testInfo) { return testInfo.param.name; });
+
+// A cancelled update is abandoned and logs its own line, and no error.
+struct SCancelledUpdateCase {
+    const char* name;
+    Responder::ERequestKind kind;
+    std::function<bool(CLdapSession&)> run;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const SCancelledUpdateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CancelledUpdateTest : public ResponderTest, public ::testing::WithParamInterface<SCancelledUpdateCase> {};
+
+TEST_P(CancelledUpdateTest, IsAbandonedWithItsLine)
+{
+    const SCancelledUpdateCase& c = GetParam();
+    m_responder.QueueAnswer(c.kind, Responder::NeverAnswer());
+    m_host.m_onPoll = [this](int) {
+        if (m_responder.Requests().size() == 2)
+            m_session.Cancel();
+    };
+    EXPECT_FALSE(c.run(m_session));
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.lines));
+    ASSERT_TRUE(m_responder.WaitForRequests(3, 2000));
+    const auto requests = m_responder.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].kind, c.kind);
+    EXPECT_EQ(requests[2].kind, Responder::Abandon);
+    EXPECT_EQ(requests[2].nAbandonId, requests[1].nMsgId);
+}
+
+std::unique_ptr<CEntry> EntryWith(const std::string& dn, const std::string& type, const std::string& value)
+{
+    auto entry = std::make_unique<CEntry>();
+    entry->m_dn.Parse(dn);
+    auto attribute = std::make_unique<CAttribValues>();
+    attribute->m_strType = type;
+    attribute->m_values = {value};
+    entry->m_attributes.push_back(std::move(attribute));
+    return entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, CancelledUpdateTest,
+    ::testing::Values(
+        SCancelledUpdateCase{"Modify", Responder::Modify,
+                             [](CLdapSession& s) {
+                                 const auto entry = EntryWith("cn=Ann,o=VSK,c=SE", "cn", "Ann");
+                                 const auto add = EntryWith("", "title", "Chief");
+                                 return s.ModifyEntry(entry.get(), nullptr, add.get());
+                             },
+                             {"Modify: cn=Ann, o=VSK, c=SE", "Modify entry aborted."}},
+        SCancelledUpdateCase{"Add", Responder::Add,
+                             [](CLdapSession& s) {
+                                 const auto entry = EntryWith("cn=New,o=VSK,c=SE", "objectClass", "person");
+                                 const auto add = EntryWith("", "sn", "New");
+                                 return s.AddEntry(entry.get(), nullptr, add.get());
+                             },
+                             {"New: cn=New, o=VSK, c=SE", "Add new entry aborted."}},
+        SCancelledUpdateCase{"ModifyRDN", Responder::ModifyRDN,
+                             [](CLdapSession& s) { return s.ModifyRDN("cn=Ann,o=VSK,c=SE", "cn=Anna"); },
+                             {"Modify RDN: cn=Ann,o=VSK,c=SE", "Modify RDN aborted."}},
+        SCancelledUpdateCase{"Delete", Responder::Delete,
+                             [](CLdapSession& s) { return s.DeleteEntry("cn=Ann,o=VSK,c=SE"); },
+                             {"Delete: cn=Ann,o=VSK,c=SE", "Delete aborted."}}),
+    [](const ::testing::TestParamInfo<SCancelledUpdateCase>& testInfo) { return testInfo.param.name; });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DocFixture.h"
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -195,3 +196,39 @@ TEST_F(Sort, DeriveSortTypesTakesThePartAfterTheFirstComma)
     EXPECT_EQ(m_doc->m_strSortType1, "b,c");
     EXPECT_EQ(m_doc->m_strSortType2, "mail");
 }
+
+// Equal keys: each placed entry goes before the row that the binary search
+// meets first with the same key. With up to three rows that is row 0, so
+// three entries of one key are listed in reverse DN order; a fourth of the
+// same key meets row 1 first and takes it.
+struct EqualKeysCase {
+    const char* name;
+    SortMode mode;
+    TestAttributes attributes;
+};
+
+void PrintTo(const EqualKeysCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SortEqualKeys : public Sort, public ::testing::WithParamInterface<EqualKeysCase> {};
+
+TEST_P(SortEqualKeys, GoBeforeTheRowTheSearchMeets)
+{
+    const EqualKeysCase& c = GetParam();
+    for (const char* dn : {"o=A,c=SE", "o=B,c=SE", "o=C,c=SE"})
+        m_doc->InsertEntry(MakeEntry(dn, c.attributes, 20), false, false);
+    m_doc->ApplySort(c.mode, "surname,sn", "surname,sn");
+    EXPECT_EQ(RowDNs(), (std::vector<std::string>{"o=C, c=SE", "o=B, c=SE", "o=A, c=SE"}));
+
+    m_doc->InsertEntry(MakeEntry("o=D,c=SE", c.attributes, 20), true, false);
+    EXPECT_EQ(RowDNs(), (std::vector<std::string>{"o=C, c=SE", "o=D, c=SE", "o=B, c=SE", "o=A, c=SE"}));
+    EXPECT_EQ(m_doc->m_nSelected, 1);
+    ExpectOrderIsAPermutation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SortEqualKeys,
+                         ::testing::Values(EqualKeysCase{"OnAttribute", SortMode::onAttribute, {{"sn", {"Berg"}}}},
+                                           EqualKeysCase{"AsRetrieved", SortMode::asRetrieved, {}}),
+                         [](const ::testing::TestParamInfo<EqualKeysCase>& testInfo) { return testInfo.param.name; });
