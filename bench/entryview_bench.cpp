@@ -38,9 +38,9 @@ std::unique_ptr<CEntry> MakeEntry(const std::vector<std::string>& descriptions)
         {"cn", {"Ann Berg"}}, {"mail", {"ann.berg@bench.se"}}, {"telephoneNumber", {"+46 8 555 000 01"}},
         {"description", descriptions}, {"objectClass", {"top", "person"}}};
     for (const auto& [type, values] : attributes) {
-        auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = type;
-        attribute->m_values = values;
+        CAttribValues attribute;
+        attribute.m_strType = type;
+        attribute.m_values = values;
         entry->m_attributes.push_back(std::move(attribute));
     }
     return entry;

@@ -846,9 +846,9 @@ std::unique_ptr<CEntry> EntryWith(const std::string& dn, const std::string& type
 {
     auto entry = std::make_unique<CEntry>();
     entry->m_dn.Parse(dn);
-    auto attribute = std::make_unique<CAttribValues>();
-    attribute->m_strType = type;
-    attribute->m_values = {value};
+    CAttribValues attribute;
+    attribute.m_strType = type;
+    attribute.m_values = {value};
     entry->m_attributes.push_back(std::move(attribute));
     return entry;
 }
