@@ -394,6 +394,13 @@ std::vector<CScriptedResponder::SRequest> CScriptedResponder::Requests() const
     return m_requests;
 }
 
+std::vector<CScriptedResponder::SRequest> CScriptedResponder::TakeRequests()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queues.clear();
+    return std::exchange(m_requests, {});
+}
+
 bool CScriptedResponder::WaitForRequests(std::size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -1,0 +1,113 @@
+// Any bytes as the body of a search result entry that a server sends: the
+// library reads them off a socket as the answer to a search, and the
+// session's own reading turns each entry into a document entry.
+#include "CFuzzConfigDir.h"
+
+#include "doc/CQuorDoc.h"
+#include "model/CEntry.h"
+#include "session/CLdapSession.h"
+
+#include <lber.h>
+#include <ldap.h>
+#include <openldap.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Bigger bodies would not fit the socket's buffer at once.
+constexpr std::size_t kMaxBody = 64 * 1024;
+
+// A BER length of any size.
+std::string Length(std::size_t length)
+{
+    if (length < 0x80)
+        return std::string(1, static_cast<char>(length));
+    std::string bytes;
+    for (; length > 0; length >>= 8)
+        bytes.insert(bytes.begin(), static_cast<char>(length & 0xFF));
+    return static_cast<char>(0x80 | bytes.size()) + bytes;
+}
+
+// One LDAP message of the message id and protocol operation.
+std::string Message(int msgid, char tag, const std::string& body)
+{
+    const std::string content = std::string("\x02\x01", 2) + static_cast<char>(msgid) + tag + Length(body.size()) + body;
+    return '\x30' + Length(content.size()) + content;
+}
+
+struct CUnbind {
+    void operator()(LDAP* ld) const { ldap_unbind_ext(ld, nullptr, nullptr); }
+};
+struct CMsgFree {
+    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    CFuzzConfigDir::UseShippedFiles();
+    // The library's goodbye on a connection the answer has closed, as the
+    // session does.
+    std::signal(SIGPIPE, SIG_IGN);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > kMaxBody)
+        return 0;
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+        return 0;
+    LDAP* raw = nullptr;
+    if (ldap_init_fd(fds[0], LDAP_PROTO_TCP, nullptr, &raw) != LDAP_SUCCESS) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return 0;
+    }
+    const std::unique_ptr<LDAP, CUnbind> ld(raw);
+    int version = LDAP_VERSION3;
+    ldap_set_option(ld.get(), LDAP_OPT_PROTOCOL_VERSION, &version);
+    int msgid = 0;
+    if (ldap_search_ext(ld.get(), "", LDAP_SCOPE_BASE, "(objectClass=*)", nullptr, 0, nullptr, nullptr, nullptr, 0,
+                        &msgid) != LDAP_SUCCESS || msgid > 0x7F) {
+        ::close(fds[1]);
+        return 0;
+    }
+    const std::string answer =
+        Message(msgid, '\x64', std::string(reinterpret_cast<const char*>(data), size)) +
+        Message(msgid, '\x65', std::string("\x0a\x01\x00\x04\x00\x04\x00", 7));
+    const bool bSent = ::write(fds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    ::close(fds[1]);
+    if (!bSent)
+        return 0;
+
+    LDAPMessage* result = nullptr;
+    timeval timeout{2, 0};
+    ldap_result(ld.get(), msgid, LDAP_MSG_ALL, &timeout, &result);
+    const std::unique_ptr<LDAPMessage, CMsgFree> held(result);
+    if (!result)
+        return 0;
+    CQuorDoc doc;
+    doc.OnNewDocument();
+    for (LDAPMessage* e = ldap_first_entry(ld.get(), result); e; e = ldap_next_entry(ld.get(), e)) {
+        auto entry = std::make_unique<CEntry>();
+        if (char* dn = ldap_get_dn(ld.get(), e)) {
+            entry->m_dn.Parse(dn);
+            ldap_memfree(dn);
+        }
+        CLdapSession::ReadAttributes(*entry, ld.get(), e);
+        doc.InsertEntry(std::move(entry), true, true);
+    }
+    for (int row = 0; row < doc.m_nEntries; ++row)
+        doc.GetRowText(row);
+    return 0;
+}
