@@ -1,7 +1,8 @@
 // Any text as a name from the server: it parses, formats in every form and
-// stores. The request form of a name of single-pair RDNs reads back as the
-// same RDNs (pairs are written back with "+ ", which adds a blank to the
-// type after it); the typed form reads back as as many RDNs, and with the
+// stores. The request form of a name of single-pair RDNs with written types
+// reads back as the same RDNs (pairs are written back with "+ ", which adds
+// a blank to the type after it, and a guessed type's value goes in as it
+// was typed); the typed form reads back as as many RDNs, and with the
 // types, when they are plain, the same types; a stored name loads back the
 // same.
 #include "FuzzCheck.h"
@@ -21,6 +22,15 @@ bool IsSinglePairs(const CDN& dn)
 {
     for (int e = 0; e < dn.GetSize(); ++e) {
         if (dn[e].m_types.size() != 1)
+            return false;
+    }
+    return true;
+}
+
+bool HasWrittenTypes(const CDN& dn)
+{
+    for (int level = 1; level <= dn.GetSize(); ++level) {
+        if (dn.IsGuessed(level))
             return false;
     }
     return true;
@@ -80,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dn.HasTypeInLevels(dn.GetSize(), "o");
 
     const std::string request = dn.Format(1);
-    if (IsSinglePairs(dn)) {
+    if (IsSinglePairs(dn) && HasWrittenTypes(dn)) {
         CDN again;
         again.Parse(request);
         FuzzRequire(SamePairs(again, dn), "the request form reads back as the same RDNs");
