@@ -10,10 +10,14 @@
 // shipped files of the source tree.
 class CFuzzConfigDir {
 public:
-    // A fresh, empty directory, removed at exit.
+    // A fresh, empty directory, removed at exit; in memory where the system
+    // offers it, since the settings file is synced at every write.
     CFuzzConfigDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quor-fuzz-XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "quor-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
         ::setenv("QUOR_CONFIG_DIR", m_path.c_str(), 1);
@@ -21,7 +25,8 @@ public:
     ~CFuzzConfigDir()
     {
         std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
     }
     CFuzzConfigDir(const CFuzzConfigDir&) = delete;
     CFuzzConfigDir& operator=(const CFuzzConfigDir&) = delete;

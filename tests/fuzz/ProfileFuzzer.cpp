@@ -53,18 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const CFuzzConfigDir dir;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const CProfile reader(dir.PathOf("QUOR.INI"));
-    // Each key written once, into a fresh copy of the text.
-    for (std::size_t n = 0; n < std::size(kKeys); ++n) {
-        dir.Write("QUOR.INI", text);
-        const std::vector<std::string> before = ReadAll(reader);
-        CProfile writer(dir.PathOf("QUOR.INI"));
-        if (!writer.WriteProfileString(kKeys[n].section, kKeys[n].key, kKeys[n].written))
-            continue;
-        std::vector<std::string> after = ReadAll(reader);
-        FuzzRequire(after[2 * n] == kKeys[n].written, "a written key reads back as written");
-        after[2 * n] = before[2 * n];
-        after[2 * n + 1] = before[2 * n + 1];
-        FuzzRequire(after == before, "a write changes no other key");
-    }
+    dir.Write("QUOR.INI", text);
+    const std::vector<std::string> before = ReadAll(reader);
+    // One key written, chosen by the text, so that the inputs try them all.
+    std::size_t n = 0;
+    for (const char ch : text)
+        n += static_cast<unsigned char>(ch);
+    n %= std::size(kKeys);
+    CProfile writer(dir.PathOf("QUOR.INI"));
+    if (!writer.WriteProfileString(kKeys[n].section, kKeys[n].key, kKeys[n].written))
+        return 0;
+    std::vector<std::string> after = ReadAll(reader);
+    FuzzRequire(after[2 * n] == kKeys[n].written, "a written key reads back as written");
+    after[2 * n] = before[2 * n];
+    after[2 * n + 1] = before[2 * n + 1];
+    FuzzRequire(after == before, "a write changes no other key");
     return 0;
 }
