@@ -34,14 +34,17 @@ done
 for dir in tests/fuzz/regressions/*/; do
     [ -d "$dir" ] || continue
     t=$(basename "$dir")
-    inputs=$(find "$dir" -type f ! -name '*.md' | sort)
-    [ -n "$inputs" ] || continue
+    log="build-fuzz/$t-regressions.log"
+    : >"$log"
     echo "fuzz_$t: the kept inputs of $dir"
-    # shellcheck disable=SC2086
-    if ! build-fuzz/bin/fuzz_$t -timeout=10 -rss_limit_mb=2048 $inputs >"build-fuzz/$t-regressions.log" 2>&1; then
-        echo "fuzz_$t FAILED on a kept input: see build-fuzz/$t-regressions.log"
-        failed="$failed $t-regressions"
-    fi
+    for input in $(find "$dir" -type f ! -name '*.md' | sort); do
+        mkdir -p "build-fuzz/crashes/$t"
+        if ! build-fuzz/bin/fuzz_$t -timeout=10 -rss_limit_mb=2048 -artifact_prefix="build-fuzz/crashes/$t/" "$input" \
+            >>"$log" 2>&1; then
+            echo "fuzz_$t FAILED on $input: see $log"
+            failed="$failed $t:$(basename "$input")"
+        fi
+    done
 done
 if [ -n "$failed" ]; then
     echo "Fuzzing failed:$failed"
