@@ -1,6 +1,7 @@
 // The entry set fed any sequence of insertions (names as a server writes
 // them), removals, selections, sorts and clears. Whatever it holds then
-// saves and loads back identical, and its levels are those its names give.
+// saves and loads back identical, its entries stand in name order, each
+// found by its name, and its levels are those its names give.
 #include "CFuzzConfigDir.h"
 #include "FuzzCheck.h"
 
@@ -119,6 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Apply(doc, input);
     for (int row = 0; row < doc.m_nEntries; ++row)
         doc.GetRowText(row);
+    for (int index = 0; index < doc.m_nEntries; ++index) {
+        FuzzRequire(index == 0 || doc.GetEntry(index - 1)->CompareByDN(*doc.GetEntry(index)) < 0,
+                    "the entries stand in name order");
+        FuzzRequire(doc.FindEntry(doc.GetEntry(index)->m_dn) == index, "an entry is found by its name");
+    }
 
     const std::vector<std::int16_t> levels(doc.m_levels.begin(), doc.m_levels.end());
     doc.DeriveLevels();

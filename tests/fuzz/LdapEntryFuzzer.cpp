@@ -1,7 +1,11 @@
 // Any bytes as the body of a search result entry that a server sends: the
 // library reads them off a socket as the answer to a search, and the
-// session's own reading turns each entry into a document entry.
+// session's own reading turns each entry into a document entry, with the
+// attribute types, in order, that the library's own attribute calls give
+// (but the empty ones), and the values (each up to its first zero byte) of
+// each type that occurs once (the library looks values up by type).
 #include "CFuzzConfigDir.h"
+#include "FuzzCheck.h"
 
 #include "doc/CQuorDoc.h"
 #include "model/CEntry.h"
@@ -13,11 +17,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +48,55 @@ std::string Message(int msgid, char tag, const std::string& body)
 {
     const std::string content = std::string("\x02\x01", 2) + static_cast<char>(msgid) + tag + Length(body.size()) + body;
     return '\x30' + Length(content.size()) + content;
+}
+
+using Attributes = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+std::string UpToZero(const char* text, std::size_t length)
+{
+    return std::string(text, strnlen(text, length));
+}
+
+Attributes LibraryAttributes(LDAP* ld, LDAPMessage* entry)
+{
+    Attributes attributes;
+    BerElement* ber = nullptr;
+    for (char* type = ldap_first_attribute(ld, entry, &ber); type; type = ldap_next_attribute(ld, entry, ber)) {
+        std::vector<std::string> values;
+        if (berval** held = ldap_get_values_len(ld, entry, type)) {
+            for (berval** v = held; *v; ++v)
+                values.push_back(UpToZero((*v)->bv_val, (*v)->bv_len));
+            ldap_value_free_len(held);
+        }
+        if (*type)
+            attributes.emplace_back(type, std::move(values));
+        ldap_memfree(type);
+    }
+    ber_free(ber, 0);
+    return attributes;
+}
+
+Attributes SessionAttributes(const CEntry& entry)
+{
+    Attributes attributes;
+    for (const auto& attribute : entry.m_attributes)
+        attributes.emplace_back(attribute->m_strType.str(),
+                                std::vector<std::string>(attribute->m_values.begin(), attribute->m_values.end()));
+    return attributes;
+}
+
+bool SameAttributes(const Attributes& library, const Attributes& session)
+{
+    if (library.size() != session.size())
+        return false;
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        if (library[i].first != session[i].first)
+            return false;
+        const auto sameType = [&](const auto& attribute) { return attribute.first == library[i].first; };
+        if (std::count_if(library.begin(), library.end(), sameType) == 1 && library[i].second != session[i].second)
+            return false;
+    }
+    return true;
 }
 
 struct CUnbind {
@@ -105,6 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ldap_memfree(dn);
         }
         CLdapSession::ReadAttributes(*entry, ld.get(), e);
+        FuzzRequire(SameAttributes(LibraryAttributes(ld.get(), e), SessionAttributes(*entry)),
+                    "the session reads the attributes the library gives");
         doc.InsertEntry(std::move(entry), true, true);
     }
     for (int row = 0; row < doc.m_nEntries; ++row)

@@ -449,6 +449,10 @@ INSTANTIATE_TEST_SUITE_P(
                        {"cn;lang-sv", {"Anna Berg"}},
                        {"userCertificate;binary", {"cert"}},
                        {"CN;LANG-EN", {"Ann"}}}},
+            // An attribute without a type names nothing the entry could show.
+            SReadCase{"AttributesWithoutATypeAreLeftOut",
+                      {{"", {"x"}}, {"cn", {"Ann Berg"}}, {std::string("\0sn", 3), {"y"}}, {"", {}}},
+                      {{"cn", {"Ann Berg"}}}},
             SReadCase{"ManyValues", {{"member", Numbered("cn=M", 1000)}}, {{"member", Numbered("cn=M", 1000)}}},
             SReadCase{"ManyAttributes", ManyAttributes(60), ManyAttributes(60)},
             SReadCase{"LongValue",
