@@ -192,7 +192,9 @@ bool SendEntry(Sockbuf* sb, ber_int_t msgId, const CScriptedResponder::SEntry& e
         return false;
     bool ok = ber_printf(ber, "{it{s{", msgId, LDAP_RES_SEARCH_ENTRY, entry.strDN.c_str()) != -1;
     for (const auto& attribute : entry.attributes) {
-        ok = ok && ber_printf(ber, "{s[", attribute.strType.c_str()) != -1;
+        // The type's bytes as they stand, a zero byte too.
+        ok = ok && ber_printf(ber, "{o[", attribute.strType.data(),
+                              static_cast<ber_len_t>(attribute.strType.size())) != -1;
         for (const auto& value : attribute.values)
             ok = ok && ber_printf(ber, "o", value.data(), static_cast<ber_len_t>(value.size())) != -1;
         ok = ok && ber_printf(ber, "]}") != -1;
