@@ -5,7 +5,8 @@
 // values undecoded and gives up on bytes the session's reading may still
 // take), both give the same types in the same order, but the empty ones, and
 // the same values (up to their first zero byte) for a type that occurs once
-// (the library looks values up by type).
+// (the library looks values up by type) and whose values the library
+// decodes.
 #include "CFuzzConfigDir.h"
 #include "FuzzCheck.h"
 
@@ -24,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -53,21 +55,24 @@ std::string Message(int msgid, char tag, const std::string& body)
 }
 
 using Attributes = std::vector<std::pair<std::string, std::vector<std::string>>>;
+// The library's listing: no values where it does not decode them.
+using ListedAttributes = std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>>;
 
 std::string UpToZero(const char* text, std::size_t length)
 {
     return std::string(text, strnlen(text, length));
 }
 
-Attributes LibraryAttributes(LDAP* ld, LDAPMessage* entry)
+ListedAttributes LibraryAttributes(LDAP* ld, LDAPMessage* entry)
 {
-    Attributes attributes;
+    ListedAttributes attributes;
     BerElement* ber = nullptr;
     for (char* type = ldap_first_attribute(ld, entry, &ber); type; type = ldap_next_attribute(ld, entry, ber)) {
-        std::vector<std::string> values;
+        std::optional<std::vector<std::string>> values;
         if (berval** held = ldap_get_values_len(ld, entry, type)) {
+            values.emplace();
             for (berval** v = held; *v; ++v)
-                values.push_back(UpToZero((*v)->bv_val, (*v)->bv_len));
+                values->push_back(UpToZero((*v)->bv_val, (*v)->bv_len));
             ldap_value_free_len(held);
         }
         if (*type)
@@ -87,13 +92,14 @@ Attributes SessionAttributes(const CEntry& entry)
     return attributes;
 }
 
-bool AgreeWhereBothRead(const Attributes& session, const Attributes& library)
+bool AgreeWhereBothRead(const Attributes& session, const ListedAttributes& library)
 {
     for (std::size_t i = 0; i < std::min(session.size(), library.size()); ++i) {
         if (library[i].first != session[i].first)
             return false;
         const auto sameType = [&](const auto& attribute) { return attribute.first == library[i].first; };
-        if (std::count_if(library.begin(), library.end(), sameType) == 1 && library[i].second != session[i].second)
+        if (std::count_if(library.begin(), library.end(), sameType) == 1 && library[i].second &&
+            *library[i].second != session[i].second)
             return false;
     }
     return true;
