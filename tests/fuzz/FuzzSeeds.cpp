@@ -84,22 +84,28 @@ void WriteDocuments(const std::filesystem::path& dir)
     CCharset::SetMode(CCharset::utf8);
 }
 
+struct CBerFree {
+    void operator()(BerElement* ber) const { ber_free(ber, 1); }
+};
+struct CBervalFree {
+    void operator()(berval* value) const { ber_bvfree(value); }
+};
+
 // The body of a search result entry: the name and the attribute list.
 void WriteResultEntries(const std::filesystem::path& dir)
 {
     int n = 0;
     for (const SSeedEntry& seed : kEntries) {
-        BerElement* ber = ber_alloc_t(LBER_USE_DER);
-        ber_printf(ber, "s{{s[", seed.dn, seed.type);
+        const std::unique_ptr<BerElement, CBerFree> ber(ber_alloc_t(LBER_USE_DER));
+        ber_printf(ber.get(), "s{{s[", seed.dn, seed.type);
         for (const char* value : seed.values)
-            ber_printf(ber, "s", value);
-        ber_printf(ber, "]}{s[s]}}", "objectClass", "top");
-        berval* flat = nullptr;
-        if (ber_flatten(ber, &flat) == 0) {
+            ber_printf(ber.get(), "s", value);
+        ber_printf(ber.get(), "]}{s[s]}}", "objectClass", "top");
+        berval* raw = nullptr;
+        if (ber_flatten(ber.get(), &raw) == 0) {
+            const std::unique_ptr<berval, CBervalFree> flat(raw);
             WriteFile(dir / ("entry-" + std::to_string(++n) + ".ber"), std::string(flat->bv_val, flat->bv_len));
-            ber_bvfree(flat);
         }
-        ber_free(ber, 1);
     }
 }
 

@@ -24,9 +24,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +54,47 @@ std::string Message(int msgid, char tag, const std::string& body)
     return '\x30' + Length(content.size()) + content;
 }
 
+struct CUnbind {
+    void operator()(LDAP* ld) const { ldap_unbind_ext(ld, nullptr, nullptr); }
+};
+struct CMsgFree {
+    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
+};
+struct CMemFree {
+    void operator()(char* text) const { ldap_memfree(text); }
+};
+struct CBerFree {
+    void operator()(BerElement* ber) const { ber_free(ber, 0); }
+};
+struct CValuesFree {
+    void operator()(berval** values) const { ldap_value_free_len(values); }
+};
+using CTextHolder = std::unique_ptr<char, CMemFree>;
+
+// One end of the socket pair, closed when it goes.
+class CSocketEnd {
+public:
+    explicit CSocketEnd(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~CSocketEnd() { Close(); }
+    CSocketEnd(const CSocketEnd&) = delete;
+    CSocketEnd& operator=(const CSocketEnd&) = delete;
+    int Get() const { return m_fd; }
+    // The library took the descriptor over.
+    void Release() { m_fd = -1; }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
 using Attributes = std::vector<std::pair<std::string, std::vector<std::string>>>;
 // The library's listing: no values where it does not decode them.
 using ListedAttributes = std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>>;
@@ -66,20 +107,19 @@ std::string UpToZero(const char* text, std::size_t length)
 ListedAttributes LibraryAttributes(LDAP* ld, LDAPMessage* entry)
 {
     ListedAttributes attributes;
-    BerElement* ber = nullptr;
-    for (char* type = ldap_first_attribute(ld, entry, &ber); type; type = ldap_next_attribute(ld, entry, ber)) {
+    BerElement* raw = nullptr;
+    CTextHolder type(ldap_first_attribute(ld, entry, &raw));
+    const std::unique_ptr<BerElement, CBerFree> ber(raw);
+    for (; type; type.reset(ldap_next_attribute(ld, entry, ber.get()))) {
         std::optional<std::vector<std::string>> values;
-        if (berval** held = ldap_get_values_len(ld, entry, type)) {
+        if (const std::unique_ptr<berval*, CValuesFree> held{ldap_get_values_len(ld, entry, type.get())}) {
             values.emplace();
-            for (berval** v = held; *v; ++v)
+            for (berval** v = held.get(); *v; ++v)
                 values->push_back(UpToZero((*v)->bv_val, (*v)->bv_len));
-            ldap_value_free_len(held);
         }
         if (*type)
-            attributes.emplace_back(type, std::move(values));
-        ldap_memfree(type);
+            attributes.emplace_back(type.get(), std::move(values));
     }
-    ber_free(ber, 0);
     return attributes;
 }
 
@@ -105,13 +145,6 @@ bool AgreeWhereBothRead(const Attributes& session, const ListedAttributes& libra
     return true;
 }
 
-struct CUnbind {
-    void operator()(LDAP* ld) const { ldap_unbind_ext(ld, nullptr, nullptr); }
-};
-struct CMsgFree {
-    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -130,26 +163,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
         return 0;
+    CSocketEnd client(fds[0]);
+    CSocketEnd server(fds[1]);
     LDAP* raw = nullptr;
-    if (ldap_init_fd(fds[0], LDAP_PROTO_TCP, nullptr, &raw) != LDAP_SUCCESS) {
-        ::close(fds[0]);
-        ::close(fds[1]);
+    if (ldap_init_fd(client.Get(), LDAP_PROTO_TCP, nullptr, &raw) != LDAP_SUCCESS)
         return 0;
-    }
+    client.Release();
     const std::unique_ptr<LDAP, CUnbind> ld(raw);
     int version = LDAP_VERSION3;
     ldap_set_option(ld.get(), LDAP_OPT_PROTOCOL_VERSION, &version);
     int msgid = 0;
     if (ldap_search_ext(ld.get(), "", LDAP_SCOPE_BASE, "(objectClass=*)", nullptr, 0, nullptr, nullptr, nullptr, 0,
-                        &msgid) != LDAP_SUCCESS || msgid > 0x7F) {
-        ::close(fds[1]);
+                        &msgid) != LDAP_SUCCESS || msgid > 0x7F)
         return 0;
-    }
     const std::string answer =
         Message(msgid, '\x64', std::string(reinterpret_cast<const char*>(data), size)) +
         Message(msgid, '\x65', std::string("\x0a\x01\x00\x04\x00\x04\x00", 7));
-    const bool bSent = ::write(fds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
-    ::close(fds[1]);
+    const bool bSent = ::write(server.Get(), answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    server.Close();
     if (!bSent)
         return 0;
 
@@ -163,10 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.OnNewDocument();
     for (LDAPMessage* e = ldap_first_entry(ld.get(), result); e; e = ldap_next_entry(ld.get(), e)) {
         auto entry = std::make_unique<CEntry>();
-        if (char* dn = ldap_get_dn(ld.get(), e)) {
-            entry->m_dn.Parse(dn);
-            ldap_memfree(dn);
-        }
+        if (const CTextHolder dn{ldap_get_dn(ld.get(), e)})
+            entry->m_dn.Parse(dn.get());
         CLdapSession::ReadAttributes(*entry, ld.get(), e);
         FuzzRequire(AgreeWhereBothRead(SessionAttributes(*entry), LibraryAttributes(ld.get(), e)),
                     "the session reads the attributes the library gives");
