@@ -51,10 +51,25 @@ bool NeedsQuotes(const std::string& text)
            text.find_first_of(",+=;<>\"\\") != std::string::npos;
 }
 
-// A value as the typed-name parser reads it back.
+// The value is one quoted string: the quote it opens closes at its end.
+bool IsWhollyQuoted(const std::string& value)
+{
+    if (!IsQuoted(value))
+        return false;
+    for (std::size_t i = 1; i < value.size(); ++i) {
+        if (value[i] == '\\')
+            ++i;
+        else if (value[i] == '"')
+            return i + 1 == value.size();
+    }
+    return false;
+}
+
+// A value as the typed-name parser reads it back; a quote that is never
+// closed would pair with the quotes of the values before it.
 std::string TypedValue(const std::string& value)
 {
-    if (IsQuoted(value))
+    if (IsWhollyQuoted(value))
         return value;
     const std::string text = ShownValue(value);
     if (!NeedsQuotes(text))

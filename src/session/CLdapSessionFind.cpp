@@ -13,12 +13,15 @@
 namespace {
 
 // A value typed by the user goes into a filter term as data: the characters
-// that would end or open a term are escaped; "*" stays a wildcard.
+// that would end or open a term are escaped; "*" stays a wildcard, and a run
+// of them is one, since the library refuses an empty part between two.
 std::string EscapeFilterValue(const std::string& value)
 {
     std::string escaped;
     escaped.reserve(value.size());
     for (const char ch : value) {
+        if (ch == '*' && !escaped.empty() && escaped.back() == '*')
+            continue;
         switch (ch) {
         case '(':
             escaped += "\\28";

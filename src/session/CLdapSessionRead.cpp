@@ -253,8 +253,15 @@ void CLdapSession::ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage*
     berval* values = nullptr;
     while (ldap_get_attribute_ber(ld, result, ber, &type, &values) == LDAP_SUCCESS && type.bv_val) {
         const CValuesHolder held(values);
+        // A type with a zero byte in it does not decode, as the library's own
+        // listing of the attributes has it: the list ends there. An attribute
+        // without a type names nothing the entry could show.
+        if (std::memchr(type.bv_val, '\0', type.bv_len))
+            break;
+        if (type.bv_len == 0)
+            continue;
         CAttribValues& attribute = entry.m_attributes.emplace_back();
-        attribute.m_strType = std::string(type.bv_val, strnlen(type.bv_val, type.bv_len));
+        attribute.m_strType = std::string(type.bv_val, type.bv_len);
         std::size_t count = 0;
         while (values && values[count].bv_val)
             ++count;

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -191,7 +192,9 @@ bool SendEntry(Sockbuf* sb, ber_int_t msgId, const CScriptedResponder::SEntry& e
         return false;
     bool ok = ber_printf(ber, "{it{s{", msgId, LDAP_RES_SEARCH_ENTRY, entry.strDN.c_str()) != -1;
     for (const auto& attribute : entry.attributes) {
-        ok = ok && ber_printf(ber, "{s[", attribute.strType.c_str()) != -1;
+        // The type's bytes as they stand, a zero byte too.
+        ok = ok && ber_printf(ber, "{o[", attribute.strType.data(),
+                              static_cast<ber_len_t>(attribute.strType.size())) != -1;
         for (const auto& value : attribute.values)
             ok = ok && ber_printf(ber, "o", value.data(), static_cast<ber_len_t>(value.size())) != -1;
         ok = ok && ber_printf(ber, "]}") != -1;
@@ -402,6 +405,13 @@ std::vector<CScriptedResponder::SRequest> CScriptedResponder::Requests() const
     return m_requests;
 }
 
+std::vector<CScriptedResponder::SRequest> CScriptedResponder::TakeRequests()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queues.clear();
+    return std::exchange(m_requests, {});
+}
+
 bool CScriptedResponder::WaitForRequests(std::size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -457,6 +467,10 @@ void CScriptedResponder::Serve(int fd)
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     const timeval writeLimit{2, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &writeLimit, sizeof writeLimit);
+    // An answer of several messages goes out at once, not held back until
+    // the client acknowledges the first.
+    const int noDelay = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     int sockFd = fd;
     ber_sockbuf_add_io(sb, &ber_sockbuf_io_tcp, LBER_SBIOD_LEVEL_PROVIDER, &sockFd);
     BerElement* ber = nullptr;

@@ -95,6 +95,9 @@ public:
 
     // Everything recorded so far, in arrival order.
     std::vector<SRequest> Requests() const;
+    // Everything recorded so far; the record and every queued answer are
+    // cleared, so that one responder serves many short scripts in turn.
+    std::vector<SRequest> TakeRequests();
     // Waits (bounded) until at least count requests have been recorded.
     bool WaitForRequests(std::size_t count, int timeoutMs) const;
     // Number of connections accepted so far.

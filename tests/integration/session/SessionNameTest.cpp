@@ -19,6 +19,10 @@ TEST(BuildFilterTest, TermsPerAttributeWithTheValueAsData)
         {"o,co,l", false, "se", "(|(o~=se)(co~=se)(l~=se))"},
         {"cn", true, "\"Berg, Ann\"", "(|(cn=Berg, Ann))"},
         {"cn", true, "ber*", "(|(cn=ber*))"},
+        // A run of asterisks is one wildcard: the library refuses an empty
+        // part between two.
+        {"cn", true, "ber**g", "(|(cn=ber*g))"},
+        {"cn,sn", true, "***", "(|(cn=*)(sn=*))"},
         {"cn,sn", true, "x)(objectClass=*", "(|(cn=x\\29\\28objectClass=*)(sn=x\\29\\28objectClass=*))"},
         {"cn", true, "Smith (Sales)", "(|(cn=Smith \\28Sales\\29))"},
         {"cn", true, "a\\b", "(|(cn=a\\5cb))"},

@@ -452,6 +452,14 @@ INSTANTIATE_TEST_SUITE_P(
                        {"cn;lang-sv", {"Anna Berg"}},
                        {"userCertificate;binary", {"cert"}},
                        {"CN;LANG-EN", {"Ann"}}}},
+            // An attribute without a type names nothing the entry could show;
+            // a type with a zero byte does not decode and ends the list.
+            SReadCase{"AttributesWithoutATypeAreLeftOut",
+                      {{"", {"x"}}, {"cn", {"Ann Berg"}}, {"", {}}, {"sn", {"Berg"}}},
+                      {{"cn", {"Ann Berg"}}, {"sn", {"Berg"}}}},
+            SReadCase{"ATypeWithAZeroByteEndsTheAttributes",
+                      {{"cn", {"Ann Berg"}}, {std::string("sn\0x", 4), {"y"}}, {"mail", {"ann@vsk.se"}}},
+                      {{"cn", {"Ann Berg"}}}},
             SReadCase{"ManyValues", {{"member", Numbered("cn=M", 1000)}}, {{"member", Numbered("cn=M", 1000)}}},
             SReadCase{"ManyAttributes", ManyAttributes(60), ManyAttributes(60)},
             SReadCase{"LongValue",

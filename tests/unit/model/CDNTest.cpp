@@ -232,6 +232,23 @@ TEST(CDNTest, FormatUFNWithTypesQuotesOnlyTheValue)
     EXPECT_EQ(typed.Format(1), "cn=\"Smith, John\",ou=Sales,o=Acme,c=GB");
 }
 
+// A value that opens a double quote it never closes is no quoted value: the
+// typed form quotes it like any other, so that its quote does not pair with
+// the quotes of the values before it.
+TEST(CDNTest, FormatUFNQuotesAValueWithAnUnclosedQuote)
+{
+    CDN dn;
+    dn.Parse("cn=a\\,b+sn=\"y,c=SE");
+    ASSERT_EQ(dn.GetSize(), 2);
+    EXPECT_EQ(dn.FormatUFN(false), "\"a,b\"+ \"\\\"y\", SE");
+    CDN typed;
+    typed.ParseDisplay(dn.FormatUFN(false));
+    EXPECT_EQ(typed.GetSize(), dn.GetSize());
+    // A value in quotes of its own is written as it stands.
+    dn.Parse("cn=\"a,b\"+sn=\"y\",c=SE");
+    EXPECT_EQ(dn.FormatUFN(false), "\"a,b\"+ \"y\", SE");
+}
+
 struct EscapeCase {
     const char* name;
     std::string value;   // directory text
