@@ -22,9 +22,9 @@ inline void ShowDocumentOverConfig()
         std::string label;
         if (!doc.LookupAttribute(type, syntax, label))
             continue;
-        auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = type;
-        attribute->m_values.push_back("value of " + label);
+        CAttribValues attribute;
+        attribute.m_strType = type;
+        attribute.m_values.push_back("value of " + label);
         entry->m_attributes.push_back(std::move(attribute));
     }
     doc.InsertEntry(std::move(entry), true, true);

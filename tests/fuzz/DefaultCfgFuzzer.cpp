@@ -21,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool bRead = CConfigDir::ReadDefaultConfig(key, read);
         FuzzRequire(bScanned == bRead && scanned == read, "the file and its text give the same value");
         FuzzRequire(bScanned || scanned == "unset", "a missing key leaves the value unchanged");
-        FuzzRequire(scanned.find('\n') == std::string::npos && (scanned.empty() || scanned.back() != '\r'),
+        // Only the carriage return just before a line feed belongs to the
+        // line end; others are the value's own.
+        const bool bOwnReturn = scanned.empty() || scanned.back() != '\r' ||
+                                text.find(scanned + "\r\n") != std::string::npos ||
+                                (text.size() >= scanned.size() && text.ends_with(scanned));
+        FuzzRequire(scanned.find('\n') == std::string::npos && bOwnReturn,
                     "a value is one line's, without its line end");
     }
     return 0;

@@ -50,11 +50,11 @@ std::unique_ptr<CEntry> MakeEntry(FuzzedDataProvider& input)
     entry->m_bCommonName = size > 0 && entry->m_dn[size - 1].m_types[0] == "cn";
     const int attributes = input.ConsumeIntegralInRange(0, 3);
     for (int a = 0; a < attributes; ++a) {
-        auto attribute = std::make_unique<CAttribValues>();
-        attribute->m_strType = input.PickValueInArray(kAttributeTypes);
+        CAttribValues attribute;
+        attribute.m_strType = input.PickValueInArray(kAttributeTypes);
         const int values = input.ConsumeIntegralInRange(0, 3);
         for (int v = 0; v < values; ++v)
-            attribute->m_values.push_back(input.ConsumeRandomLengthString(12));
+            attribute.m_values.push_back(input.ConsumeRandomLengthString(12));
         entry->m_attributes.push_back(std::move(attribute));
     }
     entry->m_time = input.ConsumeIntegral<std::int32_t>();

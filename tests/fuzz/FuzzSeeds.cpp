@@ -46,10 +46,10 @@ std::unique_ptr<CEntry> MakeEntry(const SSeedEntry& seed, int time)
     auto entry = std::make_unique<CEntry>();
     entry->m_dn.Parse(seed.dn);
     entry->m_bCommonName = entry->m_dn[entry->m_dn.GetSize() - 1].m_types[0] == "cn";
-    auto attribute = std::make_unique<CAttribValues>();
-    attribute->m_strType = seed.type;
+    CAttribValues attribute;
+    attribute.m_strType = seed.type;
     for (const char* value : seed.values)
-        attribute->m_values.push_back(value);
+        attribute.m_values.push_back(value);
     entry->m_attributes.push_back(std::move(attribute));
     entry->m_time = time;
     return entry;

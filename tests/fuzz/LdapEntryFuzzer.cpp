@@ -127,8 +127,8 @@ Attributes SessionAttributes(const CEntry& entry)
 {
     Attributes attributes;
     for (const auto& attribute : entry.m_attributes)
-        attributes.emplace_back(attribute->m_strType.str(),
-                                std::vector<std::string>(attribute->m_values.begin(), attribute->m_values.end()));
+        attributes.emplace_back(attribute.m_strType.str(),
+                                std::vector<std::string>(attribute.m_values.begin(), attribute.m_values.end()));
     return attributes;
 }
 
