@@ -508,7 +508,7 @@ void CMainFrame::UpdateCommandUI()
         const CEditEntryView* view = GetEditView();
         GetAction(kEditCopy)->setEnabled(view->CanCopy());
         GetAction(kEditCut)->setEnabled(view->CanCut());
-        GetAction(kEditPaste)->setEnabled(view->CanPaste());
+        GetAction(kEditPaste)->setEnabled(view->CanPaste(m_bClipboardText));
         GetAction(kEditUndo)->setEnabled(view->CanUndo());
         return;
     }

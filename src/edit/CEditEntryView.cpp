@@ -5,13 +5,10 @@
 #include "model/CEntry.h"
 #include "views/DisplayText.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -343,12 +340,9 @@ bool CEditEntryView::CanCut() const
     return CanCopy();
 }
 
-bool CEditEntryView::CanPaste() const
+bool CEditEntryView::CanPaste(bool bClipboardText) const
 {
-    if (!CurrentBox())
-        return false;
-    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    return clip && clip->hasText();
+    return bClipboardText && CurrentBox();
 }
 
 bool CEditEntryView::CanUndo() const

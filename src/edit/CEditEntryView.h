@@ -43,7 +43,9 @@ public:
     // The edit commands on the current row's box, and their enabling.
     bool CanCopy() const;
     bool CanCut() const;
-    bool CanPaste() const;
+    // bClipboardText: the clipboard holds text (the main window keeps that
+    // from the clipboard's change signal rather than asking for its data).
+    bool CanPaste(bool bClipboardText) const;
     bool CanUndo() const;
     void OnEditCopy();
     void OnEditCut();

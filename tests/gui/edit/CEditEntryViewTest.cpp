@@ -263,13 +263,13 @@ void CEditEntryViewTest::editCommandsActOnTheCurrentRow()
     QVERIFY(!m_view->CanCopy());
     QVERIFY(!m_view->CanCut());
     QVERIFY(!m_view->CanUndo());
-    QVERIFY(!m_view->CanPaste());
+    QVERIFY(!m_view->CanPaste(false));
+    QVERIFY(m_view->CanPaste(true));
 
     Box(sn)->selectAll();
     QVERIFY(m_view->CanCopy());
     m_view->OnEditCopy();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Berg"));
-    QVERIFY(m_view->CanPaste());
     m_view->OnEditCut();
     QCOMPARE(Box(sn)->toPlainText(), QString());
     QVERIFY(m_view->CanUndo());
@@ -293,8 +293,7 @@ void CEditEntryViewTest::editCommandsActOnTheCurrentRow()
     m_doc->InsertEntry(MakeEntry("cn=X,c=SE", {{"objectClass", {"device"}}}), false, false);
     Open(editModify);
     QCOMPARE(m_view->GetRowCount(), 0);
-    QApplication::clipboard()->setText(QStringLiteral("x"));
-    QVERIFY(!m_view->CanPaste());
+    QVERIFY(!m_view->CanPaste(true));
     QVERIFY(!m_view->CanCopy());
     QVERIFY(!m_view->CanUndo());
 }
