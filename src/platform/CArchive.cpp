@@ -101,9 +101,7 @@ void CArchive::WriteLongString(std::string_view value)
 
 void CArchive::WriteStringArray(const std::vector<std::string>& values)
 {
-    WriteCount(values.size());
-    for (const auto& value : values)
-        WriteString(value);
+    WriteStrings(values);
 }
 
 void CArchive::WriteWordArray(const std::vector<std::int16_t>& values)
@@ -249,19 +247,12 @@ bool CArchive::WriteAnyRecordTag(const char* name)
 {
     if (Failed())
         return false;
-    const StoredClass* pClass = nullptr;
-    for (const StoredClass& stored : m_storedClasses) {
-        if (stored.pName == name) {
-            pClass = &stored;
-            break;
-        }
-    }
-    for (auto it = m_storedClasses.begin(); !pClass && it != m_storedClasses.end(); ++it) {
-        if (it->name == name)
-            pClass = &*it;
-    }
-    if (pClass) {
-        WriteClassTag(pClass->nNumber);
+    // Each name is stored once, so the same name at another address finds
+    // its class too.
+    const auto found = std::find_if(m_storedClasses.begin(), m_storedClasses.end(),
+                                    [name](const StoredClass& stored) { return stored.name == name; });
+    if (found != m_storedClasses.end()) {
+        WriteClassTag(found->nNumber);
     } else {
         const std::uint32_t nClass = m_nNextNumber;
         if (!NextNumber())
