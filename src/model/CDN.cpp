@@ -1,7 +1,6 @@
 #include "model/CDN.h"
 
 #include "model/Charset.h"
-#include "model/ExchangeStrings.h"
 #include "platform/CArchive.h"
 
 #include <algorithm>
@@ -99,9 +98,9 @@ struct RDNFields {
 
     void Read(CArchive& ar)
     {
-        ReadStrings(ar, types);
+        ar.ReadStringsInto(types);
         bGuessed = ar.ReadShort();
-        ReadStrings(ar, values);
+        ar.ReadStringsInto(values);
         if (types.size() != values.size())
             ar.SetFailed();
     }

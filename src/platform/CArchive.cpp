@@ -149,19 +149,6 @@ std::size_t CArchive::ReadCount()
     return ReadWord();
 }
 
-void CArchive::ReadStringArrayInto(std::vector<std::string>& values)
-{
-    values.clear();
-    const std::size_t count = ReadCount();
-    // A string takes at least its length byte.
-    values.reserve(std::min(count, Remaining()));
-    std::string_view value;
-    for (std::size_t i = 0; i < count && ReadStringView(value); ++i)
-        values.emplace_back(value);
-    if (Failed())
-        values.clear();
-}
-
 void CArchive::ReadWordArrayInto(std::vector<std::int16_t>& values)
 {
     values.clear();
@@ -179,7 +166,7 @@ void CArchive::ReadWordArrayInto(std::vector<std::int16_t>& values)
 std::vector<std::string> CArchive::ReadStringArray()
 {
     std::vector<std::string> values;
-    ReadStringArrayInto(values);
+    ReadStringsInto(values);
     return values;
 }
 
@@ -210,7 +197,7 @@ void CArchive::Exchange(std::vector<std::string>& values)
     if (IsStoring())
         WriteStringArray(values);
     else
-        ReadStringArrayInto(values);
+        ReadStringsInto(values);
 }
 
 void CArchive::Exchange(std::vector<std::int16_t>& values)
