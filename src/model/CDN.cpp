@@ -233,6 +233,7 @@ int CDN::ParseInto(const std::string& text, int at)
     }
     // A name is kept for as long as its entry: no room for RDNs it will not get.
     m_rdns.shrink_to_fit();
+    ShareParents();
     return n;
 }
 
@@ -240,7 +241,6 @@ bool CDN::Parse(const std::string& text)
 {
     RemoveAll();
     ParseInto(text, 0);
-    ShareParents();
     return true;
 }
 
@@ -254,7 +254,6 @@ bool CDN::ReplaceLeading(int& count, const std::string& text)
     const int removed = std::min(count, GetSize());
     m_rdns.erase(m_rdns.begin(), m_rdns.begin() + std::max(removed, 0));
     count = ParseInto(text, 0);
-    ShareParents();
     return true;
 }
 
