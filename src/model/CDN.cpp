@@ -1,7 +1,6 @@
 #include "model/CDN.h"
 
 #include "model/Charset.h"
-#include "model/ExchangeStrings.h"
 #include "platform/CArchive.h"
 
 #include <algorithm>
@@ -99,9 +98,9 @@ struct RDNFields {
 
     void Read(CArchive& ar)
     {
-        ReadStrings(ar, types);
+        ar.ReadStringsInto(types);
         bGuessed = ar.ReadShort();
-        ReadStrings(ar, values);
+        ar.ReadStringsInto(values);
         if (types.size() != values.size())
             ar.SetFailed();
     }
@@ -234,6 +233,7 @@ int CDN::ParseInto(const std::string& text, int at)
     }
     // A name is kept for as long as its entry: no room for RDNs it will not get.
     m_rdns.shrink_to_fit();
+    ShareParents();
     return n;
 }
 
@@ -241,7 +241,6 @@ bool CDN::Parse(const std::string& text)
 {
     RemoveAll();
     ParseInto(text, 0);
-    ShareParents();
     return true;
 }
 
@@ -255,7 +254,6 @@ bool CDN::ReplaceLeading(int& count, const std::string& text)
     const int removed = std::min(count, GetSize());
     m_rdns.erase(m_rdns.begin(), m_rdns.begin() + std::max(removed, 0));
     count = ParseInto(text, 0);
-    ShareParents();
     return true;
 }
 

@@ -86,8 +86,8 @@ private:
     // How Join writes each value: as stored, shown, or as the user types it.
     enum ValueForm { storedValues, shownValues, typedValues };
 
-    // Parses text and inserts its RDNs, root side first, from position at on;
-    // returns how many.
+    // Parses text and inserts its RDNs, root side first, from position at on,
+    // then shares the parents; returns how many.
     int ParseInto(const std::string& text, int at);
     static std::string ValueIn(const std::string& value, ValueForm form);
     std::string Join(int firstLevel, bool bTypes, const std::string& separator, ValueForm form) const;

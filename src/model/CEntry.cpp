@@ -139,13 +139,8 @@ bool CEntry::IsBelow(const CEntry& other) const
 
 int CEntry::CompareByDN(const CEntry& other) const
 {
-    const int levels = std::min(m_dn.GetSize(), other.m_dn.GetSize());
-    for (int k = 1; k <= levels; ++k) {
-        const int result = CompareRDN(k, other);
-        if (result != 0)
-            return result;
-    }
-    return Sign(m_dn.GetSize() - other.m_dn.GetSize());
+    int shared = 0;
+    return CompareByDNFrom(other, shared);
 }
 
 int CEntry::CompareByDNFrom(const CEntry& other, int& shared) const

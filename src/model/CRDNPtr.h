@@ -23,8 +23,6 @@ public:
     // The RDN for changing: this pointer's own, unlisted one.
     CRDN& Mutable();
     void Share();
-    // True when both hold the same RDN object.
-    bool SharesWith(const CRDNPtr& other) const { return m_pRDN == other.m_pRDN; }
 
 private:
     void Release();

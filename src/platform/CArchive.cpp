@@ -101,9 +101,7 @@ void CArchive::WriteLongString(std::string_view value)
 
 void CArchive::WriteStringArray(const std::vector<std::string>& values)
 {
-    WriteCount(values.size());
-    for (const auto& value : values)
-        WriteString(value);
+    WriteStrings(values);
 }
 
 void CArchive::WriteWordArray(const std::vector<std::int16_t>& values)
@@ -151,19 +149,6 @@ std::size_t CArchive::ReadCount()
     return ReadWord();
 }
 
-void CArchive::ReadStringArrayInto(std::vector<std::string>& values)
-{
-    values.clear();
-    const std::size_t count = ReadCount();
-    // A string takes at least its length byte.
-    values.reserve(std::min(count, Remaining()));
-    std::string_view value;
-    for (std::size_t i = 0; i < count && ReadStringView(value); ++i)
-        values.emplace_back(value);
-    if (Failed())
-        values.clear();
-}
-
 void CArchive::ReadWordArrayInto(std::vector<std::int16_t>& values)
 {
     values.clear();
@@ -181,7 +166,7 @@ void CArchive::ReadWordArrayInto(std::vector<std::int16_t>& values)
 std::vector<std::string> CArchive::ReadStringArray()
 {
     std::vector<std::string> values;
-    ReadStringArrayInto(values);
+    ReadStringsInto(values);
     return values;
 }
 
@@ -212,7 +197,7 @@ void CArchive::Exchange(std::vector<std::string>& values)
     if (IsStoring())
         WriteStringArray(values);
     else
-        ReadStringArrayInto(values);
+        ReadStringsInto(values);
 }
 
 void CArchive::Exchange(std::vector<std::int16_t>& values)
@@ -249,19 +234,12 @@ bool CArchive::WriteAnyRecordTag(const char* name)
 {
     if (Failed())
         return false;
-    const StoredClass* pClass = nullptr;
-    for (const StoredClass& stored : m_storedClasses) {
-        if (stored.pName == name) {
-            pClass = &stored;
-            break;
-        }
-    }
-    for (auto it = m_storedClasses.begin(); !pClass && it != m_storedClasses.end(); ++it) {
-        if (it->name == name)
-            pClass = &*it;
-    }
-    if (pClass) {
-        WriteClassTag(pClass->nNumber);
+    // Each name is stored once, so the same name at another address finds
+    // its class too.
+    const auto found = std::find_if(m_storedClasses.begin(), m_storedClasses.end(),
+                                    [name](const StoredClass& stored) { return stored.name == name; });
+    if (found != m_storedClasses.end()) {
+        WriteClassTag(found->nNumber);
     } else {
         const std::uint32_t nClass = m_nNextNumber;
         if (!NextNumber())

@@ -163,6 +163,21 @@ public:
     }
     std::size_t ReadCount();
     std::vector<std::string> ReadStringArray();
+    // The same array into any container of texts made from a view,
+    // replacing its content; left empty when the data is damaged.
+    template <class TContainer>
+    void ReadStringsInto(TContainer& values)
+    {
+        values.clear();
+        const std::size_t count = ReadCount();
+        // A string takes at least its length byte.
+        values.reserve(std::min(count, Remaining()));
+        std::string_view value;
+        for (std::size_t i = 0; i < count && ReadStringView(value); ++i)
+            values.emplace_back(value);
+        if (Failed())
+            values.clear();
+    }
     std::vector<std::int16_t> ReadWordArray();
 
     // One object record: the class header the first time a class appears,
@@ -404,7 +419,6 @@ private:
         return bytes;
     }
     bool ReadStringView(std::string_view& value);
-    void ReadStringArrayInto(std::vector<std::string>& values);
     void ReadWordArrayInto(std::vector<std::int16_t>& values);
     bool NextNumber();
     void WriteClassTag(std::uint32_t nClass);

@@ -4,7 +4,7 @@ class CArchive;
 
 // Base of the classes the document file stores as tagged object records.
 // A class held by the thousands keeps no class pointer and is written
-// is written through CArchive::WriteRecord instead.
+// through CArchive::WriteRecord instead.
 class CObject {
 public:
     virtual ~CObject() = default;
