@@ -52,7 +52,7 @@ public:
     void OnEditPaste();
     void OnEditUndo();
 
-    int GetRowCount() const { return m_nRows; }
+    int GetRowCount() const { return static_cast<int>(m_edits.size()); }
     int GetCurrentRow() const { return m_nCurrentRow; }
     int GetLineHeight() const { return m_nLineHeight; }
     QSize GetTotalSize() const { return m_sizeTotal; }
@@ -90,7 +90,6 @@ private:
     CQuorDoc* m_pDoc;
     QWidget* m_pPane;
     std::unique_ptr<CEditForm> m_pForm;
-    int m_nRows = 0;
     std::vector<QWidget*> m_edits;
     std::vector<QLabel*> m_labels;
     QLabel* m_pHeader = nullptr;
