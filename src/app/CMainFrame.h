@@ -128,7 +128,7 @@ public:
     // it from the entry pane (a double click there) with the selected values.
     void OnLaunchApplication();
     void LaunchApplication(CEntryView& view);
-    // The edit form takes the entry pane, and gives it back.
+    // The edit form takes the entry pane, the messages cleared, and gives it back.
     void ShowEditView();
     void ShowEntryView();
     // The Layout menu: the two layout dialogs and the sort order.
