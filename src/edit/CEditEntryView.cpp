@@ -16,9 +16,6 @@
 
 namespace {
 
-// The syntax words that give a row its own kind of box.
-const char* const kPasswordSyntax = "Password";
-
 // Where the header, the labels and the boxes sit, in pixels.
 constexpr int kLeft = 10;
 constexpr int kHeaderTop = 4;
@@ -129,7 +126,7 @@ void CEditEntryView::CreateRow(int row, int top, int lines, const QString& text)
 QWidget* CEditEntryView::CreateEditBox(int row, const QString& text)
 {
     QWidget* box = nullptr;
-    if (m_pForm->m_rows.m_syntaxes[row] == kPasswordSyntax) {
+    if (m_pForm->IsPasswordRow(row)) {
         auto* line = new QLineEdit(m_pPane);
         line->setEchoMode(QLineEdit::Password);
         line->setText(text);
