@@ -26,7 +26,6 @@ public:
     explicit CEditEntryView(CQuorDoc* pDoc, QWidget* parent = nullptr);
     ~CEditEntryView() override;
 
-    CQuorDoc* GetDocument() const { return m_pDoc; }
     // Builds the form for the document's edit; runs once.
     void OnInitialUpdate();
     void OnUpdate(int lHint, CHint* pHint) override;
