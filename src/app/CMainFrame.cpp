@@ -489,11 +489,10 @@ void CMainFrame::UpdateCommandUI()
     const bool bEntries = m_doc.m_nEntries > 0;
     for (const int id : {kFind, kBrowse, kAppExit, kConfigServer, kConfigSearch, kFileNew, kFileOpen, kFileSave,
                          kFileSaveAs, kFilePrint, kFilePrintPreview, kFilePrintSetup, kAppAbout, kWriteTextfile,
-                         kEntryLayout, kListLayout, kSort, kLaunchApplication})
+                         kExportLdif, kEntryLayout, kListLayout, kSort, kLaunchApplication})
         GetAction(id)->setEnabled(bIdle);
     for (QAction* action : m_recentActions)
         action->setEnabled(bIdle);
-    GetAction(kExportLdif)->setEnabled(bIdle);
     GetAction(kCancel)->setEnabled(m_bBusy || m_bEditing || m_bUpdating);
     GetAction(kClearDocument)->setEnabled(!m_bBusy && !m_bEditing && !bWaiting && bEntries);
     GetAction(kDeleteEntry)->setEnabled(bIdle && bEntries);

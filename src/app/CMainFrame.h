@@ -128,7 +128,7 @@ public:
     // it from the entry pane (a double click there) with the selected values.
     void OnLaunchApplication();
     void LaunchApplication(CEntryView& view);
-    // The edit form takes the entry pane, and gives it back.
+    // The edit form takes the entry pane, the messages cleared, and gives it back.
     void ShowEditView();
     void ShowEntryView();
     // The Layout menu: the two layout dialogs and the sort order.
@@ -215,13 +215,15 @@ private:
     // Leaves the edit form without sending anything; a new entry's
     // skeleton goes.
     void LeaveEditForm();
-    // The edit commands go to the edit form (not to the UFN box).
-    bool EditCommandsGoToEditView() const;
 
     // The pane that gets the view commands (Copy, Print).
     QWidget* GetActiveView() const;
     void OnFocusChanged(QWidget* now);
+    // The entry pane is the active view and the keyboard is not in the UFN box.
+    bool EntryPaneTakesCommands() const;
     bool CopyGoesToEntryView() const;
+    // The edit commands go to the edit form (not to the UFN box).
+    bool EditCommandsGoToEditView() const;
     // Asking for the clipboard's data goes to the windowing system: it is
     // asked once per change of the clipboard, not at every evaluation.
     static bool ClipboardHoldsText();

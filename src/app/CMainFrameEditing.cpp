@@ -41,6 +41,8 @@ void Wipe(std::string& text)
 
 void CMainFrame::ShowEditView()
 {
+    // Every edit starts with an empty message pane.
+    m_doc.ClearMessages();
     const QSize size = EntryPaneSize(m_pSplitter->widget(kEntryPane));
     m_pSplitter->ReplaceView<CEditEntryView>(
         kEntryPane, 0, [this] { return new CEditEntryView(&m_doc); }, size);
@@ -107,7 +109,6 @@ void CMainFrame::OnModify()
     if (m_bEditing || !m_doc.GetSelectedEntry())
         return;
     m_doc.BeginModify();
-    m_doc.ClearMessages();
     ShowEditView();
 }
 
@@ -116,7 +117,6 @@ void CMainFrame::OnModifyRDN()
     if (m_bEditing || !m_doc.GetSelectedEntry())
         return;
     m_doc.BeginModifyRDN();
-    m_doc.ClearMessages();
     ShowEditView();
 }
 
@@ -141,7 +141,6 @@ void CMainFrame::OnNew()
         return;
     m_strLastNewParent = parent;
     m_lastNewParent = parentName;
-    m_doc.ClearMessages();
     ShowEditView();
 }
 
@@ -151,7 +150,6 @@ void CMainFrame::OnRepeatNew()
         return;
     if (!m_doc.BeginNew(true, m_strLastNewParent, m_lastNewParent))
         return;
-    m_doc.ClearMessages();
     ShowEditView();
 }
 

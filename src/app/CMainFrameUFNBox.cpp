@@ -33,16 +33,21 @@ void CMainFrame::FocusUFNBox()
     m_pUFNBox->setFocus();
 }
 
+bool CMainFrame::EntryPaneTakesCommands() const
+{
+    return GetActiveView() == m_pSplitter->widget(1) && QApplication::focusWidget() != m_pUFNBox;
+}
+
 bool CMainFrame::CopyGoesToEntryView() const
 {
     // The entry pane copies its selected values itself unless the keyboard
     // is in the UFN box.
-    return GetActiveView() == m_pSplitter->widget(1) && GetEntryView() && QApplication::focusWidget() != m_pUFNBox;
+    return EntryPaneTakesCommands() && GetEntryView();
 }
 
 bool CMainFrame::EditCommandsGoToEditView() const
 {
-    return GetActiveView() == m_pSplitter->widget(1) && GetEditView() && QApplication::focusWidget() != m_pUFNBox;
+    return EntryPaneTakesCommands() && GetEditView();
 }
 
 void CMainFrame::OnClearUFN()

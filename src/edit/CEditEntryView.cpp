@@ -16,9 +16,6 @@
 
 namespace {
 
-// The syntax words that give a row its own kind of box.
-const char* const kPasswordSyntax = "Password";
-
 // Where the header, the labels and the boxes sit, in pixels.
 constexpr int kLeft = 10;
 constexpr int kHeaderTop = 4;
@@ -57,7 +54,6 @@ void CEditEntryView::OnInitialUpdate()
 {
     if (m_pForm || !m_pDoc->GetSelectedEntry())
         return;
-    m_nRows = 0;
     const QFontMetrics metrics(font());
     m_nLineHeight = metrics.lineSpacing();
     m_editMargins = MeasureEditMargins();
@@ -83,11 +79,10 @@ void CEditEntryView::OnInitialUpdate()
         m_pForm->m_lineCounts.push_back(lines);
         m_pForm->m_modified.push_back(bModified ? 1 : 0);
         CreateRow(row, top, lines, ToBoxText(text));
-        ++m_nRows;
         bottom = m_edits.back()->geometry().bottom() + 1;
         top = bottom + kRowGap;
     }
-    m_sizeTotal = QSize(m_nLabelWidth + 15 + m_nEditWidth, m_nRows > 0 ? bottom : m_nLineHeight + 8);
+    m_sizeTotal = QSize(m_nLabelWidth + 15 + m_nEditWidth, GetRowCount() > 0 ? bottom : m_nLineHeight + 8);
     SetScrollSizes();
     m_nCurrentRow = 0;
 }
@@ -131,7 +126,7 @@ void CEditEntryView::CreateRow(int row, int top, int lines, const QString& text)
 QWidget* CEditEntryView::CreateEditBox(int row, const QString& text)
 {
     QWidget* box = nullptr;
-    if (m_pForm->m_rows.m_syntaxes[row] == kPasswordSyntax) {
+    if (m_pForm->IsPasswordRow(row)) {
         auto* line = new QLineEdit(m_pPane);
         line->setEchoMode(QLineEdit::Password);
         line->setText(text);
@@ -163,7 +158,7 @@ void CEditEntryView::SetScrollSizes()
 
 void CEditEntryView::FocusFirstRow()
 {
-    if (m_nRows > 0)
+    if (GetRowCount() > 0)
         m_edits[0]->setFocus();
     else
         setFocus();
@@ -186,7 +181,7 @@ bool CEditEntryView::eventFilter(QObject* watched, QEvent* event)
 
 void CEditEntryView::OnEditSetFocus(int row)
 {
-    if (row >= m_nRows || !m_edits[row]->hasFocus())
+    if (row >= GetRowCount() || !m_edits[row]->hasFocus())
         return;
     const bool bMovingDown = row > m_nCurrentRow;
     m_nCurrentRow = row;
@@ -224,7 +219,7 @@ void CEditEntryView::OnEditChange(int row)
 {
     emit editStateChanged();
     // Boxes get their first text before the form counts as built.
-    if (m_nCurrentRow == -1 || row >= m_nRows)
+    if (m_nCurrentRow == -1 || row >= GetRowCount())
         return;
     m_pForm->m_modified[row] = 1;
     const int lines = LineCountOf(row);
@@ -251,7 +246,7 @@ void CEditEntryView::OnEditChange(int row)
 
 void CEditEntryView::MoveRows(int firstRow, int dy)
 {
-    for (int row = firstRow; row < m_nRows; ++row) {
+    for (int row = firstRow; row < GetRowCount(); ++row) {
         m_labels[row]->move(m_labels[row]->pos() + QPoint(0, dy));
         m_edits[row]->move(m_edits[row]->pos() + QPoint(0, dy));
     }
@@ -279,7 +274,7 @@ std::string CEditEntryView::GetRowText(int row) const
 std::vector<std::string> CEditEntryView::Texts() const
 {
     std::vector<std::string> texts;
-    for (int row = 0; row < m_nRows; ++row)
+    for (int row = 0; row < GetRowCount(); ++row)
         texts.push_back(GetRowText(row));
     return texts;
 }
@@ -293,7 +288,7 @@ bool CEditEntryView::ValidateForm()
     if (message.empty())
         return true;
     CMessageBox::ShowText(this, message);
-    if (firstRow >= 0 && firstRow < m_nRows)
+    if (firstRow >= 0 && firstRow < GetRowCount())
         m_edits[firstRow]->setFocus();
     return false;
 }
@@ -321,7 +316,7 @@ bool CEditEntryView::TakePassword(CEntry& deleteList, CEntry& addList, std::stri
 
 QWidget* CEditEntryView::CurrentBox() const
 {
-    if (m_nCurrentRow < 0 || m_nCurrentRow >= m_nRows)
+    if (m_nCurrentRow < 0 || m_nCurrentRow >= GetRowCount())
         return nullptr;
     return m_edits[m_nCurrentRow];
 }

@@ -26,7 +26,6 @@ public:
     explicit CEditEntryView(CQuorDoc* pDoc, QWidget* parent = nullptr);
     ~CEditEntryView() override;
 
-    CQuorDoc* GetDocument() const { return m_pDoc; }
     // Builds the form for the document's edit; runs once.
     void OnInitialUpdate();
     void OnUpdate(int lHint, CHint* pHint) override;
@@ -52,7 +51,7 @@ public:
     void OnEditPaste();
     void OnEditUndo();
 
-    int GetRowCount() const { return m_nRows; }
+    int GetRowCount() const { return static_cast<int>(m_edits.size()); }
     int GetCurrentRow() const { return m_nCurrentRow; }
     int GetLineHeight() const { return m_nLineHeight; }
     QSize GetTotalSize() const { return m_sizeTotal; }
@@ -90,7 +89,6 @@ private:
     CQuorDoc* m_pDoc;
     QWidget* m_pPane;
     std::unique_ptr<CEditForm> m_pForm;
-    int m_nRows = 0;
     std::vector<QWidget*> m_edits;
     std::vector<QLabel*> m_labels;
     QLabel* m_pHeader = nullptr;

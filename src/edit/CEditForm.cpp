@@ -260,10 +260,15 @@ void CEditForm::BuildNewRDN(const std::vector<std::string>& texts, std::string& 
     newDN = working.Format(1);
 }
 
+bool CEditForm::IsPasswordRow(int row) const
+{
+    return m_rows.m_syntaxes[row] == kPasswordSyntax;
+}
+
 bool CEditForm::IsPasswordAttribute(const std::string& type) const
 {
     for (int i = 0; i < m_rows.GetSize(); ++i) {
-        if (m_rows.m_syntaxes[i] == kPasswordSyntax && CompareNoCase(m_rows.m_names[i], type) == 0)
+        if (IsPasswordRow(i) && CompareNoCase(m_rows.m_names[i], type) == 0)
             return true;
     }
     return false;
@@ -274,7 +279,7 @@ bool CEditForm::TakePassword(CEntry& deleteList, CEntry& addList, std::string& p
     // The first password row that sets a value wins; a cleared password box
     // keeps its deletion.
     for (int i = 0; i < m_rows.GetSize(); ++i) {
-        if (m_rows.m_syntaxes[i] != kPasswordSyntax)
+        if (!IsPasswordRow(i))
             continue;
         const std::string& name = m_rows.m_names[i];
         const auto added = FindNamed(addList.m_attributes, name);

@@ -54,6 +54,8 @@ public:
     // password). False when addList sets no password.
     bool TakePassword(CEntry& deleteList, CEntry& addList, std::string& password) const;
 
+    // The row has the Password syntax.
+    bool IsPasswordRow(int row) const;
     // A row of the type has the Password syntax.
     bool IsPasswordAttribute(const std::string& type) const;
 

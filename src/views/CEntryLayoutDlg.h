@@ -13,10 +13,6 @@ public:
 
     explicit CEntryLayoutDlg(QWidget* parent = nullptr);
 
-    QPushButton* AddBlankButton() const { return m_pAddBlank; }
-    QPushButton* AddAllButton() const { return m_pAddAll; }
-    QPushButton* RemoveAllButton() const { return m_pRemoveAll; }
-
 protected:
     bool SpecialValueOf(const std::string& item, std::int16_t& value) const override;
     std::string SpecialItemOf(std::int16_t value) const override;

@@ -32,9 +32,6 @@ public:
 
     QListWidget* LeftList() const { return m_pLeft; }
     QListWidget* RightList() const { return m_pRight; }
-    QPushButton* MoveRightButton() const { return m_pMoveRight; }
-    QPushButton* MoveLeftButton() const { return m_pMoveLeft; }
-    QPushButton* HelpButton() const { return m_pHelp; }
 
     // The document's known attribute names.
     std::vector<std::string> m_allNames;
