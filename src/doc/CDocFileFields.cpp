@@ -64,7 +64,8 @@ void CDocFileFields::Serialize(CArchive& ar)
     ar.Exchange(m_order);
     std::vector<std::int16_t> levels(m_levels.begin(), m_levels.end());
     ar.Exchange(levels);
-    m_levels.Assign(std::move(levels));
+    if (!ar.IsStoring())
+        m_levels.Assign(std::move(levels));
     ar.Exchange(m_nMaxLevel);
     ar.Exchange(m_listColumns);
     ar.Exchange(m_bShowTypes);

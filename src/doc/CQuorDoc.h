@@ -266,6 +266,8 @@ private:
     // alone: showing a name decodes its escapes and the display text is
     // never longer than the directory text, so neither lengthens a row.
     std::size_t ListRowLengthBound(const CEntry& entry) const;
+    // The widest row's width takes in the entry's row.
+    void WidenRowWidth(const CEntry& entry);
     std::string SortKey(const CEntry& entry) const;
     int CompareForSort(const CEntry& a, const CEntry& b) const;
     // True when the file's contents were taken.

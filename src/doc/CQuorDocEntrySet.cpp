@@ -60,12 +60,7 @@ bool CQuorDoc::InsertEntry(std::unique_ptr<CEntry> pEntry, bool bNotify, bool bS
         ComputeLevel(pos);
     }
 
-    // Most rows are narrower than the widest: only those that may not be are formatted.
-    if (ToShort(ListRowLengthBound(*pStored)) >= m_nRowWidth) {
-        const std::int16_t width = ToShort(FormatListRow(pStored).size());
-        if (width >= m_nRowWidth)
-            m_nRowWidth = width;
-    }
+    WidenRowWidth(*pStored);
 
     if (bNotify) {
         ClearSelectedValues();

@@ -94,9 +94,13 @@ int CQuorDoc::GetRowWidth() const
 void CQuorDoc::RecalcRowWidth()
 {
     m_nRowWidth = 0;
-    // Only rows that may be wider than the widest so far are formatted.
-    for (const auto& pEntry : m_entries) {
-        if (ToShort(ListRowLengthBound(*pEntry)) > m_nRowWidth)
-            m_nRowWidth = std::max(m_nRowWidth, ToShort(FormatListRow(pEntry.get()).size()));
-    }
+    for (const auto& pEntry : m_entries)
+        WidenRowWidth(*pEntry);
+}
+
+void CQuorDoc::WidenRowWidth(const CEntry& entry)
+{
+    // Most rows are narrower than the widest: only those that may not be are formatted.
+    if (ToShort(ListRowLengthBound(entry)) > m_nRowWidth)
+        m_nRowWidth = std::max(m_nRowWidth, ToShort(FormatListRow(&entry).size()));
 }

@@ -15,11 +15,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 const char* CConnectionSecurity::Word(Mode mode)
@@ -52,9 +47,9 @@ bool CConnectionSecurity::IsLoopbackHost(const std::string& host)
     std::string name = Lower(host);
     if (name.size() > 2 && name.front() == '[' && name.back() == ']')
         name = name.substr(1, name.size() - 2);
-    if (EndsWith(name, "."))
+    if (name.ends_with('.'))
         name.pop_back();
-    if (name == "localhost" || EndsWith(name, ".localhost"))
+    if (name == "localhost" || name.ends_with(".localhost"))
         return true;
     in_addr v4{};
     if (inet_pton(AF_INET, name.c_str(), &v4) == 1)
