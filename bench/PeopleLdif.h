@@ -8,6 +8,13 @@
 
 namespace PeopleLdif {
 
+// The country and the organisation above the benchmarks' units.
+inline void WriteOrganisation(std::ostream& out)
+{
+    out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
+           "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n";
+}
+
 inline void WritePeople(std::ostream& out, const std::string& base, int entries)
 {
     for (int i = 0; i < entries; ++i) {

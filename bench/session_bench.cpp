@@ -18,6 +18,7 @@
 
 #include "ChildProcess.h"
 #include "PeopleLdif.h"
+#include "RequestedTypes.h"
 #include "doc/CQuorDoc.h"
 #include "platform/CConfigDir.h"
 #include "support/CSampleDirectory.h"
@@ -57,8 +58,7 @@ std::string WriteLdif(const std::string& dir)
 {
     const std::string path = dir + "/units.ldif";
     std::ofstream out(path);
-    out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
-           "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n";
+    PeopleLdif::WriteOrganisation(out);
     WriteUnit(out, kSmallUnit);
     WriteUnit(out, kLargeUnit);
     return path;
@@ -78,19 +78,6 @@ CSampleDirectory& Directory()
 {
     static CSampleDirectory directory(WriteLdif(WorkDir()));
     return directory;
-}
-
-// The directory types of the document's attribute table, as the session
-// requests them: the part after the comma of a "long name,type" entry.
-std::vector<std::string> RequestedTypes()
-{
-    const CQuorDoc doc;
-    std::vector<std::string> types;
-    for (const std::string& name : doc.m_attrNames) {
-        const std::size_t comma = name.find(',');
-        types.push_back(comma == std::string::npos ? name : name.substr(comma + 1));
-    }
-    return types;
 }
 
 // quor_browse's own report on standard error.
@@ -129,7 +116,7 @@ void BM_BrowseProcess(benchmark::State& state)
                                                base};
     std::vector<std::string> ldapsearchArgs = {"ldapsearch", "-x", "-LLL", "-H", Directory().Url(),
                                                "-b", base, "-s", "one"};
-    const std::vector<std::string> types = RequestedTypes();
+    const std::vector<std::string> types = RequestedTypes(CQuorDoc().m_attrNames);
     ldapsearchArgs.insert(ldapsearchArgs.end(), types.begin(), types.end());
     const std::string ldif = WorkDir() + "/ldapsearch.ldif";
     const std::string ldapsearchErrors = WorkDir() + "/ldapsearch.err";

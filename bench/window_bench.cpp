@@ -14,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "PeopleLdif.h"
+#include "RequestedTypes.h"
 #include "app/CQuorApp.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
@@ -43,21 +44,9 @@ const char* const kUnitUFN = "Unit, Bench, SE";
 void WriteLdif(const std::string& path)
 {
     std::ofstream out(path);
-    out << "dn: c=SE\nobjectClass: country\nc: SE\n\n"
-           "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n"
-           "dn: ou=Unit,o=Bench,c=SE\nobjectClass: organizationalUnit\nou: Unit\n\n";
+    PeopleLdif::WriteOrganisation(out);
+    out << "dn: ou=Unit,o=Bench,c=SE\nobjectClass: organizationalUnit\nou: Unit\n\n";
     PeopleLdif::WritePeople(out, kBase, kEntries);
-}
-
-// The attribute types the document asks the server for.
-std::vector<std::string> RequestedTypes(const CQuorDoc& doc)
-{
-    std::vector<std::string> types;
-    for (const std::string& name : doc.m_attrNames) {
-        const std::size_t comma = name.find(',');
-        types.push_back(comma == std::string::npos ? name : name.substr(comma + 1));
-    }
-    return types;
 }
 
 // The longest time between two turns of the event loop while it runs.
@@ -124,7 +113,7 @@ int main(int argc, char* argv[])
 
     std::vector<std::string> ldapsearch = {"ldapsearch", "-x", "-LLL", "-H", directory.Url(), "-b", kBase, "-s",
                                            "one"};
-    for (const std::string& type : RequestedTypes(doc))
+    for (const std::string& type : RequestedTypes(doc.m_attrNames))
         ldapsearch.push_back(type);
 
     CAnswerProbe probe;

@@ -147,6 +147,7 @@ void CEditEntryViewTest::rowsShowTheEntrysValues()
             QCOMPARE(m_view->GetEdit(row)->y(), m_view->GetEdit(row - 1)->geometry().bottom() + 1 + 4);
     }
     QCOMPARE(m_view->GetTotalSize().height(), m_view->GetEdit(5)->geometry().bottom() + 1);
+    QCOMPARE(int(m_view->GetForm().m_modified.size()), m_view->GetRowCount());
     for (const std::uint8_t modified : m_view->GetForm().m_modified)
         QCOMPARE(int(modified), 0);
 }

@@ -30,7 +30,12 @@ CModalAnswerer::CModalAnswerer()
     m_timer.start(20);
 }
 
-CModalAnswerer::~CModalAnswerer() = default;
+CModalAnswerer::~CModalAnswerer()
+{
+    if (!m_handlers.empty() && !QTest::currentTestFailed())
+        QTest::qFail(qPrintable(QStringLiteral("%1 expected modal window(s) did not come").arg(m_handlers.size())),
+                     __FILE__, __LINE__);
+}
 
 void CModalAnswerer::Expect(Handler handler)
 {

@@ -22,6 +22,8 @@ class QWidget;
 // test fails instead of hanging. A window that comes back on top when a
 // box it opened closes gets the next handler if one is queued; otherwise it
 // is left a moment to finish (a file dialog closing after "replace?").
+// A handler still queued when the answerer goes fails the test: the window
+// it was for never came, so the checks it holds did not run.
 class CModalAnswerer : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "support/CScriptedResponder.h"
 #include "CSessionFixture.h"
+#include "unit/model/TestEntries.h"
 
 #include <gmock/gmock.h>
 
@@ -850,31 +851,20 @@ TEST_P(CancelledUpdateTest, IsAbandonedWithItsLine)
     EXPECT_EQ(requests[2].nAbandonId, requests[1].nMsgId);
 }
 
-std::unique_ptr<CEntry> EntryWith(const std::string& dn, const std::string& type, const std::string& value)
-{
-    auto entry = std::make_unique<CEntry>();
-    entry->m_dn.Parse(dn);
-    CAttribValues attribute;
-    attribute.m_strType = type;
-    attribute.m_values = {value};
-    entry->m_attributes.push_back(std::move(attribute));
-    return entry;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Updates, CancelledUpdateTest,
     ::testing::Values(
         SCancelledUpdateCase{"Modify", Responder::Modify,
                              [](CLdapSession& s) {
-                                 const auto entry = EntryWith("cn=Ann,o=VSK,c=SE", "cn", "Ann");
-                                 const auto add = EntryWith("", "title", "Chief");
+                                 const auto entry = MakeEntry("cn=Ann,o=VSK,c=SE", {{"cn", {"Ann"}}});
+                                 const auto add = MakeEntry("", {{"title", {"Chief"}}});
                                  return s.ModifyEntry(entry.get(), nullptr, add.get());
                              },
                              {"Modify: cn=Ann, o=VSK, c=SE", "Modify entry aborted."}},
         SCancelledUpdateCase{"Add", Responder::Add,
                              [](CLdapSession& s) {
-                                 const auto entry = EntryWith("cn=New,o=VSK,c=SE", "objectClass", "person");
-                                 const auto add = EntryWith("", "sn", "New");
+                                 const auto entry = MakeEntry("cn=New,o=VSK,c=SE", {{"objectClass", {"person"}}});
+                                 const auto add = MakeEntry("", {{"sn", {"New"}}});
                                  return s.AddEntry(entry.get(), nullptr, add.get());
                              },
                              {"New: cn=New, o=VSK, c=SE", "Add new entry aborted."}},

@@ -627,6 +627,7 @@ TEST_F(ShippedFiles, EveryTypeHasANamingAttributeAndATemplateThatFitsEdattr)
 {
     std::vector<std::string> names;
     m_config.GetTypeNames(names);
+    ASSERT_FALSE(names.empty());
     for (const std::string& type : names) {
         SCOPED_TRACE(type);
         std::vector<std::string> attrs, labels, classes;

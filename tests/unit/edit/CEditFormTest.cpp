@@ -286,6 +286,19 @@ struct ChangeRow {
     std::string text;
 };
 
+// Adds the rows to the form, each marked modified or not, and gives the
+// texts of their boxes.
+std::vector<std::string> AddChangeRows(CEditForm& form, const std::vector<ChangeRow>& rows)
+{
+    std::vector<std::string> texts;
+    for (const ChangeRow& row : rows) {
+        AddRows(form, {row.row});
+        form.m_modified.push_back(row.bModified ? 1 : 0);
+        texts.push_back(row.text);
+    }
+    return texts;
+}
+
 struct ChangesCase {
     const char* name;
     CCharset::Mode charset;
@@ -305,12 +318,7 @@ TEST_P(BuildChangesTest, SendsOnlyWhatTheUserChanged)
     const CScopedCharset charset(c.charset);
     const auto entry = MakeEntry(kDN, c.stored);
     CEditForm form(c.mode, *entry);
-    std::vector<std::string> texts;
-    for (const ChangeRow& row : c.rows) {
-        AddRows(form, {row.row});
-        form.m_modified.push_back(row.bModified ? 1 : 0);
-        texts.push_back(row.text);
-    }
+    const std::vector<std::string> texts = AddChangeRows(form, c.rows);
     CEntry deleteList;
     CEntry addList;
     bool bChanged = !c.bChanged;
@@ -402,14 +410,10 @@ TEST_P(BuildNewRDNTest, GivesTheNewNameInRequestForm)
     const CScopedCharset charset(c.charset);
     const auto entry = MakeEntry(c.dn);
     CEditForm form(editModifyRDN, *entry);
-    std::vector<std::string> texts;
+    const std::vector<std::string> texts = AddChangeRows(form, c.rows);
     std::string shownValues;
-    for (const ChangeRow& row : c.rows) {
-        AddRows(form, {row.row});
-        form.m_modified.push_back(row.bModified ? 1 : 0);
-        texts.push_back(row.text);
-        shownValues += (shownValues.empty() ? "" : "+ ") + AnsiToT61(row.text);
-    }
+    for (const std::string& text : texts)
+        shownValues += (shownValues.empty() ? "" : "+ ") + AnsiToT61(text);
     const std::string before = entry->m_dn.Format(1);
     std::string newRDN = "old";
     std::string newDN = "old";
@@ -484,12 +488,7 @@ TEST_P(TakePasswordTest, TakesTheNewPasswordOutOfTheLists)
     const auto entry =
         MakeEntry(kDN, {{"userPassword", {"{SSHA}old"}}, {"mail", {"a@vsk.se"}}, {"pinCode", {"{SSHA}pin"}}});
     CEditForm form(editModify, *entry);
-    std::vector<std::string> texts;
-    for (const ChangeRow& row : c.rows) {
-        AddRows(form, {row.row});
-        form.m_modified.push_back(row.bModified ? 1 : 0);
-        texts.push_back(row.text);
-    }
+    const std::vector<std::string> texts = AddChangeRows(form, c.rows);
     CEntry deleteList;
     CEntry addList;
     bool bChanged = false;

@@ -16,28 +16,29 @@ TEST(CCommandLineTest, BuildsTheCommandLineFromTheParameterAndTheSelectedValues)
         const char* parameter;
         const char* values;
         const char* expected;
+        bool bNamesValues;
     } cases[] = {
         // Without "%" the values are not part of the line (they go to the clipboard).
-        {"", "ann@tekra.se", "/usr/bin/mailer"},
-        {"-v", "ann@tekra.se", "/usr/bin/mailer -v"},
-        {"-to %", "ann@tekra.se", "/usr/bin/mailer -to ann@tekra.se"},
-        {"-to %", "ann@tekra.se\r\nbob@tekra.se", "/usr/bin/mailer -to ann@tekra.se\r\nbob@tekra.se"},
-        {"%2", "John Smith", "/usr/bin/mailer Smith"},
-        {"%1", "J Smith", "/usr/bin/mailer J"},
-        {"%0", "John Smith", "/usr/bin/mailer "},
-        {"%3", "John Smith", "/usr/bin/mailer "},
-        {"%1-%2.", "John Smith", "/usr/bin/mailer John-Smith."},
-        {"100%", "John Smith", "/usr/bin/mailer 100John Smith"},
+        {"", "ann@tekra.se", "/usr/bin/mailer", false},
+        {"-v", "ann@tekra.se", "/usr/bin/mailer -v", false},
+        {"-to %", "ann@tekra.se", "/usr/bin/mailer -to ann@tekra.se", true},
+        {"-to %", "ann@tekra.se\r\nbob@tekra.se", "/usr/bin/mailer -to ann@tekra.se\r\nbob@tekra.se", true},
+        {"%2", "John Smith", "/usr/bin/mailer Smith", true},
+        {"%1", "J Smith", "/usr/bin/mailer J", true},
+        {"%0", "John Smith", "/usr/bin/mailer ", true},
+        {"%3", "John Smith", "/usr/bin/mailer ", true},
+        {"%1-%2.", "John Smith", "/usr/bin/mailer John-Smith.", true},
+        {"100%", "John Smith", "/usr/bin/mailer 100John Smith", true},
         // A "%" before anything but a digit takes the whole text; the
         // character after it stays.
-        {"%x", "John", "/usr/bin/mailer Johnx"},
-        {"%%1", "John Smith", "/usr/bin/mailer John SmithJohn"},
-        {"-to %", "", "/usr/bin/mailer -to "},
+        {"%x", "John", "/usr/bin/mailer Johnx", true},
+        {"%%1", "John Smith", "/usr/bin/mailer John SmithJohn", true},
+        {"-to %", "", "/usr/bin/mailer -to ", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.parameter) + " / " + c.values);
         EXPECT_EQ(CCommandLine::BuildCommandLine(app, c.parameter, c.values), c.expected);
-        EXPECT_EQ(CCommandLine::NamesValues(c.parameter), std::string(c.parameter).find('%') != std::string::npos);
+        EXPECT_EQ(CCommandLine::NamesValues(c.parameter), c.bNamesValues);
     }
 }
 
