@@ -1,6 +1,7 @@
 #include "platform/CProgramStart.h"
 
 #include "platform/CCommandLine.h"
+#include "platform/CFileDescriptor.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,29 +14,6 @@
 #include <vector>
 
 namespace {
-
-// A file descriptor closed when it goes.
-class CFileDescriptor {
-public:
-    explicit CFileDescriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~CFileDescriptor() { Close(); }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 // The files tried for the program, in order: its own path when it has a
 // "/", else the program in each PATH folder (an empty one is the current).

@@ -12,6 +12,7 @@
 
 #include "doc/CQuorDoc.h"
 #include "model/CEntry.h"
+#include "platform/CFileDescriptor.h"
 #include "session/CLdapSession.h"
 
 #include <lber.h>
@@ -70,30 +71,6 @@ struct CValuesFree {
     void operator()(berval** values) const { ldap_value_free_len(values); }
 };
 using CTextHolder = std::unique_ptr<char, CMemFree>;
-
-// One end of the socket pair, closed when it goes.
-class CSocketEnd {
-public:
-    explicit CSocketEnd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~CSocketEnd() { Close(); }
-    CSocketEnd(const CSocketEnd&) = delete;
-    CSocketEnd& operator=(const CSocketEnd&) = delete;
-    int Get() const { return m_fd; }
-    // The library took the descriptor over.
-    void Release() { m_fd = -1; }
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 using Attributes = std::vector<std::pair<std::string, std::vector<std::string>>>;
 // The library's listing: no values where it does not decode them.
@@ -163,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
         return 0;
-    CSocketEnd client(fds[0]);
-    CSocketEnd server(fds[1]);
+    CFileDescriptor client(fds[0]);
+    CFileDescriptor server(fds[1]);
     LDAP* raw = nullptr;
     if (ldap_init_fd(client.Get(), LDAP_PROTO_TCP, nullptr, &raw) != LDAP_SUCCESS)
         return 0;
