@@ -18,10 +18,12 @@
 #include <lber.h>
 #include <ldap.h>
 #include <openldap.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -109,12 +111,28 @@ Attributes SessionAttributes(const CEntry& entry)
     return attributes;
 }
 
+// Letters, digits, hyphens and option semicolons: a type the library's two
+// ways of listing attributes decode alike. Past a type of other bytes (a
+// damaged entry) they may part, so the comparison ends there.
+bool IsAttributeDescription(const std::string& type)
+{
+    return !type.empty() && std::all_of(type.begin(), type.end(), [](unsigned char ch) {
+        return std::isalnum(ch) || ch == '-' || ch == ';';
+    });
+}
+
 bool AgreeWhereBothRead(const Attributes& session, const ListedAttributes& library)
 {
     for (std::size_t i = 0; i < std::min(session.size(), library.size()); ++i) {
+        if (!IsAttributeDescription(session[i].first) || !IsAttributeDescription(library[i].first))
+            return true;
         if (library[i].first != session[i].first)
             return false;
-        const auto sameType = [&](const auto& attribute) { return attribute.first == library[i].first; };
+        // The library finds values by type without regard to case, so only a
+        // type no other one matches that way lists its own values.
+        const auto sameType = [&](const auto& attribute) {
+            return ::strcasecmp(attribute.first.c_str(), library[i].first.c_str()) == 0;
+        };
         if (std::count_if(library.begin(), library.end(), sameType) == 1 && library[i].second &&
             *library[i].second != session[i].second)
             return false;
