@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets with clang into build-fuzz/ and runs each of them
 # for the given seconds (default 300; a second argument fixes the random
-# seed, so that a short run tries the same inputs every time), then runs every kept crash input of
+# seed and a third ends each run after that many inputs, so that a short run
+# tries the same inputs every time on any machine), then runs every kept crash input of
 # tests/fuzz/regressions/<target>/ once. New inputs that widen the coverage
 # go to build-fuzz/corpus/<target>/, crashes to build-fuzz/crashes/<target>/.
 # Fails when a target crashed or a kept input does.
@@ -9,6 +10,7 @@ set -e
 cd "$(dirname "$0")/.."
 seconds="${1:-300}"
 seed="${2:-0}"
+runs="${3:--1}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUOR_FUZZ=ON >/dev/null
 cmake --build build-fuzz
@@ -27,7 +29,7 @@ for t in $targets; do
     done
     echo "fuzz_$t: ${seconds} s"
     # shellcheck disable=SC2086
-    if ! build-fuzz/bin/fuzz_$t -max_total_time="$seconds" -seed="$seed" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    if ! build-fuzz/bin/fuzz_$t -max_total_time="$seconds" -seed="$seed" -runs="$runs" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=0 -artifact_prefix="$crashes/" "$corpus" $seeds >"build-fuzz/$t.log" 2>&1; then
         echo "fuzz_$t FAILED: see build-fuzz/$t.log and $crashes/"
         failed="$failed $t"

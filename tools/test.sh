@@ -7,4 +7,4 @@ sh tools/install-deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_WERROR=ON
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
-sh tools/fuzz.sh 5 1
+sh tools/fuzz.sh 60 1 10000
