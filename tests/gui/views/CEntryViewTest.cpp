@@ -424,6 +424,8 @@ void CEntryViewTest::scrolledPaintsLookLikeAWholePaint()
     InsertDescriptions(values);
     Click(Spot("description", 12));
     const auto onScreen = [](CEntryView& view) {
+        // The focus mark goes with the window that is active, not with the scrolling.
+        view.clearFocus();
         QCoreApplication::processEvents();
         return view.screen()->grabWindow(view.winId()).toImage();
     };
