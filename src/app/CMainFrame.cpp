@@ -200,7 +200,8 @@ void CMainFrame::CreateActions()
     AddAction(kFileOpen, QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
               &CMainFrame::OnFileOpen);
     AddAction(kFileSave, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &CMainFrame::OnFileSave);
-    AddAction(kFileSaveAs, QStringLiteral("Save &As..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &CMainFrame::OnFileSaveAs);
+    AddAction(kFileSaveAs, QStringLiteral("Save &As..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+              &CMainFrame::OnFileSaveAs);
     AddAction(kWriteTextfile, QStringLiteral("&Write Textfile..."), {}, &CMainFrame::OnWriteTextfile);
     AddAction(kExportLdif, QStringLiteral("&Export LDIF..."), {}, &CMainFrame::OnExportLdif);
     AddAction(kFilePrint, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)},
