@@ -15,17 +15,17 @@ CBindAsDlg::CBindAsDlg(QWidget* parent)
     : QDialog(parent)
     , m_pUser(new QComboBox(this))
     , m_pPassword(new QLineEdit(this))
-    , m_pSaveAsDefault(new QCheckBox(QStringLiteral("Save as default"), this))
-    , m_pAnonymous(new QPushButton(QStringLiteral("Anonymous"), this))
+    , m_pSaveAsDefault(new QCheckBox(QStringLiteral("&Save as default"), this))
+    , m_pAnonymous(new QPushButton(QStringLiteral("&Anonymous"), this))
     , m_pClearText(new QLabel(QStringLiteral("Without TLS the password is sent unencrypted."), this))
 {
     setWindowTitle(QStringLiteral("Bind As"));
     m_pUser->setEditable(true);
     m_pUser->setInsertPolicy(QComboBox::NoInsert);
     m_pPassword->setEchoMode(QLineEdit::Password);
-    CDialogUnits::Place(new QLabel(QStringLiteral("User"), this), 20, 15, 30, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&User"), m_pUser), 20, 15, 30, 8);
     CDialogUnits::Place(m_pUser, 65, 15, 215, 13);
-    CDialogUnits::Place(new QLabel(QStringLiteral("Password"), this), 20, 45, 35, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Password"), m_pPassword), 20, 45, 35, 8);
     CDialogUnits::Place(m_pPassword, 65, 45, 135, 13);
     CDialogUnits::Place(m_pSaveAsDefault, 20, 75, 80, 10);
     CDialogUnits::Place(m_pClearText, 20, 90, 260, 8);

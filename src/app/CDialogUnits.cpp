@@ -37,6 +37,13 @@ void CDialogUnits::PlaceOkCancel(QDialog* dialog, int cancelX, int okX, int y)
     QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
 }
 
+QLabel* CDialogUnits::Label(const QString& text, QWidget* control)
+{
+    auto* label = new QLabel(text, control->parentWidget());
+    label->setBuddy(control);
+    return label;
+}
+
 void CDialogUnits::Layout(QWidget* dialog, int cx, int cy)
 {
     const QFontMetrics metrics(dialog->font());

@@ -1,6 +1,8 @@
 #pragma once
 
 class QDialog;
+class QLabel;
+class QString;
 class QWidget;
 
 // Places a dialog's controls by dialog units: a horizontal unit is a quarter
@@ -15,6 +17,9 @@ public:
     // Adds the dialog's Cancel and OK buttons (50 by 14 units) on the row at
     // y: Cancel rejects, OK is the default button and accepts.
     static void PlaceOkCancel(QDialog* dialog, int cancelX, int okX, int y);
+    // A label beside control, in the same dialog, that names it: the
+    // label's access key gives control the focus.
+    static QLabel* Label(const QString& text, QWidget* control);
     // Sets every noted control's geometry and the dialog's fixed size.
     static void Layout(QWidget* dialog, int cx, int cy);
 };

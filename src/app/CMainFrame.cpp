@@ -73,22 +73,22 @@ void CMainFrame::OnCreate()
     auto* grid = new QGridLayout(bar);
     grid->setContentsMargins(4, 4, 4, 4);
     auto* buttons = new QHBoxLayout;
-    QPushButton* find = AddBarButton(kFind, QStringLiteral("Find"));
+    QPushButton* find = AddBarButton(kFind, QStringLiteral("F&ind"));
     find->setDefault(true);
     buttons->addWidget(find);
-    buttons->addWidget(AddBarButton(kBrowse, QStringLiteral("Browse")));
-    buttons->addWidget(AddBarButton(kCancel, QStringLiteral("Cancel")));
+    buttons->addWidget(AddBarButton(kBrowse, QStringLiteral("&Browse")));
+    buttons->addWidget(AddBarButton(kCancel, QStringLiteral("C&ancel")));
     // The editing commands' Update; shown only while an edit form is.
-    QPushButton* update = AddBarButton(kUpdate, QStringLiteral("Update"));
+    QPushButton* update = AddBarButton(kUpdate, QStringLiteral("&Update"));
     update->hide();
     buttons->addWidget(update);
     buttons->addSpacing(16);
-    buttons->addWidget(AddBarButton(kAppExit, QStringLiteral("Exit")));
-    buttons->addWidget(AddBarButton(kHelp, QStringLiteral("Help")));
+    buttons->addWidget(AddBarButton(kAppExit, QStringLiteral("E&xit")));
+    buttons->addWidget(AddBarButton(kHelp, QStringLiteral("Hel&p")));
     buttons->addStretch(1);
     grid->addLayout(buttons, 0, 0, 1, 2);
 
-    auto* label = new QLabel(QStringLiteral("UFN:"), bar);
+    auto* label = new QLabel(QStringLiteral("UF&N:"), bar);
     m_pUFNBox = new QLineEdit(bar);
     m_pUFNBox->setObjectName(QStringLiteral("ufnBox"));
     label->setBuddy(m_pUFNBox);
@@ -200,14 +200,15 @@ void CMainFrame::CreateActions()
     AddAction(kFileOpen, QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
               &CMainFrame::OnFileOpen);
     AddAction(kFileSave, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &CMainFrame::OnFileSave);
-    AddAction(kFileSaveAs, QStringLiteral("Save &As..."), {}, &CMainFrame::OnFileSaveAs);
-    AddAction(kWriteTextfile, QStringLiteral("Write Textfile..."), {}, &CMainFrame::OnWriteTextfile);
-    AddAction(kExportLdif, QStringLiteral("Export LDIF..."), {}, &CMainFrame::OnExportLdif);
+    AddAction(kFileSaveAs, QStringLiteral("Save &As..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+              &CMainFrame::OnFileSaveAs);
+    AddAction(kWriteTextfile, QStringLiteral("&Write Textfile..."), {}, &CMainFrame::OnWriteTextfile);
+    AddAction(kExportLdif, QStringLiteral("&Export LDIF..."), {}, &CMainFrame::OnExportLdif);
     AddAction(kFilePrint, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)},
               &CMainFrame::OnFilePrint);
     AddAction(kFilePrintPreview, QStringLiteral("Print Pre&view"), {}, &CMainFrame::OnFilePrintPreview);
     AddAction(kFilePrintSetup, QStringLiteral("P&rint Setup..."), {}, &CMainFrame::OnFilePrintSetup);
-    AddAction(kAppExit, QStringLiteral("E&xit"), {}, &QWidget::close);
+    AddAction(kAppExit, QStringLiteral("E&xit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &QWidget::close);
 
     AddAction(kEditUndo, QStringLiteral("&Undo"),
               {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)},
@@ -221,30 +222,30 @@ void CMainFrame::CreateActions()
     AddAction(kEditPaste, QStringLiteral("&Paste"),
               {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
               &CMainFrame::OnEditPaste);
-    AddAction(kDeleteEntry, QStringLiteral("Delete Entry"), {}, &CMainFrame::OnDeleteEntry);
-    AddAction(kClearDocument, QStringLiteral("Clear document"), {}, &CMainFrame::OnClearDocument);
-    AddAction(kClearUFN, QStringLiteral("Clear UFN Text Box"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
+    AddAction(kDeleteEntry, QStringLiteral("Delete &Entry"), {}, &CMainFrame::OnDeleteEntry);
+    AddAction(kClearDocument, QStringLiteral("Clear d&ocument"), {}, &CMainFrame::OnClearDocument);
+    AddAction(kClearUFN, QStringLiteral("Clear UF&N Text Box"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
               &CMainFrame::OnClearUFN);
 
-    AddAction(kFind, QStringLiteral("Find Entry"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, &CMainFrame::OnFind);
-    AddAction(kBrowse, QStringLiteral("Browse"), {QKeySequence(Qt::CTRL | Qt::Key_B)}, &CMainFrame::OnBrowse);
-    AddAction(kCancel, QStringLiteral("Cancel"), {QKeySequence(Qt::Key_Escape)}, &CMainFrame::OnCancel);
-    AddAction(kBindAs, QStringLiteral("Bind As..."), {}, &CMainFrame::OnBindAs);
-    AddAction(kModify, QStringLiteral("Modify"), {QKeySequence(Qt::CTRL | Qt::Key_M)}, &CMainFrame::OnModify);
-    AddAction(kModifyRDN, QStringLiteral("Modify RDN"), {}, &CMainFrame::OnModifyRDN);
-    AddAction(kNew, QStringLiteral("New"), {}, &CMainFrame::OnNew);
-    AddAction(kRepeatNew, QStringLiteral("Repeat New"), {QKeySequence(Qt::CTRL | Qt::Key_R)},
+    AddAction(kFind, QStringLiteral("&Find Entry"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, &CMainFrame::OnFind);
+    AddAction(kBrowse, QStringLiteral("&Browse"), {QKeySequence(Qt::CTRL | Qt::Key_B)}, &CMainFrame::OnBrowse);
+    AddAction(kCancel, QStringLiteral("&Cancel"), {QKeySequence(Qt::Key_Escape)}, &CMainFrame::OnCancel);
+    AddAction(kBindAs, QStringLiteral("Bind &As..."), {}, &CMainFrame::OnBindAs);
+    AddAction(kModify, QStringLiteral("&Modify"), {QKeySequence(Qt::CTRL | Qt::Key_M)}, &CMainFrame::OnModify);
+    AddAction(kModifyRDN, QStringLiteral("Modify &RDN"), {}, &CMainFrame::OnModifyRDN);
+    AddAction(kNew, QStringLiteral("&New"), {}, &CMainFrame::OnNew);
+    AddAction(kRepeatNew, QStringLiteral("Re&peat New"), {QKeySequence(Qt::CTRL | Qt::Key_R)},
               &CMainFrame::OnRepeatNew);
-    AddAction(kUpdate, QStringLiteral("Update"), {QKeySequence(Qt::CTRL | Qt::Key_U)}, &CMainFrame::OnUpdateEntry);
-    AddAction(kDelete, QStringLiteral("Delete"), {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, &CMainFrame::OnDelete);
+    AddAction(kUpdate, QStringLiteral("&Update"), {QKeySequence(Qt::CTRL | Qt::Key_U)}, &CMainFrame::OnUpdateEntry);
+    AddAction(kDelete, QStringLiteral("&Delete"), {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, &CMainFrame::OnDelete);
 
-    AddAction(kEntryLayout, QStringLiteral("Entry View Layout..."), {}, &CMainFrame::OnEntryLayout);
-    AddAction(kListLayout, QStringLiteral("List View Layout..."), {}, &CMainFrame::OnListLayout);
-    AddAction(kSort, QStringLiteral("Sort ..."), {}, &CMainFrame::OnSort);
+    AddAction(kEntryLayout, QStringLiteral("&Entry View Layout..."), {}, &CMainFrame::OnEntryLayout);
+    AddAction(kListLayout, QStringLiteral("&List View Layout..."), {}, &CMainFrame::OnListLayout);
+    AddAction(kSort, QStringLiteral("&Sort ..."), {}, &CMainFrame::OnSort);
 
-    AddAction(kConfigServer, QStringLiteral("Server ..."), {}, &CMainFrame::OnConfigServer);
-    AddAction(kConfigSearch, QStringLiteral("Search ..."), {}, &CMainFrame::OnConfigSearch);
-    AddAction(kLaunchApplication, QStringLiteral("Launch application ..."), {}, &CMainFrame::OnLaunchApplication);
+    AddAction(kConfigServer, QStringLiteral("&Server ..."), {}, &CMainFrame::OnConfigServer);
+    AddAction(kConfigSearch, QStringLiteral("S&earch ..."), {}, &CMainFrame::OnConfigSearch);
+    AddAction(kLaunchApplication, QStringLiteral("&Launch application ..."), {}, &CMainFrame::OnLaunchApplication);
 
     AddAction(kHelp, QStringLiteral("&Help"), {QKeySequence(Qt::Key_F1)}, &CMainFrame::OnHelp);
     AddAction(kAppAbout, QStringLiteral("&About Quor..."), {}, &CMainFrame::OnAppAbout);

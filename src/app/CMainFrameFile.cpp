@@ -16,6 +16,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -210,7 +211,9 @@ void CMainFrame::UpdateRecentFileMenu()
         const bool bUsed = i < m_recentFiles.size();
         action->setVisible(bUsed);
         if (bUsed)
-            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(m_recentFiles.at(i))));
+            // An "&" of the path is shown, not taken as an access key.
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                QDir::toNativeSeparators(m_recentFiles.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&"))));
     }
     m_pRecentSeparator->setVisible(!m_recentFiles.isEmpty());
 }
@@ -264,6 +267,9 @@ void CMainFrame::OnHelp()
         m_pHelp->setObjectName(QStringLiteral("helpWindow"));
         m_pHelp->setWindowTitle(QStringLiteral("Quor Help"));
         m_pHelp->resize(560, 480);
+        // Esc closes the help window as it closes a dialog.
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), m_pHelp);
+        connect(close, &QShortcut::activated, m_pHelp, &QWidget::close);
     }
     m_pHelp->setSource(QUrl::fromLocalFile(path));
     m_pHelp->show();

@@ -1,6 +1,7 @@
 #include "app/CQuorApp.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CDialogLook.h"
 #include "app/CMainFrame.h"
 #include "doc/CQuorDoc.h"
 
@@ -13,7 +14,7 @@ CQuorApp::~CQuorApp() = default;
 bool CQuorApp::InitInstance(const QStringList& arguments)
 {
     // Dialogs and message boxes: light grey with black text.
-    qApp->setStyleSheet(QStringLiteral("QDialog { background-color: rgb(192, 192, 192); color: black; }"));
+    CDialogLook::Install(*qApp);
     QApplication::setApplicationName(QStringLiteral("Quor"));
     QApplication::setWindowIcon(CAboutDlg::ProgramIcon());
 

@@ -14,16 +14,16 @@ CSearchDlg::CSearchDlg(QWidget* parent)
     , m_pInitUFN(new QComboBox(this))
     , m_pSizeLimit(new QLineEdit(this))
     , m_pTimeLimit(new QLineEdit(this))
-    , m_pApprox(new QCheckBox(QStringLiteral("Use approximate matching"), this))
+    , m_pApprox(new QCheckBox(QStringLiteral("&Use approximate matching"), this))
 {
     setWindowTitle(QStringLiteral("Configure search"));
     m_pInitUFN->setEditable(false);
-    CDialogUnits::Place(new QLabel(QStringLiteral("Initial UFN:"), this), 10, 10, 38, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Initial UFN:"), m_pInitUFN), 10, 10, 38, 8);
     CDialogUnits::Place(m_pInitUFN, 10, 25, 240, 13);
-    CDialogUnits::Place(new QLabel(QStringLiteral("Size limit"), this), 10, 60, 30, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Size limit"), m_pSizeLimit), 10, 60, 30, 8);
     CDialogUnits::Place(m_pSizeLimit, 45, 55, 25, 13);
     CDialogUnits::Place(new QLabel(QStringLiteral("entries."), this), 75, 60, 45, 8);
-    CDialogUnits::Place(new QLabel(QStringLiteral("Time limit"), this), 10, 85, 35, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Time limit"), m_pTimeLimit), 10, 85, 35, 8);
     CDialogUnits::Place(m_pTimeLimit, 45, 80, 25, 13);
     CDialogUnits::Place(new QLabel(QStringLiteral("seconds."), this), 75, 85, 30, 8);
     CDialogUnits::Place(m_pApprox, 10, 110, 105, 10);

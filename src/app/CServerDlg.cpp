@@ -22,16 +22,16 @@ CServerDlg::CServerDlg(QWidget* parent)
     : QDialog(parent)
     , m_pServer(new QLineEdit(this))
     , m_pPort(new QLineEdit(this))
-    , m_pKeep(new QCheckBox(QStringLiteral("Keep connection"), this))
+    , m_pKeep(new QCheckBox(QStringLiteral("&Keep connection"), this))
     , m_pCharset(new QComboBox(this))
     , m_pSecurity(new QComboBox(this))
     , m_pCAFile(new QLineEdit(this))
-    , m_pBrowse(new QPushButton(QStringLiteral("Browse..."), this))
+    , m_pBrowse(new QPushButton(QStringLiteral("&Browse..."), this))
 {
     setWindowTitle(QStringLiteral("Configure Server"));
-    CDialogUnits::Place(new QLabel(QStringLiteral("Server"), this), 10, 25, 25, 7);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Server"), m_pServer), 10, 25, 25, 7);
     CDialogUnits::Place(m_pServer, 45, 23, 135, 13);
-    CDialogUnits::Place(new QLabel(QStringLiteral("Port"), this), 10, 50, 20, 10);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Port"), m_pPort), 10, 50, 20, 10);
     CDialogUnits::Place(m_pPort, 45, 47, 25, 13);
     CDialogUnits::Place(new QLabel(QStringLiteral("(0 = use default ldap port)"), this), 80, 50, 100, 8);
     CDialogUnits::Place(m_pKeep, 10, 75, 115, 10);
@@ -39,9 +39,9 @@ CServerDlg::CServerDlg(QWidget* parent)
     m_pSecurity->addItems({QStringLiteral("None"), QStringLiteral("StartTLS"), QStringLiteral("LDAPS")});
     m_pCAFile->setPlaceholderText(QStringLiteral("System's trusted certificates"));
     m_pBrowse->setAutoDefault(false);
-    CDialogUnits::Place(new QLabel(QStringLiteral("Security"), this), 10, 97, 33, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("S&ecurity"), m_pSecurity), 10, 97, 33, 8);
     CDialogUnits::Place(m_pSecurity, 45, 95, 70, 13);
-    CDialogUnits::Place(new QLabel(QStringLiteral("CA file"), this), 10, 117, 33, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("CA &file"), m_pCAFile), 10, 117, 33, 8);
     CDialogUnits::Place(m_pCAFile, 45, 115, 120, 13);
     CDialogUnits::Place(m_pBrowse, 170, 114, 40, 14);
     connect(m_pSecurity, &QComboBox::currentIndexChanged, this, &CServerDlg::OnSecurityChanged);
@@ -50,9 +50,7 @@ CServerDlg::CServerDlg(QWidget* parent)
     // The names of the settings file, in the order of the modes.
     for (const CCharset::Mode mode : {CCharset::utf8, CCharset::t61})
         m_pCharset->addItem(QString::fromLatin1(CCharset::NameOf(mode)), static_cast<int>(mode));
-    auto* charsetLabel = new QLabel(QStringLiteral("Directory character set"), this);
-    charsetLabel->setBuddy(m_pCharset);
-    CDialogUnits::Place(charsetLabel, 10, 139, 85, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Directory character set"), m_pCharset), 10, 139, 85, 8);
     CDialogUnits::Place(m_pCharset, 100, 137, 65, 13);
 
     CDialogUnits::PlaceOkCancel(this, 80, 140, 162);

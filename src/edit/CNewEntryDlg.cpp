@@ -17,9 +17,7 @@ CNewEntryDlg::CNewEntryDlg(QWidget* parent)
     m_pParent->setObjectName(QStringLiteral("static132"));
     CDialogUnits::Place(new QLabel(QStringLiteral("New entry under:"), this), 10, 10, 57, 8);
     CDialogUnits::Place(m_pParent, 70, 10, 215, 8);
-    auto* typeLabel = new QLabel(QStringLiteral("Entry type:"), this);
-    typeLabel->setBuddy(m_pTypes);
-    CDialogUnits::Place(typeLabel, 10, 35, 41, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Entry type:"), m_pTypes), 10, 35, 41, 8);
     CDialogUnits::Place(m_pTypes, 70, 35, 125, 13);
     // Cancel above OK, at the right.
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -20,14 +20,14 @@ CEntryLayoutDlg::CEntryLayoutDlg(QWidget* parent)
     , m_pRemoveAll(MakeButton(this, 121, QStringLiteral("<-- &Remove All")))
 {
     setWindowTitle(QStringLiteral("Entry View Layout"));
-    CDialogUnits::Place(new QLabel(QStringLiteral("Attributes"), this), 7, 7, 100, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("A&ttributes"), m_pLeft), 7, 7, 100, 8);
     CDialogUnits::Place(m_pLeft, 7, 18, 100, 158);
     CDialogUnits::Place(m_pMoveRight, 114, 40, 64, 14);
     CDialogUnits::Place(m_pMoveLeft, 114, 60, 64, 14);
     CDialogUnits::Place(m_pAddBlank, 114, 90, 64, 14);
     CDialogUnits::Place(m_pAddAll, 114, 120, 64, 14);
     CDialogUnits::Place(m_pRemoveAll, 114, 140, 64, 14);
-    CDialogUnits::Place(new QLabel(QStringLiteral("Selected attributes"), this), 185, 7, 100, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Selected attributes"), m_pRight), 185, 7, 100, 8);
     CDialogUnits::Place(m_pRight, 185, 18, 100, 158);
     CDialogUnits::Place(m_pOk, 294, 18, 50, 14);
     CDialogUnits::Place(m_pCancel, 294, 38, 50, 14);

@@ -8,10 +8,12 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -54,6 +56,9 @@ void CEntryView::OnUpdate(int lHint, CHint* pHint)
         return;
     // The entry, the layout or their texts may have changed.
     m_screenLayout.m_bValid = false;
+    // A new entry drops the selection, and with it the current value.
+    if (!m_pDoc->IsValueSelected(m_strCurrentType, m_nCurrentIndex))
+        m_strCurrentType.clear();
     viewport()->update();
 }
 
@@ -264,6 +269,14 @@ void CEntryView::paintEvent(QPaintEvent* event)
     const QPoint position = ScrollPosition();
     painter.translate(-position);
     OnDraw(painter, event->rect().translated(position), false, viewport()->width());
+    // The focus mark frames the current value, else the whole pane.
+    const std::vector<const CValueSpot*> values = ShownValues();
+    const int current = CurrentValue();
+    if (current >= 0)
+        DrawFocusMark(painter, ValueRect(*values[current]).translated(-position),
+                      palette().color(QPalette::HighlightedText));
+    else
+        DrawFocusMark(painter, viewport()->rect(), palette().color(QPalette::Text));
 }
 
 void CEntryView::changeEvent(QEvent* event)
@@ -335,6 +348,7 @@ void CEntryView::mousePressEvent(QMouseEvent* event)
                                    [&point](const auto& candidate) { return candidate->m_rect.contains(point); });
     if (spot == m_valueSpots.end()) {
         m_clickedAttribute.clear();
+        m_strCurrentType.clear();
         if (m_pDoc->HasSelectedValues()) {
             m_pDoc->ClearSelectedValues();
             viewport()->update();
@@ -342,13 +356,92 @@ void CEntryView::mousePressEvent(QMouseEvent* event)
         }
         return;
     }
-    if (!(event->modifiers() & Qt::ShiftModifier))
+    SelectValue(**spot, event->modifiers() & Qt::ShiftModifier);
+}
+
+void CEntryView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End) {
+        CScrollView::keyPressEvent(event);
+        return;
+    }
+    // The value spots are those of the last paint: an entry shown since has none yet.
+    if (!m_screenLayout.m_bValid && m_pDoc->m_nEntries > 0)
+        viewport()->repaint();
+    const std::vector<const CValueSpot*> values = ShownValues();
+    if (values.empty()) {
+        CScrollView::keyPressEvent(event);
+        return;
+    }
+    const int last = static_cast<int>(values.size()) - 1;
+    const int current = CurrentValue();
+    int next = 0;
+    if (key == Qt::Key_Home)
+        next = 0;
+    else if (key == Qt::Key_End)
+        next = last;
+    else if (current < 0)
+        next = key == Qt::Key_Down ? 0 : last;
+    else
+        next = std::clamp(current + (key == Qt::Key_Down ? 1 : -1), 0, last);
+    SelectValue(*values[next], event->modifiers() & Qt::ShiftModifier);
+    ScrollIntoView(ValueRect(*values[next]));
+}
+
+int CEntryView::CurrentValue() const
+{
+    if (m_strCurrentType.empty())
+        return -1;
+    const std::vector<const CValueSpot*> values = ShownValues();
+    const auto it = std::find_if(values.begin(), values.end(), [this](const CValueSpot* spot) {
+        return spot->m_strType == m_strCurrentType && spot->m_nIndex == m_nCurrentIndex;
+    });
+    return it == values.end() ? -1 : static_cast<int>(it - values.begin());
+}
+
+std::vector<const CEntryView::CValueSpot*> CEntryView::ShownValues() const
+{
+    // The lines of one PostalAddress value follow each other.
+    std::vector<const CValueSpot*> values;
+    for (const auto& spot : m_valueSpots)
+        if (values.empty() || values.back()->m_strType != spot->m_strType ||
+            values.back()->m_nIndex != spot->m_nIndex)
+            values.push_back(spot.get());
+    return values;
+}
+
+QRect CEntryView::ValueRect(const CValueSpot& spot) const
+{
+    QRect rect;
+    for (const auto& line : m_valueSpots)
+        if (line->m_strType == spot.m_strType && line->m_nIndex == spot.m_nIndex)
+            rect |= line->m_rect;
+    return rect;
+}
+
+void CEntryView::SelectValue(const CValueSpot& spot, bool bAdd)
+{
+    if (!bAdd)
         m_pDoc->ClearSelectedValues();
-    const CValueSpot& hit = **spot;
-    m_clickedAttribute = hit.m_strType;
-    m_pDoc->AddSelectedValue(hit.m_strType, hit.m_strLabel, hit.m_nIndex);
+    m_clickedAttribute = spot.m_strType;
+    m_strCurrentType = spot.m_strType;
+    m_nCurrentIndex = spot.m_nIndex;
+    m_pDoc->AddSelectedValue(spot.m_strType, spot.m_strLabel, spot.m_nIndex);
     viewport()->update();
     emit selectedValuesChanged();
+}
+
+void CEntryView::ScrollIntoView(const QRect& rect)
+{
+    QScrollBar* vertical = verticalScrollBar();
+    if (rect.top() < vertical->value())
+        vertical->setValue(rect.top());
+    else if (rect.bottom() >= vertical->value() + viewport()->height())
+        vertical->setValue(rect.bottom() + 1 - viewport()->height());
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (rect.left() < horizontal->value() || rect.left() >= horizontal->value() + viewport()->width())
+        horizontal->setValue(rect.left());
 }
 
 void CEntryView::mouseDoubleClickEvent(QMouseEvent* event)

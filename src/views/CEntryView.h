@@ -21,7 +21,9 @@ class QPrinter;
 // The middle pane: the document's selected entry, its name above a rule and
 // below it one labelled block per entry layout row, PostalAddress values on
 // several lines. A click selects the value under it (Shift adds it); the
-// selected values are highlighted and can be copied as plain text.
+// arrow keys, Home and End select the value above, below, first or last in
+// the same way (Shift adds it). The selected values are highlighted and can
+// be copied as plain text.
 class CEntryView : public CScrollView, public CDocObserver {
     Q_OBJECT
 public:
@@ -66,6 +68,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // A run of a long line's text, drawn on its own so that a paint shapes
@@ -125,6 +128,18 @@ private:
     void DrawLines(QPainter& painter, const CLayout& layout, const QRect& clip, bool printing);
     // Draws a value line from x at y, of a long one only the pieces that meet clip.
     static void DrawValue(QPainter& painter, const CLineItem& item, int x, int y, const QRect& clip);
+    // The value the keys move from (the last one clicked or reached by a
+    // key) in drawing order among the shown values; -1 when there is none.
+    int CurrentValue() const;
+    // The shown values in drawing order, each by the first of its spots.
+    std::vector<const CValueSpot*> ShownValues() const;
+    // The logical rectangle of all lines of the value of spot.
+    QRect ValueRect(const CValueSpot& spot) const;
+    // Selects the value as a click on it does (bAdd: as a Shift-click) and
+    // makes it the current one.
+    void SelectValue(const CValueSpot& spot, bool bAdd);
+    // Scrolls so that the logical rect is in view, its left edge at least.
+    void ScrollIntoView(const QRect& rect);
     // Sets new scroll sizes once the running paint is over.
     void SetScrollSizesAfterPaint(QSize total, QSize page, QSize line);
     // Whole lines per printed page; every page keeps the top margin of the first.
@@ -133,6 +148,9 @@ private:
     CQuorDoc* m_pDoc;
     std::vector<std::unique_ptr<CValueSpot>> m_valueSpots;
     std::string m_clickedAttribute;
+    // The current value: its attribute type ("" for none) and index.
+    std::string m_strCurrentType;
+    int m_nCurrentIndex = 0;
     CLayout m_screenLayout;
     // The printer's, from the start of printing to its end.
     CLayout m_printLayout;

@@ -15,8 +15,8 @@ CLaunchAppDlg::CLaunchAppDlg(QWidget* parent)
     , m_pApplication(new QLineEdit(this))
     , m_pParameter(new QLineEdit(this))
     , m_pAttribute(new QLabel(QStringLiteral("Static"), this))
-    , m_pBrowse(new QPushButton(QStringLiteral("Browse"), this))
-    , m_pHelp(new QPushButton(QStringLiteral("Help"), this))
+    , m_pBrowse(new QPushButton(QStringLiteral("&Browse"), this))
+    , m_pHelp(new QPushButton(QStringLiteral("&Help"), this))
 {
     setWindowTitle(QStringLiteral("Launch application"));
     m_pAttribute->setObjectName(QStringLiteral("static141"));
@@ -27,14 +27,10 @@ CLaunchAppDlg::CLaunchAppDlg(QWidget* parent)
 
     CDialogUnits::Place(new QLabel(QStringLiteral("Attribute:"), this), 10, 12, 45, 8);
     CDialogUnits::Place(m_pAttribute, 60, 12, 230, 8);
-    auto* applicationLabel = new QLabel(QStringLiteral("Application:"), this);
-    applicationLabel->setBuddy(m_pApplication);
-    CDialogUnits::Place(applicationLabel, 10, 35, 45, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Application:"), m_pApplication), 10, 35, 45, 8);
     CDialogUnits::Place(m_pApplication, 60, 33, 175, 13);
     CDialogUnits::Place(m_pBrowse, 240, 32, 50, 14);
-    auto* parameterLabel = new QLabel(QStringLiteral("Parameter:"), this);
-    parameterLabel->setBuddy(m_pParameter);
-    CDialogUnits::Place(parameterLabel, 10, 58, 45, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Parameter:"), m_pParameter), 10, 58, 45, 8);
     CDialogUnits::Place(m_pParameter, 60, 56, 230, 13);
 
     // Enter keeps meaning OK.

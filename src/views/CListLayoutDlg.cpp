@@ -14,16 +14,16 @@
 CListLayoutDlg::CListLayoutDlg(QWidget* parent)
     : CLayoutDlg(parent, kClosing)
     , m_pAddDN(MakeButton(this, 124, QStringLiteral("Add &DN")))
-    , m_pShowNames(new QCheckBox(QStringLiteral("Show attribute names"), this))
+    , m_pShowNames(new QCheckBox(QStringLiteral("Sho&w attribute names"), this))
 {
     setWindowTitle(QStringLiteral("List View Layout"));
     m_pShowNames->setObjectName(QStringLiteral("button118"));
-    CDialogUnits::Place(new QLabel(QStringLiteral("Attributes"), this), 7, 7, 100, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("A&ttributes"), m_pLeft), 7, 7, 100, 8);
     CDialogUnits::Place(m_pLeft, 7, 18, 100, 148);
     CDialogUnits::Place(m_pMoveRight, 114, 40, 60, 14);
     CDialogUnits::Place(m_pMoveLeft, 114, 60, 60, 14);
     CDialogUnits::Place(m_pAddDN, 114, 90, 60, 14);
-    CDialogUnits::Place(new QLabel(QStringLiteral("Selected attributes"), this), 181, 7, 100, 8);
+    CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Selected attributes"), m_pRight), 181, 7, 100, 8);
     CDialogUnits::Place(m_pRight, 181, 18, 100, 130);
     CDialogUnits::Place(m_pShowNames, 181, 155, 100, 10);
     CDialogUnits::Place(m_pOk, 289, 18, 50, 14);

@@ -169,6 +169,9 @@ void CRowView::RefreshRow(int row, bool toEnd)
     viewport()->update(toEnd ? RowSpanRect(row, count - 1) : RowRect(row));
     const int selected = GetSelectedRow();
     if (selected != m_lastSelectedRow) {
+        // The focus mark leaves the pane's edges for the row.
+        if (hasFocus() && (m_lastSelectedRow < 0 || m_lastSelectedRow > LastSelectableRow()))
+            viewport()->update();
         viewport()->update(RowRect(m_lastSelectedRow));
         m_lastSelectedRow = selected;
     }
@@ -245,6 +248,17 @@ void CRowView::paintEvent(QPaintEvent* event)
     painter.translate(-position);
     ComputeRowMetrics(painter.fontMetrics());
     OnDraw(painter, event->rect().translated(position), false);
+    // The focus mark frames the selected row, else the whole pane.
+    if (HasMarkedRow())
+        DrawFocusMark(painter, RowRect(GetSelectedRow()), palette().color(QPalette::HighlightedText));
+    else
+        DrawFocusMark(painter, viewport()->rect(), palette().color(QPalette::Text));
+}
+
+bool CRowView::HasMarkedRow() const
+{
+    const int selected = GetSelectedRow();
+    return selected >= 0 && selected <= LastSelectableRow();
 }
 
 void CRowView::resizeEvent(QResizeEvent* event)

@@ -79,6 +79,8 @@ protected:
     int m_lastWidestRow = 0;
 
 private:
+    // A row is selected and drawn, so the focus mark frames it.
+    bool HasMarkedRow() const;
     // The viewport's rectangle in logical coordinates.
     QRect ClientLogical() const;
 };

@@ -68,6 +68,31 @@ int CScrollView::PrintPages(QPrinter* printer)
     return printed;
 }
 
+void CScrollView::DrawFocusMark(QPainter& painter, const QRect& rect, const QColor& color) const
+{
+    if (!hasFocus() || rect.isEmpty())
+        return;
+    painter.save();
+    painter.resetTransform();
+    painter.setClipping(false);
+    painter.setPen(QPen(color, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+void CScrollView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CScrollView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
 void CScrollView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -76,5 +101,9 @@ void CScrollView::resizeEvent(QResizeEvent* event)
 
 void CScrollView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->scroll(dx, dy);
+    // The focus mark is not moved with the content: it is drawn anew.
+    if (hasFocus())
+        viewport()->update();
+    else
+        viewport()->scroll(dx, dy);
 }

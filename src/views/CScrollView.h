@@ -4,8 +4,10 @@
 #include <QPoint>
 #include <QSize>
 
+class QColor;
 class QPainter;
 class QPrinter;
+class QRect;
 class QString;
 
 // A pane that scrolls over a logical area of a set size: the scroll bars'
@@ -36,7 +38,13 @@ protected:
     QPoint ScrollPosition() const;
     // Draws text with its top left corner at (x, y).
     static void TextOut(QPainter& painter, int x, int y, const QString& text);
+    // The keyboard focus mark: a dotted frame just inside rect, in the
+    // viewport's coordinates (the pane's current row or value, else the
+    // whole viewport). Drawn while the pane has the focus.
+    void DrawFocusMark(QPainter& painter, const QRect& rect, const QColor& color) const;
 
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 

@@ -45,8 +45,8 @@ CSortDlg::CSortDlg(QWidget* parent)
     CDialogUnits::Place(new QGroupBox(this), 5, 25, 205, 30);
     CDialogUnits::Place(new QGroupBox(this), 5, 60, 205, 30);
 
-    const QString texts[] = {QStringLiteral("Distinguished Name"), QStringLiteral("By organisation and attribute"),
-                             QStringLiteral("All entries on attribute"), QStringLiteral("As retrieved")};
+    const QString texts[] = {QStringLiteral("&Distinguished Name"), QStringLiteral("&By organisation and attribute"),
+                             QStringLiteral("&All entries on attribute"), QStringLiteral("As &retrieved")};
     const int rows[] = {10, 37, 72, 100};
     for (int mode = 0; mode < 4; ++mode) {
         auto* radio = new QRadioButton(texts[mode], this);

@@ -45,6 +45,11 @@ void CSplitter::PutView(int row, QWidget* view, QSize size)
     old->setParent(parentWidget());
     old->deleteLater();
     setSizes(heights);
+    // Tab keeps going through the panes from the top down.
+    if (row > 0)
+        setTabOrder(widget(row - 1), view);
+    if (row + 1 < count())
+        setTabOrder(view, widget(row + 1));
     view->show();
     if (active == row || active < 0)
         view->setFocus();

@@ -564,7 +564,7 @@ void TestEditing::cancelInTheFormsLeavesNoTrace()
     m_pServer->MarkLog();
     StartNew(shell, answerer, QStringLiteral("Employee"), QStringLiteral("Never Made"));
     QCOMPARE(int(shell.doc.m_nEntries), 2);
-    QVERIFY(f.GetAction(kRepeatNew)->text().startsWith(QStringLiteral("Repeat New")));
+    QVERIFY(f.GetAction(kRepeatNew)->text().startsWith(QStringLiteral("Re&peat New")));
     Click(f, kCancel);
     QCOMPARE(int(shell.doc.m_nEntries), 1);
     QVERIFY(!shell.doc.IsModified());

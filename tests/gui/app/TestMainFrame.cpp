@@ -1111,7 +1111,7 @@ void TestMainFrame::exportLdif()
     const qsizetype textfile = file.indexOf(shell.frame.GetAction(kWriteTextfile));
     QVERIFY(textfile >= 0 && textfile + 1 < file.size());
     QCOMPARE(file.at(textfile + 1), shell.frame.GetAction(kExportLdif));
-    QCOMPARE(file.at(textfile + 1)->text(), QStringLiteral("Export LDIF..."));
+    QCOMPARE(file.at(textfile + 1)->text(), QStringLiteral("&Export LDIF..."));
 
     Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
     shell.doc.SetPathName(m_dir.filePath(QStringLiteral("people.qor")).toStdString());

@@ -153,6 +153,12 @@ void TestPanes::replaceViewSwapsOnlyAnotherClass()
     QVERIFY(dynamic_cast<CEntryView*>(splitter.widget(1)));
     QCOMPARE(int(doc.m_nEntries), 2);
     QCOMPARE(int(doc.m_nSelected), 1);
+    // Tab goes through the panes from the top down, the new one in its place.
+    splitter.widget(0)->setFocus();
+    for (int pane = 1; pane < 3; ++pane) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), splitter.widget(pane));
+    }
     QVERIFY(dynamic_cast<CListView*>(splitter.widget(0)));
     QVERIFY(dynamic_cast<CMessageView*>(splitter.widget(2)));
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QMap>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -34,6 +35,9 @@ private slots:
     void blankRowsAfterTheNameAddNoLine();
     void clicksSelectValues();
     void copyPutsTheSelectedValuesOnTheClipboard();
+    void keysSelectAsClicksDo_data();
+    void keysSelectAsClicksDo();
+    void keysScrollTheCurrentValueIntoView();
     void aNewSelectedEntryDropsTheSelection();
     void scrollWidthFollowsTheLongerOfValuesAndName();
     void printsEveryPageOfALongEntry();
@@ -52,6 +56,11 @@ private:
     void Paint();
     const CEntryView::CValueSpot* Spot(const std::string& type, int index, int piece = 0) const;
     void Click(const CEntryView::CValueSpot* spot, Qt::KeyboardModifiers modifiers = {});
+    // Runs steps, separated by blanks: a key (Up, Down, Home, End, with
+    // "S+" for Shift), a click on a value ("c:" and the type with the
+    // value's index after it, "s:" for a Shift-click) or "c:none", a click
+    // beside every value.
+    void Steps(const QString& steps);
     // "line kind text" for each drawn text: kind D (name), L (label), V (value).
     QStringList DrawnLines();
     int HighlightedPixels(const QRect& rect);
@@ -256,6 +265,113 @@ void CEntryViewTest::copyPutsTheSelectedValuesOnTheClipboard()
     QCOMPARE(clipboard->text(), QStringLiteral("a.keldorn@tekra.se\r\nRen\u00e9 Keldorn\r\nBox 12 $ Town $ Country"));
 }
 
+void CEntryViewTest::Steps(const QString& steps)
+{
+    const QMap<QString, Qt::Key> keys{{QStringLiteral("Up"), Qt::Key_Up},
+                                      {QStringLiteral("Down"), Qt::Key_Down},
+                                      {QStringLiteral("Home"), Qt::Key_Home},
+                                      {QStringLiteral("End"), Qt::Key_End}};
+    for (QString step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("c:none")) {
+            QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, QPoint(m_view->viewport()->width() - 3, 3));
+        } else if (step.startsWith(QLatin1String("c:")) || step.startsWith(QLatin1String("s:"))) {
+            const QString value = step.mid(2);
+            const std::string type = value.chopped(1).toStdString();
+            Click(Spot(type, value.right(1).toInt()), step.startsWith(QLatin1Char('s')) ? Qt::ShiftModifier
+                                                                                            : Qt::NoModifier);
+        } else {
+            Qt::KeyboardModifiers modifiers;
+            if (step.startsWith(QLatin1String("S+"))) {
+                modifiers = Qt::ShiftModifier;
+                step = step.mid(2);
+            }
+            QVERIFY2(keys.contains(step), qPrintable(step));
+            QTest::keyClick(m_view.get(), keys.value(step), modifiers);
+        }
+        Paint();
+    }
+}
+
+void CEntryViewTest::keysSelectAsClicksDo_data()
+{
+    QTest::addColumn<QString>("keys");
+    // The clicks that make the same selection.
+    QTest::addColumn<QString>("clicks");
+    // Ann's values in drawing order: cn0 cn1 mail0 mail1 postalAddress0
+    // postalAddress1 objectClass0 objectClass1.
+    const struct {
+        const char* name;
+        const char* keys;
+        const char* clicks;
+    } rows[] = {
+        {"Down starts at the first value", "Down", "c:cn0"},
+        {"Up starts at the last value", "Up", "c:objectClass1"},
+        {"Down moves on", "Down Down Down", "c:mail0"},
+        {"Up moves back and stops at the first", "Down Down Up Up Up", "c:cn0"},
+        {"Down stops at the last", "End Down", "c:objectClass1"},
+        {"Home and End", "End Home", "c:cn0"},
+        {"an address of several lines is one value", "Home Down Down Down Down Down", "c:postalAddress1"},
+        {"Shift+Down adds", "Down S+Down S+Down", "c:cn0 s:cn1 s:mail0"},
+        {"Shift+Up adds upwards", "End S+Up", "c:objectClass1 s:objectClass0"},
+        {"Shift+End adds the last", "Down S+End", "c:cn0 s:objectClass1"},
+        {"keys go on from a click", "c:mail0 Down", "c:mail1"},
+        {"Shift+keys add to clicks", "c:cn0 s:postalAddress0 S+Down", "c:cn0 s:postalAddress0 s:postalAddress1"},
+        {"a click beside the values starts again", "Down Down c:none Down", "c:cn0"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << QString::fromLatin1(row.keys) << QString::fromLatin1(row.clicks);
+}
+
+void CEntryViewTest::keysSelectAsClicksDo()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, clicks);
+    InsertAnn();
+    m_view->setFocus();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    Steps(keys);
+    const std::vector<std::string> names = m_doc->m_selNames;
+    const std::vector<std::int16_t> indices = m_doc->m_selIndices;
+    const std::string clicked = m_view->GetClickedAttribute();
+    clipboard->clear();
+    m_view->Copy();
+    const QString copied = clipboard->text();
+    QVERIFY(!copied.isEmpty());
+
+    Steps(QStringLiteral("c:none ") + clicks);
+    QCOMPARE(m_doc->m_selNames, names);
+    QCOMPARE(m_doc->m_selIndices, indices);
+    QCOMPARE(m_view->GetClickedAttribute(), clicked);
+    clipboard->clear();
+    m_view->Copy();
+    QCOMPARE(clipboard->text(), copied);
+}
+
+void CEntryViewTest::keysScrollTheCurrentValueIntoView()
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < 200; ++i)
+        values.push_back("Line " + std::to_string(i));
+    InsertDescriptions(values);
+    m_view->setFocus();
+    const auto inView = [this](const CEntryView::CValueSpot* spot) {
+        const QRect shown(Scroll(), m_view->viewport()->size());
+        return spot && shown.contains(spot->m_rect);
+    };
+    QVERIFY(!inView(Spot("description", 199)));
+    QTest::keyClick(m_view.get(), Qt::Key_End);
+    Paint();
+    QVERIFY(inView(Spot("description", 199)));
+    QVERIFY(Scroll().y() > 0);
+    QTest::keyClick(m_view.get(), Qt::Key_Up);
+    Paint();
+    QVERIFY(inView(Spot("description", 198)));
+    QTest::keyClick(m_view.get(), Qt::Key_Home);
+    Paint();
+    QVERIFY(inView(Spot("cn", 0)));
+}
+
 void CEntryViewTest::aNewSelectedEntryDropsTheSelection()
 {
     InsertAnn();
@@ -424,6 +540,8 @@ void CEntryViewTest::scrolledPaintsLookLikeAWholePaint()
     InsertDescriptions(values);
     Click(Spot("description", 12));
     const auto onScreen = [](CEntryView& view) {
+        // The focus mark goes with the window that is active, not with the scrolling.
+        view.clearFocus();
         QCoreApplication::processEvents();
         return view.screen()->grabWindow(view.winId()).toImage();
     };

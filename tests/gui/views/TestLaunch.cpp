@@ -159,7 +159,7 @@ void TestLaunch::commandSitsInTheConfigureMenuAndFollowsTheIdleRule()
     CMainFrame& f = shell.frame;
     QAction* action = f.GetAction(kLaunchApplication);
     QVERIFY(action);
-    QCOMPARE(action->text(), QStringLiteral("Launch application ..."));
+    QCOMPARE(action->text(), QStringLiteral("&Launch application ..."));
     QMenu* configure = nullptr;
     for (QAction* menu : f.menuBar()->actions())
         if (menu->text() == QStringLiteral("&Configure"))

@@ -262,23 +262,23 @@ void TestLayoutDialogs::dialogsCarryTheirTexts_data()
         {"entry", "button107", "&Help"},
         {"entry", "button120", "&Add All -->"},
         {"entry", "button121", "<-- &Remove All"},
-        {"entry", "label", "Attributes"},
-        {"entry", "label", "Selected attributes"},
+        {"entry", "label", "A&ttributes"},
+        {"entry", "label", "&Selected attributes"},
         {"list", "title", "List View Layout"},
         {"list", "button105", "--&>"},
         {"list", "button106", "&<--"},
         {"list", "button1", "OK"},
         {"list", "button2", "Cancel"},
         {"list", "button107", "&Help"},
-        {"list", "button118", "Show attribute names"},
+        {"list", "button118", "Sho&w attribute names"},
         {"list", "button124", "Add &DN"},
-        {"list", "label", "Attributes"},
-        {"list", "label", "Selected attributes"},
+        {"list", "label", "A&ttributes"},
+        {"list", "label", "&Selected attributes"},
         {"sort", "title", "Sort entries"},
-        {"sort", "button107", "Distinguished Name"},
-        {"sort", "button108", "By organisation and attribute"},
-        {"sort", "button109", "All entries on attribute"},
-        {"sort", "button110", "As retrieved"},
+        {"sort", "button107", "&Distinguished Name"},
+        {"sort", "button108", "&By organisation and attribute"},
+        {"sort", "button109", "&All entries on attribute"},
+        {"sort", "button110", "As &retrieved"},
         {"sort", "button1", "OK"},
         {"sort", "button2", "Cancel"},
     };
@@ -615,8 +615,8 @@ void TestLayoutDialogs::layoutMenuAndItsEnabling()
     QStringList items;
     for (QAction* action : layout->actions())
         items << action->text();
-    QCOMPARE(items, (QStringList{QStringLiteral("Entry View Layout..."), QStringLiteral("List View Layout..."),
-                                 QStringLiteral("Sort ...")}));
+    QCOMPARE(items, (QStringList{QStringLiteral("&Entry View Layout..."), QStringLiteral("&List View Layout..."),
+                                 QStringLiteral("&Sort ...")}));
     QCOMPARE(layout->actions().at(0), f.GetAction(kEntryLayout));
     QCOMPARE(layout->actions().at(1), f.GetAction(kListLayout));
     QCOMPARE(layout->actions().at(2), f.GetAction(kSort));
