@@ -51,7 +51,15 @@ void ReportExport(QWidget* parent, CQuorDoc::TextFileResult result, const QStrin
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(FileNameToQString(m_doc.GetTitle()) + QStringLiteral(" - Quor"));
+    setWindowTitle(FileNameToQString(m_doc.GetTitle()) + QStringLiteral("[*] - Quor"));
+    // The file dialogs start in the document's folder.
+    setWindowFilePath(FileNameToQString(m_doc.GetPathName()));
+    setWindowModified(m_doc.IsModified());
+}
+
+void CMainFrame::ModifiedChanged(bool bModified)
+{
+    setWindowModified(bModified);
 }
 
 bool CMainFrame::SaveModified()
