@@ -1774,6 +1774,14 @@ void TestMainFrame::titleMarksAModifiedDocument()
     QVERIFY(f.OpenDocumentFile(path));
     QVERIFY(!f.isWindowModified());
     QCOMPARE(shownTitle(), QStringLiteral("marked.qor - Quor"));
+
+    // A file name with the mark's placeholder in it shows as it is.
+    const QString odd = m_dir.filePath(QStringLiteral("odd[*].qor"));
+    QVERIFY(shell.doc.SaveDocument(odd.toStdString()));
+    QVERIFY(f.OpenDocumentFile(odd));
+    QCOMPARE(shownTitle(), QStringLiteral("odd[*].qor - Quor"));
+    shell.doc.SetModifiedFlag();
+    QCOMPARE(shownTitle(), QStringLiteral("odd[*].qor* - Quor"));
     QCOMPARE(answerer.Pending(), 0);
     QVERIFY(answerer.Unexpected().isEmpty());
 }
