@@ -73,8 +73,8 @@ void CMainFrame::OnCopyDN()
     const CEntry* entry = m_doc.GetSelectedEntry();
     if (!entry)
         return;
-    // The name as the server wrote it, escapes and all; only its characters
-    // are the window's.
+    // The stored name, escapes and quotes as the server wrote them, the form
+    // that requests send; only its characters are the window's.
     QGuiApplication::clipboard()->setText(DisplayToQString(CCharset::DirectoryToDisplay(entry->m_dn.Format(1))));
 }
 
