@@ -1,16 +1,54 @@
 #include "app/CFileDialogs.h"
 
+#include "platform/CProfile.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
-QString RunDialog(QFileDialog& dialog)
+const char* const kConfiguration = "Configuration";
+const char* const kLastFolderKey = "lastFolder";
+
+// The folder of the document open in parent's window, else the one the
+// user last chose a file in; empty when neither is there.
+QString StartFolder(const QWidget* parent)
+{
+    for (const QWidget* widget = parent; widget; widget = widget->parentWidget())
+        if (!widget->windowFilePath().isEmpty())
+            return QFileInfo(widget->windowFilePath()).absolutePath();
+    const QString last =
+        QString::fromStdString(CProfile().GetProfileString(kConfiguration, kLastFolderKey, ""));
+    return !last.isEmpty() && QDir(last).exists() ? last : QString();
+}
+
+// The given filters and, unless they hold it, every file.
+QStringList NameFilters(const QString& filter)
+{
+    const QString allFiles = QString::fromLatin1(CFileDialogs::kAllFiles);
+    QStringList filters = filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;"));
+    if (!filters.contains(allFiles))
+        filters << allFiles;
+    return filters;
+}
+
+void Prepare(QFileDialog& dialog, QWidget* parent, const QString& filter)
 {
     dialog.setObjectName(QString::fromLatin1(CFileDialogs::kObjectName));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (const QString folder = StartFolder(parent); !folder.isEmpty())
+        dialog.setDirectory(folder);
+    dialog.setNameFilters(NameFilters(filter));
+}
+
+QString RunDialog(QFileDialog& dialog)
+{
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    CProfile().WriteProfileString(kConfiguration, kLastFolderKey, QFileInfo(chosen).absolutePath().toStdString());
+    return chosen;
 }
 
 }  // namespace
@@ -25,8 +63,7 @@ QString CFileDialogs::OpenFile(QWidget* parent, const QString& title, const QStr
     QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!filter.isEmpty())
-        dialog.setNameFilter(filter);
+    Prepare(dialog, parent, filter);
     return RunDialog(dialog);
 }
 
@@ -36,8 +73,7 @@ QString CFileDialogs::SaveFile(QWidget* parent, const QString& suggestedName, co
     QFileDialog dialog(parent, QStringLiteral("Save As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!filter.isEmpty())
-        dialog.setNameFilter(filter);
+    Prepare(dialog, parent, filter);
     if (!defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(defaultSuffix);
     if (!suggestedName.isEmpty())

@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -106,6 +108,53 @@ void CMainFrame::OnCreate()
     });
     connect(m_pUFNBox, &QLineEdit::textChanged, this, &CMainFrame::UpdateCommandUI);
     connect(m_pUFNBox, &QLineEdit::selectionChanged, this, &CMainFrame::UpdateCommandUI);
+
+    // The status bar, with what a running directory request has received.
+    m_pStatusBar = new QStatusBar(this);
+    m_pStatusBar->setObjectName(QStringLiteral("bar%1").arg(kStatusBar));
+    m_pBusyText = new QLabel(m_pStatusBar);
+    m_pBusyText->setObjectName(QStringLiteral("busyText"));
+    m_pBusyProgress = new QProgressBar(m_pStatusBar);
+    m_pBusyProgress->setObjectName(QStringLiteral("busyProgress"));
+    // No end is known: the bar only runs.
+    m_pBusyProgress->setRange(0, 0);
+    m_pBusyProgress->setTextVisible(false);
+    m_pBusyProgress->setMaximumWidth(m_pBusyProgress->fontMetrics().averageCharWidth() * 16);
+    m_pBusyProgress->hide();
+    m_pStatusBar->addWidget(m_pBusyText, 1);
+    m_pStatusBar->addPermanentWidget(m_pBusyProgress);
+    setStatusBar(m_pStatusBar);
+
+    // The View menu follows the bars however they are shown or hidden (the
+    // dialog bar also by the window's context menu, both by the placement).
+    m_pDlgBar->installEventFilter(this);
+    m_pStatusBar->installEventFilter(this);
+    m_pDlgBarContents = bar;
+    m_pDlgBarContents->installEventFilter(this);
+    UpdateMinimumWidth();
+}
+
+void CMainFrame::UpdateBarChecks()
+{
+    GetAction(kViewDialogBar)->setChecked(!m_pDlgBar->isHidden());
+    GetAction(kViewStatusBar)->setChecked(!m_pStatusBar->isHidden());
+}
+
+void CMainFrame::UpdateMinimumWidth()
+{
+    // What the tool bar adds around its one widget.
+    const int frame = m_pDlgBar->sizeHint().width() - m_pDlgBarContents->sizeHint().width();
+    m_pDlgBar->setMinimumWidth(m_pDlgBarContents->minimumSizeHint().width() + frame);
+}
+
+void CMainFrame::OnViewDialogBar()
+{
+    m_pDlgBar->setVisible(GetAction(kViewDialogBar)->isChecked());
+}
+
+void CMainFrame::OnViewStatusBar()
+{
+    m_pStatusBar->setVisible(GetAction(kViewStatusBar)->isChecked());
 }
 
 void CMainFrame::OnCreateClient()
@@ -134,6 +183,10 @@ void CMainFrame::ConnectEntryView(CEntryView* view)
     // Selecting values enables Copy, and so its shortcut, at once.
     connect(view, &CEntryView::selectedValuesChanged, this, &CMainFrame::UpdateCommandUI);
     connect(view, &CEntryView::launchApplicationRequested, this, [this, view] { LaunchApplication(*view); });
+    // The pane's context menu: Copy and Copy DN.
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    view->addAction(GetAction(kEditCopy));
+    view->addAction(GetAction(kCopyDN));
 }
 
 std::string CMainFrame::ReadSiteSetting(const CProfile& profile, const char* key)
@@ -250,6 +303,14 @@ void CMainFrame::CreateActions()
     AddAction(kHelp, QStringLiteral("&Help"), {QKeySequence(Qt::Key_F1)}, &CMainFrame::OnHelp);
     AddAction(kAppAbout, QStringLiteral("&About Quor..."), {}, &CMainFrame::OnAppAbout);
 
+    AddAction(kCopyDN, QStringLiteral("Cop&y DN"), {}, &CMainFrame::OnCopyDN);
+    QAction* dialogBar = AddAction(kViewDialogBar, QStringLiteral("&Dialog Bar"), {}, &CMainFrame::OnViewDialogBar);
+    QAction* statusBar = AddAction(kViewStatusBar, QStringLiteral("&Status Bar"), {}, &CMainFrame::OnViewStatusBar);
+    for (QAction* action : {dialogBar, statusBar}) {
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+
     for (int i = 0; i < kRecentFiles; ++i) {
         auto* action = new QAction(this);
         action->setData(kFileMru1 + i);
@@ -286,11 +347,16 @@ void CMainFrame::CreateMenus()
     edit->addSeparator();
     edit->addAction(GetAction(kEditCut));
     edit->addAction(GetAction(kEditCopy));
+    edit->addAction(GetAction(kCopyDN));
     edit->addAction(GetAction(kEditPaste));
     edit->addSeparator();
     edit->addAction(GetAction(kDeleteEntry));
     edit->addAction(GetAction(kClearDocument));
     edit->addAction(GetAction(kClearUFN));
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->addAction(GetAction(kViewDialogBar));
+    view->addAction(GetAction(kViewStatusBar));
 
     QMenu* directory = bar->addMenu(QStringLiteral("&Directory"));
     directory->addAction(GetAction(kFind));
@@ -378,6 +444,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     // Every resize gives the panes their standard proportions again.
     if (watched == m_pSplitter && event->type() == QEvent::Resize && !isMinimized())
         m_pSplitter->ResizePanes(height() - (menuWidget() ? menuWidget()->height() : 0));
+    if ((watched == m_pDlgBar || watched == m_pStatusBar)
+        && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        UpdateBarChecks();
+    // A button shown or hidden (Update), or another font.
+    if (watched == m_pDlgBarContents && event->type() == QEvent::LayoutRequest)
+        UpdateMinimumWidth();
     return CPersistentFrame::eventFilter(watched, event);
 }
 
@@ -445,6 +517,8 @@ void CMainFrame::ShowInitialUFN()
 
 void CMainFrame::PumpMessage()
 {
+    if (m_bBusyShown)
+        ShowEntriesReceived(m_session.GetEntriesReceived());
     QCoreApplication::processEvents();
 }
 
@@ -503,6 +577,7 @@ void CMainFrame::UpdateCommandUI()
         GetAction(id)->setEnabled(bIdle && m_bBoundAsUser && bEntries);
     GetAction(kUpdate)->setEnabled(m_bEditing && !m_bUpdating);
     GetAction(kRepeatNew)->setEnabled(bIdle && !m_strLastNewParent.empty());
+    GetAction(kCopyDN)->setEnabled(bEntries);
 
     if (EditCommandsGoToEditView()) {
         const CEditEntryView* view = GetEditView();

@@ -28,7 +28,10 @@ class CSearchDlg;
 class CSplitter;
 class QAction;
 class QLineEdit;
+class QLabel;
+class QProgressBar;
 class QPushButton;
+class QStatusBar;
 class QTextBrowser;
 class QToolBar;
 
@@ -71,6 +74,8 @@ public:
     bool ChooseEntryType(const std::string& parent, const std::vector<std::string>& types,
                          std::string& chosen) override;
     bool AskNamingValue(const std::string& heading, const std::string& label, std::string& value) override;
+    // The title's "[*]" marks a modified document.
+    void ModifiedChanged(bool bModified) override;
     // CSessionHost
     void PumpMessage() override;
     int ChooseMatch(const std::string& text, const std::vector<std::string>& displayTexts) override;
@@ -105,6 +110,10 @@ public:
     void OnEditCut();
     void OnEditPaste();
     void OnEditUndo();
+    void OnCopyDN();
+    // The View menu: each shows or hides its bar.
+    void OnViewDialogBar();
+    void OnViewStatusBar();
     void OnFileNew();
     void OnFileOpen();
     bool OnFileSave();
@@ -230,6 +239,17 @@ private:
     void OnClipboardChanged();
 
     void UpdateTitle();
+    // The View menu's check marks say which bars are shown.
+    void UpdateBarChecks();
+    // The window is no narrower than the dialog bar with its buttons at
+    // their full widths.
+    void UpdateMinimumWidth();
+    // While a directory request runs: a wait cursor over the panes (not
+    // over the dialog bar, so that Cancel stays as it is) and, in the status
+    // bar, a running bar and the number of entries received so far.
+    void BeginBusyIndication();
+    void ShowEntriesReceived(int count);
+    void EndBusyIndication();
     void LoadRecentFiles();
     void SaveRecentFiles() const;
     void AddToRecentFiles(const QString& path);
@@ -242,6 +262,12 @@ private:
     CLdapSession m_session;
     CSplitter* m_pSplitter = nullptr;
     QToolBar* m_pDlgBar = nullptr;
+    // The dialog bar's buttons and UFN box.
+    QWidget* m_pDlgBarContents = nullptr;
+    QStatusBar* m_pStatusBar = nullptr;
+    QLabel* m_pBusyText = nullptr;
+    QProgressBar* m_pBusyProgress = nullptr;
+    bool m_bBusyShown = false;
     QLineEdit* m_pUFNBox = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, QPushButton*> m_barButtons;

@@ -8,6 +8,9 @@
 #include "platform/CProfile.h"
 #include "views/CSplitter.h"
 
+#include <QLabel>
+#include <QProgressBar>
+
 namespace {
 
 const char* const kNoServer = "Please enter a server. Menu: Configure/Server.";
@@ -26,6 +29,8 @@ void CMainFrame::EndDirectoryCommand(std::int16_t& runFlag)
     runFlag = 0;
     --m_nRunning;
     UpdateCommandUI();
+    if (m_nRunning == 0)
+        EndBusyIndication();
     if (m_nRunning == 0 && m_bCloseAfterWait) {
         m_bCloseAfterWait = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -34,8 +39,37 @@ void CMainFrame::EndDirectoryCommand(std::int16_t& runFlag)
 
 bool CMainFrame::OpenAndBind()
 {
+    // From here on the command waits for the directory.
+    BeginBusyIndication();
     return m_session.OpenAndBind(m_strServer, m_nPort, m_bBoundAsUser != 0, m_strBindUser, m_strPassword,
                                  m_nSizeLimit, m_nTimeLimit, m_security);
+}
+
+void CMainFrame::BeginBusyIndication()
+{
+    if (m_bBusyShown)
+        return;
+    m_bBusyShown = true;
+    m_pSplitter->setCursor(Qt::WaitCursor);
+    m_pBusyProgress->show();
+    ShowEntriesReceived(0);
+}
+
+void CMainFrame::ShowEntriesReceived(int count)
+{
+    const QString text = QStringLiteral("Waiting for the directory: %1 entries received.").arg(count);
+    if (m_pBusyText->text() != text)
+        m_pBusyText->setText(text);
+}
+
+void CMainFrame::EndBusyIndication()
+{
+    if (!m_bBusyShown)
+        return;
+    m_bBusyShown = false;
+    m_pSplitter->unsetCursor();
+    m_pBusyProgress->hide();
+    m_pBusyText->clear();
 }
 
 // ------------------------------------------------------------ Find, Browse, Cancel

@@ -52,7 +52,17 @@ void ReportExport(QWidget* parent, CQuorDoc::TextFileResult result, const QStrin
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(FileNameToQString(m_doc.GetTitle()) + QStringLiteral(" - Quor"));
+    // A "[*]" of the file name's own is doubled, so that it shows as written.
+    const QString name = FileNameToQString(m_doc.GetTitle()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(name + QStringLiteral("[*] - Quor"));
+    // The file dialogs start in the document's folder.
+    setWindowFilePath(FileNameToQString(m_doc.GetPathName()));
+    setWindowModified(m_doc.IsModified());
+}
+
+void CMainFrame::ModifiedChanged(bool bModified)
+{
+    setWindowModified(bModified);
 }
 
 bool CMainFrame::SaveModified()

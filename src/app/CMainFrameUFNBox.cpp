@@ -1,11 +1,13 @@
 #include "app/CMainFrame.h"
 
+#include "doc/CQuorDoc.h"
 #include "edit/CEditEntryView.h"
 #include "views/CEntryView.h"
 #include "views/CSplitter.h"
 #include "views/DisplayText.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 
 namespace {
@@ -64,6 +66,16 @@ void CMainFrame::OnEditCopy()
         GetEntryView()->Copy();
     else
         m_pUFNBox->copy();
+}
+
+void CMainFrame::OnCopyDN()
+{
+    const CEntry* entry = m_doc.GetSelectedEntry();
+    if (!entry)
+        return;
+    // The stored name, escapes and quotes as the server wrote them, the form
+    // that requests send; only its characters are the window's.
+    QGuiApplication::clipboard()->setText(DisplayToQString(CCharset::DirectoryToDisplay(entry->m_dn.Format(1))));
 }
 
 void CMainFrame::OnEditCut()

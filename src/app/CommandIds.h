@@ -58,6 +58,16 @@ constexpr int kHelp = 57669;
 // The dialog bar
 constexpr int kDialogBar = 59392;
 
+// The status bar
+constexpr int kStatusBar = 59393;
+
+// View: the commands that show and hide a bar carry the bar's number.
+constexpr int kViewDialogBar = kDialogBar;
+constexpr int kViewStatusBar = kStatusBar;
+
+// Edit: the selected entry's name, as the directory writes it, to the clipboard.
+constexpr int kCopyDN = 32787;
+
 // The number of recent files kept in the File menu.
 constexpr int kRecentFiles = 4;
 

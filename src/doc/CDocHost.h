@@ -24,4 +24,6 @@ public:
     // The "RDN" dialog: the naming value of the new entry, never empty;
     // false when the user cancelled.
     virtual bool AskNamingValue(const std::string& heading, const std::string& label, std::string& value) = 0;
+    // The document's modified flag changed (the window's title shows it).
+    virtual void ModifiedChanged([[maybe_unused]] bool bModified) {}
 };

@@ -96,6 +96,15 @@ void CQuorDoc::DeleteContents()
     ClearSelectedValues();
 }
 
+void CQuorDoc::SetModifiedFlag(bool bModified)
+{
+    if (m_bModified == bModified)
+        return;
+    m_bModified = bModified;
+    if (m_pHost)
+        m_pHost->ModifiedChanged(bModified);
+}
+
 bool CQuorDoc::OnNewDocument()
 {
     DeleteContents();

@@ -54,7 +54,8 @@ public:
     void UpdateAllViews(int lHint, CHint* pHint);
 
     // Modified flag, path and title of the open document.
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    // A change of the flag is told to the host.
+    void SetModifiedFlag(bool bModified = true);
     bool IsModified() const { return m_bModified; }
     // The file name of the open document, "Untitled" before the first
     // save or load.

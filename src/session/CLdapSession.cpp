@@ -72,6 +72,7 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
                                const CConnectionSecurity& security)
 {
     m_bCancel = 0;
+    m_nReceived = 0;
     if (m_bConnected)
         return true;
     if (!OpenConnection(server, port, security))

@@ -43,6 +43,9 @@ public:
                       int attrsOnly, CLdapResult& result);
     int WaitForResult(int msgid, CLdapResult& result);
     bool IsConnected() const { return m_bConnected != 0; }
+    // The entries handed to the document since the command began (its
+    // OpenAndBind), for the window's running count.
+    int GetEntriesReceived() const { return m_nReceived; }
     // The largest message the server may send, in bytes (the "maxIncoming"
     // setting): a longer one is refused before it is read, so that no
     // server can make the program allocate what its header claims. Taken
@@ -188,6 +191,7 @@ private:
     std::int16_t m_bCancel = 0;
     std::vector<char*> m_attrs;
     int m_nPolls = 0;
+    int m_nReceived = 0;
     int m_nMaxIncoming = kDefaultMaxIncoming;
     // The last wait ended because the library refused a message above
     // m_nMaxIncoming; the next error line says so.

@@ -120,6 +120,7 @@ bool CLdapSession::SearchFor(bool bApprox, const std::string& text)
     AddMessage("Retrieving attributes.");
     if (!RetrieveAttributes(*entry))
         return false;
+    ++m_nReceived;
     const bool bAdded = m_pDoc->InsertEntry(std::move(entry), true, true);
     if (m_pDoc->WasDropped())
         return false;

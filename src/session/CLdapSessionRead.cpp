@@ -292,6 +292,7 @@ CLdapSession::EStored CLdapSession::StoreEntry(LDAPMessage* result, bool bNotify
     }
     entry->m_bCommonName = IsCommonNameLeaf(entry->m_dn) ? 1 : 0;
     ReadAttributesAfterName(*entry, m_ld.get(), result, ber.get());
+    ++m_nReceived;
     if (m_pDoc->InsertEntry(std::move(entry), bNotify, true))
         return entryAdded;
     return m_pDoc->WasDropped() ? entryDropped : entryReplaced;

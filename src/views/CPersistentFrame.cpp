@@ -45,6 +45,28 @@ QRect ScreensArea()
     return area;
 }
 
+// The areas of the screens that windows may take (without panels and docks).
+QList<QRect> AvailableScreenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
+// How far apart two rectangles are along one axis: 0 when they overlap.
+int Gap(int start, int length, int otherStart, int otherLength)
+{
+    return std::max({0, otherStart - (start + length), start - (otherStart + otherLength)});
+}
+
+// Where a length starting at start goes within the span: inside it when it
+// fits, else from the span's start.
+int PlaceWithin(int start, int length, int spanStart, int spanLength)
+{
+    return std::max(spanStart, std::min(start, spanStart + spanLength - length));
+}
+
 // 1 shows the bar, 0 hides it; any other value leaves it as it is.
 void ShowBarAsSaved(QWidget* bar, int shown)
 {
@@ -78,6 +100,28 @@ QRect CPersistentFrame::FitToScreens(const QRect& rect, const QRect& screens)
                                        std::clamp(rect.height(), 0, std::max(screens.height(), 0))));
 }
 
+QRect CPersistentFrame::MoveOntoScreens(const QRect& rect, const QList<QRect>& screens)
+{
+    const QRect* nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const QRect& screen : screens) {
+        if (rect.intersects(screen))
+            return rect;
+        const qint64 dx = Gap(rect.x(), rect.width(), screen.x(), screen.width());
+        const qint64 dy = Gap(rect.y(), rect.height(), screen.y(), screen.height());
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = &screen;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return rect;
+    return QRect(PlaceWithin(rect.x(), rect.width(), nearest->x(), nearest->width()),
+                 PlaceWithin(rect.y(), rect.height(), nearest->y(), nearest->height()), rect.width(),
+                 rect.height());
+}
+
 std::string CPersistentFrame::FormatRect(const QRect& rect)
 {
     char text[64];
@@ -103,7 +147,8 @@ void CPersistentFrame::ActivateFrame()
 
     CProfile profile;
     const std::string rectText = profile.GetProfileString(m_profileHeading, m_strRectKey, "");
-    const QRect normal = FitToScreens(rectText.empty() ? kDefaultRect : ParseRect(rectText), ScreensArea());
+    const QRect normal = MoveOntoScreens(
+        FitToScreens(rectText.empty() ? kDefaultRect : ParseRect(rectText), ScreensArea()), AvailableScreenAreas());
     const bool bIcon = profile.GetProfileInt(m_profileHeading, m_strIconKey, 0) != 0;
     const bool bMax = profile.GetProfileInt(m_profileHeading, m_strMaxKey, 0) != 0;
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QRect>
 
 #include <string>
 
@@ -26,6 +28,11 @@ public:
     // rect at its place, its width and height cut to 0 up to those of the
     // screens' area: a damaged setting gives no absurd window.
     static QRect FitToScreens(const QRect& rect, const QRect& screens);
+    // rect as it stands when it meets one of the screens' available areas;
+    // otherwise moved, its size kept, onto the nearest of them (the first
+    // of equally near ones), as far as it fits there from the area's top
+    // left corner. No screens leave it as it is.
+    static QRect MoveOntoScreens(const QRect& rect, const QList<QRect>& screens);
     static std::string FormatRect(const QRect& rect);
 
 protected:

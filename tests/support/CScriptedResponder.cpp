@@ -512,7 +512,7 @@ bool CScriptedResponder::HandleMessage(Sockbuf* sb, BerElement* ber)
     if (!answer.strRaw.empty())
         return SendRaw(sb, answer);
     const ber_tag_t tag = ResponseTag(request.kind);
-    if (answer.bNeverAnswer || tag == LBER_DEFAULT)
+    if (tag == LBER_DEFAULT)
         return true;
     if (request.kind == Search) {
         for (const auto& entry : answer.entries) {
@@ -520,6 +520,8 @@ bool CScriptedResponder::HandleMessage(Sockbuf* sb, BerElement* ber)
                 return false;
         }
     }
+    if (answer.bNeverAnswer)
+        return true;
     return SendResult(sb, request.nMsgId, tag, answer);
 }
 

@@ -47,7 +47,7 @@ public:
         int nCode = 0;
         std::string strMatched;
         std::string strText;
-        bool bNeverAnswer = false;  // record the request and send nothing
+        bool bNeverAnswer = false;  // record the request and send no result (a search's entries still go)
         bool bDisconnect = false;   // close the connection instead of answering
         std::string strRaw;         // bytes sent as they stand instead of the answer
         bool bTrickle = false;      // after strRaw, one more byte every few ms until the client goes

@@ -613,6 +613,9 @@ void TestEditing::cancelWhileAnUpdateWaits()
         QVERIFY(!f.GetAction(kRepeatNew)->isEnabled());
         QVERIFY(!f.GetAction(kFind)->isEnabled());
         QVERIFY(f.GetAction(kCancel)->isEnabled());
+        // The form waits under the busy cursor; the dialog bar does not.
+        QCOMPARE(view->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(f.GetBarButton(kCancel)->cursor().shape(), Qt::ArrowCursor);
         Click(f, kCancel);
     });
     Run(f, kUpdate);
@@ -626,6 +629,7 @@ void TestEditing::cancelWhileAnUpdateWaits()
     QVERIFY(f.GetAction(kUpdate)->isEnabled());
     QVERIFY(f.GetBarButton(kUpdate)->isEnabled());
     QCOMPARE(int(f.m_bUpdating), 0);
+    QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
     // Whether the server applied the change is unknown: the document keeps
     // what it read.
     Run(f, kCancel);

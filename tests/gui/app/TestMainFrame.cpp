@@ -32,12 +32,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -82,6 +85,28 @@ const CEntryView::CValueSpot* FirstSpotOf(const CEntryView& view, const std::str
         if (spot->m_strType == type)
             return spot.get();
     return nullptr;
+}
+
+// A file dialog's handler that notes the folder it opened in and its
+// filters, then lets answer end it.
+CModalAnswerer::Handler InspectFileDialog(QString& folder, QStringList& filters, CModalAnswerer::Handler answer)
+{
+    return [&folder, &filters, answer](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY2(dialog, qPrintable(modal->windowTitle()));
+        folder = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        answer(modal);
+    };
+}
+
+// The text of a menu bar's menu as shown, without its access key mark.
+QStringList MenuTitles(QMenuBar* bar)
+{
+    QStringList titles;
+    for (const QAction* action : bar->actions())
+        titles << action->text().remove(QLatin1Char('&'));
+    return titles;
 }
 
 std::vector<std::string> RowTexts(const CQuorDoc& doc)
@@ -141,6 +166,14 @@ private slots:
     void pasteFollowsTheClipboardFromTheStart();
     void bindAsListsTheBoundUserOnceAndPreselects();
     void recentFilesHoldEachFileOnceNewestFirst();
+    void titleMarksAModifiedDocument();
+    void fileDialogsStartInTheDocumentsFolderElseTheLastOne();
+    void rectOffEveryScreenReopensOnAScreen();
+    void dialogBarButtonsKeepTheirWidthsInASmallWindow();
+    void viewMenuShowsAndHidesTheBars();
+    void busyIndicationWhileARequestRunsLeavesCancelFree();
+    void copyDNCopiesTheNameAsTheDirectoryWritesIt_data();
+    void copyDNCopiesTheNameAsTheDirectoryWritesIt();
 
 private:
     void WriteIni(const QString& text);
@@ -212,7 +245,7 @@ void TestMainFrame::startupReadsSettingsAndDefaultConfig()
         QCOMPARE(int(f.m_bKeepConnection), 1);
         QCOMPARE(int(f.m_bBoundAsUser), 0);
         QVERIFY(f.GetUFNBox()->text().isEmpty());
-        QCOMPARE(shell.frame.windowTitle(), QStringLiteral("Untitled - Quor"));
+        QCOMPARE(shell.frame.windowTitle(), QStringLiteral("Untitled[*] - Quor"));
     }
     // An empty server in the settings falls back to default.cfg, whose keys
     // match ignoring case; the settings' own values win.
@@ -257,7 +290,7 @@ void TestMainFrame::commandLineDocumentIsOpenedBeforeTheInitialUFN()
     QCOMPARE(int(app.GetDocument()->m_nEntries), 1);
     QCOMPARE(app.GetDocument()->GetRowText(0), std::string("Erik Keldorn, Tekra, VSK, SE"));
     QCOMPARE(app.GetMainFrame()->GetUFNBox()->text(), QStringLiteral("vsk,se"));
-    QCOMPARE(app.GetMainFrame()->windowTitle(), QStringLiteral("startup.qor - Quor"));
+    QCOMPARE(app.GetMainFrame()->windowTitle(), QStringLiteral("startup.qor[*] - Quor"));
     QVERIFY(app.GetMainFrame()->isVisible());
 }
 
@@ -903,14 +936,15 @@ void TestMainFrame::saveAndReopenGiveTheSameRows()
     answerer.Expect([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
-        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Quor Files (*.qor)")});
+        QCOMPARE(dialog->nameFilters(),
+                 (QStringList{QStringLiteral("Quor Files (*.qor)"), QStringLiteral("All files (*)")}));
         CModalAnswerer::ChooseFile(m_dir.filePath(QStringLiteral("saved")))(modal);
     });
     Run(f, kFileSave);
     QVERIFY2(QFile::exists(path), qPrintable(answerer.Unexpected().join(QLatin1Char(';'))
                                              + answerer.Texts().join(QLatin1Char(';')) + f.windowTitle()));
     QVERIFY(!shell.doc.IsModified());
-    QCOMPARE(f.windowTitle(), QStringLiteral("saved.qor - Quor"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("saved.qor[*] - Quor"));
     QCOMPARE(Ini("Recent File List", "File1"), path.toStdString());
 
     // A modified document asks before File New replaces it; Cancel keeps it.
@@ -923,7 +957,7 @@ void TestMainFrame::saveAndReopenGiveTheSameRows()
     answerer.Expect(CModalAnswerer::PressNo());
     Run(f, kFileNew);
     QCOMPARE(int(shell.doc.m_nEntries), 0);
-    QCOMPARE(f.windowTitle(), QStringLiteral("Untitled - Quor"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Untitled[*] - Quor"));
 
     // The recent file opens the saved rows again.
     QAction* recent = f.GetAction(kFileMru1);
@@ -995,7 +1029,7 @@ void TestMainFrame::refusedOpenAdoptsNoPath()
     QVERIFY(shell.doc.SaveDocument(good.toStdString()));
     QVERIFY(f.OpenDocumentFile(refused));
     QVERIFY(f.OpenDocumentFile(good));
-    QCOMPARE(f.windowTitle(), QStringLiteral("good.qor - Quor"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("good.qor[*] - Quor"));
     QCOMPARE(Ini("Recent File List", "File2"), refused.toStdString());
 
     // The second recent file is no document any more.
@@ -1010,13 +1044,13 @@ void TestMainFrame::refusedOpenAdoptsNoPath()
     if (bRefused) {
         QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Can't read the document.")});
         QCOMPARE(shell.doc.GetPathName(), std::string());
-        QCOMPARE(f.windowTitle(), QStringLiteral("Untitled - Quor"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Untitled[*] - Quor"));
         QCOMPARE(int(shell.doc.m_nEntries), 0);
     } else {
         QCOMPARE(answerer.Texts(),
                  QStringList{QStringLiteral("Can't open the document %1.").arg(QDir::toNativeSeparators(refused))});
         QCOMPARE(shell.doc.GetPathName(), good.toStdString());
-        QCOMPARE(f.windowTitle(), QStringLiteral("good.qor - Quor"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("good.qor[*] - Quor"));
         QCOMPARE(int(shell.doc.m_nEntries), 1);
     }
     QVERIFY(!shell.doc.IsModified());
@@ -1054,7 +1088,7 @@ void TestMainFrame::writeTextfile()
         // The document's title, which has no dot, is offered unchanged.
         const QString offered = dialog->selectedFiles().value(0);
         // No filter of the program's own; a name without one gets ".txt".
-        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("All Files (*)")});
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("All files (*)")});
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("txt"));
         CModalAnswerer::ChooseFile(path)(modal);
         QVERIFY2(QFileInfo(offered).completeBaseName() == QStringLiteral("Untitled"), qPrintable(offered));
@@ -1083,7 +1117,7 @@ void TestMainFrame::writeTextfile()
     const QString saved = m_dir.filePath(QStringLiteral("F\u00f6retag.v2.qor"));
     answerer.Expect(CModalAnswerer::ChooseFile(saved));
     Run(shell.frame, kFileSaveAs);
-    QCOMPARE(shell.frame.windowTitle(), QStringLiteral("F\u00f6retag.v2.qor - Quor"));
+    QCOMPARE(shell.frame.windowTitle(), QStringLiteral("F\u00f6retag.v2.qor[*] - Quor"));
     QString offered;
     answerer.Expect([&offered](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -1690,6 +1724,414 @@ void TestMainFrame::recentFilesHoldEachFileOnceNewestFirst()
         QVERIFY2(value.empty() || value == "<absent>", value.c_str());
     }
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+// The title carries "[*]", shown as "*" while the document has unsaved
+// changes: every change of the flag shows at once.
+void TestMainFrame::titleMarksAModifiedDocument()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    const auto shownTitle = [&f] { return f.windowHandle() ? f.windowHandle()->title() : QString(); };
+    QVERIFY(!f.isWindowModified());
+    QCOMPARE(shownTitle(), QStringLiteral("Untitled - Quor"));
+
+    shell.doc.InsertEntry(viewtest::MakeEntry("cn=Ann,o=Tekra,c=SE"), true, true);
+    QVERIFY(f.isWindowModified());
+    QCOMPARE(shownTitle(), QStringLiteral("Untitled* - Quor"));
+
+    const QString path = m_dir.filePath(QStringLiteral("marked.qor"));
+    QFile::remove(path);
+    answerer.Expect(CModalAnswerer::ChooseFile(path));
+    Run(f, kFileSaveAs);
+    QVERIFY(!f.isWindowModified());
+    QCOMPARE(shownTitle(), QStringLiteral("marked.qor - Quor"));
+
+    // Removing an entry, then saving under the same name.
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kDeleteEntry);
+    QVERIFY(f.isWindowModified());
+    Run(f, kFileSave);
+    QVERIFY(!f.isWindowModified());
+
+    // Clearing the document; File New without saving.
+    shell.doc.InsertEntry(viewtest::MakeEntry("cn=Bo,o=Tekra,c=SE"), true, true);
+    Run(f, kFileSave);
+    answerer.Expect(CModalAnswerer::PressOk());
+    Run(f, kClearDocument);
+    QVERIFY(f.isWindowModified());
+    QCOMPARE(shownTitle(), QStringLiteral("marked.qor* - Quor"));
+    answerer.Expect(CModalAnswerer::PressNo());
+    Run(f, kFileNew);
+    QVERIFY(!f.isWindowModified());
+    QCOMPARE(shownTitle(), QStringLiteral("Untitled - Quor"));
+
+    // Opening the saved file over a modified document.
+    shell.doc.InsertEntry(viewtest::MakeEntry("cn=Cid,o=Tekra,c=SE"), true, true);
+    QVERIFY(f.isWindowModified());
+    answerer.Expect(CModalAnswerer::PressNo());
+    QVERIFY(f.OpenDocumentFile(path));
+    QVERIFY(!f.isWindowModified());
+    QCOMPARE(shownTitle(), QStringLiteral("marked.qor - Quor"));
+
+    // A file name with the mark's placeholder in it shows as it is.
+    const QString odd = m_dir.filePath(QStringLiteral("odd[*].qor"));
+    QVERIFY(shell.doc.SaveDocument(odd.toStdString()));
+    QVERIFY(f.OpenDocumentFile(odd));
+    QCOMPARE(shownTitle(), QStringLiteral("odd[*].qor - Quor"));
+    shell.doc.SetModifiedFlag();
+    QCOMPARE(shownTitle(), QStringLiteral("odd[*].qor* - Quor"));
+    QCOMPARE(answerer.Pending(), 0);
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+// Open, Save As, Write Textfile and Export LDIF start in the document's
+// folder, else in the folder of the file chosen last (kept in the settings
+// for the next run), and offer every file besides their own filter.
+void TestMainFrame::fileDialogsStartInTheDocumentsFolderElseTheLastOne()
+{
+    const QString first = m_dir.filePath(QStringLiteral("first folder"));
+    const QString second = m_dir.filePath(QStringLiteral("second folder"));
+    QVERIFY(QDir().mkpath(first));
+    QVERIFY(QDir().mkpath(second));
+    const QStringList documents{QStringLiteral("Quor Files (*.qor)"), QStringLiteral("All files (*)")};
+    const QStringList allFiles{QStringLiteral("All files (*)")};
+    QString folder;
+    QStringList filters;
+    {
+        CShell shell;
+        CMainFrame& f = shell.frame;
+        CModalAnswerer answerer;
+        shell.doc.InsertEntry(viewtest::MakeEntry("cn=Ann,o=Tekra,c=SE"), true, true);
+        answerer.Expect(InspectFileDialog(folder, filters, CModalAnswerer::CancelDialog()));
+        Run(f, kFileOpen);
+        QCOMPARE(filters, documents);
+
+        // An untitled document: the folder of the file chosen last.
+        answerer.Expect(InspectFileDialog(folder, filters,
+                                          CModalAnswerer::ChooseFile(first + QStringLiteral("/rows.txt"))));
+        Run(f, kWriteTextfile);
+        QCOMPARE(filters, allFiles);
+        QVERIFY(QFile::exists(first + QStringLiteral("/rows.txt")));
+        QCOMPARE(Ini("Configuration", "lastFolder"), first.toStdString());
+        for (const int id : {kFileOpen, kFileSaveAs, kExportLdif}) {
+            folder.clear();
+            answerer.Expect(InspectFileDialog(folder, filters, CModalAnswerer::CancelDialog()));
+            Run(f, id);
+            QCOMPARE(folder, first);
+        }
+        QCOMPARE(filters, allFiles);
+
+        // A saved document: its own folder, whichever was used last.
+        answerer.Expect(CModalAnswerer::ChooseFile(second + QStringLiteral("/people.qor")));
+        Run(f, kFileSaveAs);
+        answerer.Expect(InspectFileDialog(folder, filters,
+                                          CModalAnswerer::ChooseFile(first + QStringLiteral("/people.txt"))));
+        Run(f, kWriteTextfile);
+        QCOMPARE(folder, second);
+        for (const int id : {kFileOpen, kFileSaveAs, kWriteTextfile, kExportLdif}) {
+            folder.clear();
+            answerer.Expect(InspectFileDialog(folder, filters, CModalAnswerer::CancelDialog()));
+            Run(f, id);
+            QCOMPARE(folder, second);
+            QCOMPARE(filters, id == kFileOpen || id == kFileSaveAs ? documents : allFiles);
+        }
+        QCOMPARE(answerer.Pending(), 0);
+        QVERIFY(answerer.Unexpected().isEmpty());
+        QVERIFY(f.close());
+    }
+    // The next run's untitled document: the folder used last.
+    CShell shell;
+    CModalAnswerer answerer;
+    answerer.Expect(InspectFileDialog(folder, filters, CModalAnswerer::CancelDialog()));
+    Run(shell.frame, kFileOpen);
+    QCOMPARE(folder, first);
+
+    // A chooser that has its own "every file" filter shows it once.
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        d.SecurityBox()->setCurrentIndex(CConnectionSecurity::startTls);
+        d.BrowseButton()->click();
+    }));
+    answerer.Expect(InspectFileDialog(folder, filters, CModalAnswerer::CancelDialog()));
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) { d.reject(); }));
+    Run(shell.frame, kConfigServer);
+    QCOMPARE(filters,
+             (QStringList{QStringLiteral("Certificates (*.pem *.crt *.cer)"), QStringLiteral("All files (*)")}));
+    QCOMPARE(folder, first);
+    QCOMPARE(answerer.Pending(), 0);
+}
+
+void TestMainFrame::rectOffEveryScreenReopensOnAScreen()
+{
+    WriteIni(QStringLiteral("[Window size]\nRect=5000 4000 5540 4470\n"));
+    CShell shell;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(screen.intersects(shell.frame.geometry()), qPrintable(QStringLiteral("%1,%2")
+                                                                       .arg(shell.frame.geometry().x())
+                                                                       .arg(shell.frame.geometry().y())));
+    QCOMPARE(shell.frame.geometry().size(), QSize(540, 470));
+}
+
+// However small the window is made, the dialog bar's buttons get their
+// full widths, the editing commands' Update button too when it shows.
+void TestMainFrame::dialogBarButtonsKeepTheirWidthsInASmallWindow()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    const auto check = [&f](const char* when) {
+        f.resize(60, 200);
+        QCoreApplication::processEvents();
+        for (const int id : {kFind, kBrowse, kCancel, kUpdate, kAppExit, kHelp}) {
+            QPushButton* button = f.GetBarButton(id);
+            if (button->isHidden())
+                continue;
+            QVERIFY2(button->width() >= button->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 %3 < %4")
+                                    .arg(QLatin1String(when), button->text())
+                                    .arg(button->width())
+                                    .arg(button->sizeHint().width())));
+            QVERIFY2(f.rect().contains(button->mapTo(&f, button->rect().bottomRight())), when);
+        }
+    };
+    check("the bar as it starts");
+    f.GetBarButton(kUpdate)->show();
+    check("with Update");
+    f.GetBarButton(kUpdate)->hide();
+    QCoreApplication::processEvents();
+    // The first start's window is not made wider.
+    QVERIFY2(f.minimumSizeHint().width() <= 540, qPrintable(QString::number(f.minimumSizeHint().width())));
+}
+
+// View, after Edit: "Dialog Bar" and "Status Bar" show and hide their bars,
+// and their check marks follow the bars however they are shown or hidden.
+void TestMainFrame::viewMenuShowsAndHidesTheBars()
+{
+    {
+        CShell shell;
+        CMainFrame& f = shell.frame;
+        QStringList titles = MenuTitles(f.menuBar());
+        QCOMPARE(titles.indexOf(QStringLiteral("View")), titles.indexOf(QStringLiteral("Edit")) + 1);
+        QMenu* view = f.menuBar()->actions().value(titles.indexOf(QStringLiteral("View")))->menu();
+        QCOMPARE(view->title(), QStringLiteral("&View"));
+        QAction* dialogBar = f.GetAction(kViewDialogBar);
+        QAction* statusBar = f.GetAction(kViewStatusBar);
+        QCOMPARE(view->actions(), (QList<QAction*>{dialogBar, statusBar}));
+        QCOMPARE(dialogBar->text(), QStringLiteral("&Dialog Bar"));
+        QCOMPARE(statusBar->text(), QStringLiteral("&Status Bar"));
+        QWidget* bar = f.GetDialogBar();
+        QVERIFY(dialogBar->isCheckable() && dialogBar->isChecked() && bar->isVisible());
+        QVERIFY(statusBar->isCheckable() && statusBar->isChecked() && f.statusBar()->isVisible());
+
+        dialogBar->trigger();
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!dialogBar->isChecked());
+        dialogBar->trigger();
+        QVERIFY(bar->isVisible());
+        QVERIFY(dialogBar->isChecked());
+
+        // The window's context menu still hides the bar; View follows.
+        const std::unique_ptr<QMenu> context(f.createPopupMenu());
+        QVERIFY(context);
+        QAction* toggle = nullptr;
+        for (QAction* action : context->actions())
+            if (action->text() == QStringLiteral("Dialog bar"))
+                toggle = action;
+        QVERIFY(toggle);
+        toggle->trigger();
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!dialogBar->isChecked());
+
+        statusBar->trigger();
+        QVERIFY(!f.statusBar()->isVisible());
+        QVERIFY(!statusBar->isChecked());
+        QVERIFY(f.close());
+    }
+    QCOMPARE(Ini("Window size", "tool"), std::string("0"));
+    QCOMPARE(Ini("Window size", "status"), std::string("0"));
+    {
+        // Restored hidden, with the check marks off.
+        CShell shell;
+        CMainFrame& f = shell.frame;
+        QVERIFY(!f.GetDialogBar()->isVisible());
+        QVERIFY(!f.statusBar()->isVisible());
+        QVERIFY(!f.GetAction(kViewDialogBar)->isChecked());
+        QVERIFY(!f.GetAction(kViewStatusBar)->isChecked());
+        f.GetAction(kViewStatusBar)->trigger();
+        QVERIFY(f.statusBar()->isVisible());
+        QVERIFY(f.close());
+    }
+    QCOMPARE(Ini("Window size", "status"), std::string("1"));
+}
+
+// While a request runs: a wait cursor over the panes but not over the
+// dialog bar, no modal window and no grab, the running count of entries in
+// the status bar; Cancel (the button and Directory > Cancel) works, and
+// everything is gone when the request has ended, also after an error.
+void TestMainFrame::busyIndicationWhileARequestRunsLeavesCancelFree()
+{
+    CScriptedResponder server;
+    QVERIFY(server.IsRunning());
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n").arg(server.Port()));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    auto* text = f.findChild<QLabel*>(QStringLiteral("busyText"));
+    auto* progress = f.findChild<QProgressBar*>(QStringLiteral("busyProgress"));
+    QVERIFY(text && progress);
+    QCOMPARE(text->parentWidget(), static_cast<QWidget*>(f.statusBar()));
+    const auto idle = [&](const char* when) {
+        QVERIFY2(!f.GetSplitter()->testAttribute(Qt::WA_SetCursor), when);
+        QVERIFY2(f.GetListView()->viewport()->cursor().shape() == Qt::ArrowCursor, when);
+        QVERIFY2(text->text().isEmpty(), qPrintable(text->text()));
+        QVERIFY2(!progress->isVisible(), when);
+    };
+    idle("before");
+
+    // Three countries arrive, then the server says no more.
+    std::vector<CScriptedResponder::SEntry> countries;
+    for (const char* c : {"SE", "FI", "NO"})
+        countries.push_back({std::string("c=") + c, {{"objectClass", {"country"}}, {"c", {c}}}});
+    CScriptedResponder::SAnswer stalled = CScriptedResponder::Entries(countries);
+    stalled.bNeverAnswer = true;
+    server.QueueAnswer(CScriptedResponder::Search, stalled);
+    const QString received = QStringLiteral("Waiting for the directory: 3 entries received.");
+    bool bChecked = false;
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &f, [&] {
+        // Until the third entry is in, as long as the server is slow.
+        if (text->text() != received && ++ticks < 1000)
+            return;
+        poll.stop();
+        bChecked = true;
+        QCOMPARE(text->text(), received);
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->minimum(), 0);
+        QCOMPARE(progress->maximum(), 0);
+        for (QWidget* pane : {f.GetListView()->viewport(), f.GetEntryView()->viewport(),
+                              f.GetMessageView()->viewport()})
+            QCOMPARE(pane->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(f.GetBarButton(kCancel)->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(f.GetUFNBox()->cursor().shape(), Qt::IBeamCursor);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!QWidget::mouseGrabber());
+        QVERIFY(!QWidget::keyboardGrabber());
+        QVERIFY(f.GetAction(kCancel)->isEnabled());
+        QTest::mouseClick(f.GetBarButton(kCancel), Qt::LeftButton);
+    });
+    poll.start();
+    f.GetUFNBox()->clear();
+    Click(f, kBrowse);
+    QVERIFY(bChecked);
+    QVERIFY2(HasMessage(shell.doc, "Browse aborted."), qPrintable(Messages(shell.doc)));
+    QCOMPARE(int(shell.doc.m_nEntries), 3);
+    idle("after Cancel");
+
+    // A Find whose search never ends, cancelled from the Directory menu.
+    const auto searches = [&server] {
+        const std::vector<CScriptedResponder::SRequest> requests = server.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& request) { return request.kind == CScriptedResponder::Search; });
+    };
+    const auto searchesBefore = searches();
+    server.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::NeverAnswer());
+    bChecked = false;
+    QTimer waitForSearch;
+    waitForSearch.setInterval(20);
+    connect(&waitForSearch, &QTimer::timeout, &f, [&] {
+        if (searches() == searchesBefore)
+            return;
+        waitForSearch.stop();
+        bChecked = true;
+        QCOMPARE(text->text(), QStringLiteral("Waiting for the directory: 0 entries received."));
+        QCOMPARE(f.GetListView()->viewport()->cursor().shape(), Qt::WaitCursor);
+        Run(f, kCancel);
+    });
+    waitForSearch.start();
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QVERIFY(bChecked);
+    QVERIFY2(HasMessage(shell.doc, "Search aborted."), qPrintable(Messages(shell.doc)));
+    idle("after Directory > Cancel");
+
+    // A refused bind ends the command with an error.
+    server.TakeRequests();
+    f.GetSession().Unbind();
+    server.QueueAnswer(CScriptedResponder::Bind, CScriptedResponder::Result(49, "", "no such user"));
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QVERIFY2(HasMessage(shell.doc, "Error: Invalid credentials, no such user"), qPrintable(Messages(shell.doc)));
+    idle("after an error");
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrame::copyDNCopiesTheNameAsTheDirectoryWritesIt_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("dn");
+    // Escapes as the server wrote them; the letters in the window's characters.
+    QTest::newRow("UTF-8") << QStringLiteral("UTF-8")
+                           << QByteArray("cn=G\xC3\xB6te\\, Anna+uid=ga,ou=R\\2BD,o=VSK,c=SE");
+    QTest::newRow("T.61") << QStringLiteral("T.61") << QByteArray("cn=G\xC8ote\\, Anna+uid=ga,ou=R\\2BD,o=VSK,c=SE");
+}
+
+// Edit > Copy DN and the entry pane's context menu copy the selected
+// entry's name as the directory writes it, not as the panes show it.
+void TestMainFrame::copyDNCopiesTheNameAsTheDirectoryWritesIt()
+{
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, dn);
+    const CScopedCharset restore(CCharset::utf8);
+    WriteIni(QStringLiteral("[Configuration]\ncharset=%1\n").arg(charset));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    // The pairs of a multi-valued name joined as the program sends them.
+    const QString expected = QStringLiteral("cn=G\u00f6te\\, Anna+ uid=ga,ou=R\\2BD,o=VSK,c=SE");
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+
+    // In the Edit menu after Copy, with an access key of its own there.
+    QAction* copyDN = f.GetAction(kCopyDN);
+    const QList<QAction*> edit = f.menuBar()->actions().value(1)->menu()->actions();
+    QCOMPARE(edit.value(edit.indexOf(f.GetAction(kEditCopy)) + 1), copyDN);
+    QCOMPARE(copyDN->text(), QStringLiteral("Cop&y DN"));
+    for (const QAction* other : edit)
+        if (other != copyDN && !other->isSeparator())
+            QVERIFY2(!other->text().contains(QStringLiteral("&y"), Qt::CaseInsensitive), qPrintable(other->text()));
+    QVERIFY(!copyDN->isEnabled());
+
+    shell.doc.InsertEntry(viewtest::MakeEntry(dn.toStdString()), true, true);
+    shell.doc.InsertEntry(viewtest::MakeEntry("cn=Bo,o=VSK,c=SE"), true, true);
+    // The entry four levels down.
+    for (int row = 0; shell.doc.GetSelectedEntry()->m_dn.GetSize() != 4; ++row)
+        shell.doc.SelectRow(row);
+    QVERIFY(copyDN->isEnabled());
+    Run(f, kCopyDN);
+    QCOMPARE(clipboard->text(), expected);
+
+    // The entry pane's context menu: Copy for its selected values, Copy DN.
+    clipboard->clear();
+    CEntryView* pane = f.GetEntryView();
+    pane->viewport()->grab();
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+    QStringList offered;
+    bool bCopyEnabled = true;
+    QTimer::singleShot(0, &f, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* action : menu->actions())
+            offered << action->text();
+        bCopyEnabled = f.GetAction(kEditCopy)->isEnabled();
+        menu->close();
+        copyDN->trigger();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), pane->viewport()->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(pane->viewport(), &event);
+    QCOMPARE(offered, (QStringList{f.GetAction(kEditCopy)->text(), copyDN->text()}));
+    // No value is selected: nothing to Copy.
+    QVERIFY(!bCopyEnabled);
+    QCOMPARE(clipboard->text(), expected);
 }
 
 QTEST_MAIN(TestMainFrame)

@@ -37,6 +37,8 @@ private slots:
     void damagedRectTextIsReadWithinBounds();
     void rectIsCutToTheScreens_data();
     void rectIsCutToTheScreens();
+    void rectOffEveryScreenIsMovedOntoTheNearest_data();
+    void rectOffEveryScreenIsMovedOntoTheNearest();
     void replaceViewSwapsOnlyAnotherClass();
     void panesGetTheirHeights();
 };
@@ -105,6 +107,40 @@ void TestPanes::rectIsCutToTheScreens()
     QFETCH(QRect, screens);
     QFETCH(QRect, fitted);
     QCOMPARE(CPersistentFrame::FitToScreens(rect, screens), fitted);
+}
+
+void TestPanes::rectOffEveryScreenIsMovedOntoTheNearest_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("moved");
+    // A large screen and a smaller one on its right, tops aligned: below
+    // the smaller one lies a gap that neither covers.
+    const QList<QRect> two{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    QTest::newRow("on the first") << QRect(100, 100, 800, 600) << two << QRect(100, 100, 800, 600);
+    QTest::newRow("across both") << QRect(1800, 100, 400, 300) << two << QRect(1800, 100, 400, 300);
+    QTest::newRow("a corner on the second") << QRect(3100, 1000, 400, 300) << two << QRect(3100, 1000, 400, 300);
+    QTest::newRow("in the gap below the smaller") << QRect(2000, 1030, 300, 40) << two << QRect(2000, 984, 300, 40);
+    QTest::newRow("right of the second") << QRect(4000, 200, 500, 400) << two << QRect(2700, 200, 500, 400);
+    QTest::newRow("above and left of the first") << QRect(-900, -700, 600, 400) << two << QRect(0, 0, 600, 400);
+    QTest::newRow("far below the first") << QRect(300, 9000, 540, 470) << two << QRect(300, 610, 540, 470);
+    QTest::newRow("larger than the nearest") << QRect(3300, 0, 1500, 1100) << two << QRect(1920, 0, 1500, 1100);
+    // Two screens with a strip between them that neither covers.
+    const QList<QRect> apart{QRect(0, 0, 1000, 800), QRect(1200, 0, 800, 600)};
+    QTest::newRow("in the strip, nearer the second") << QRect(1090, 100, 100, 100) << apart
+                                                     << QRect(1200, 100, 100, 100);
+    QTest::newRow("in the strip, as near to both") << QRect(1050, 100, 100, 100) << apart
+                                                   << QRect(900, 100, 100, 100);
+    QTest::newRow("below the strip") << QRect(1050, 700, 100, 50) << apart << QRect(900, 700, 100, 50);
+    QTest::newRow("no screens") << QRect(5000, 5000, 540, 470) << QList<QRect>() << QRect(5000, 5000, 540, 470);
+}
+
+void TestPanes::rectOffEveryScreenIsMovedOntoTheNearest()
+{
+    QFETCH(QRect, rect);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, moved);
+    QCOMPARE(CPersistentFrame::MoveOntoScreens(rect, screens), moved);
 }
 
 void TestPanes::replaceViewSwapsOnlyAnotherClass()
