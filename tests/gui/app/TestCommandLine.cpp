@@ -141,7 +141,7 @@ void TestCommandLine::optionsTakeEffectAndSignalsCloseTheWindow()
     quor.setProcessEnvironment(processEnvironment);
     quor.start(QStringLiteral(QUOR_PROGRAM), Expanded(arguments, dir.path()));
     QVERIFY(quor.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(CatchesTerm(quor.processId()) || quor.state() == QProcess::NotRunning, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(CatchesTerm(quor.processId()) || quor.state() == QProcess::NotRunning, 30000);
     QCOMPARE(quor.state(), QProcess::Running);
     QCOMPARE(::kill(static_cast<pid_t>(quor.processId()), signal), 0);
     QVERIFY(quor.waitForFinished(60000));
