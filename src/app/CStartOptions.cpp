@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,14 @@ const char* const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb
 void Print(std::FILE* stream, const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// The variable names the path as an absolute one, which stays right
+// whatever the working folder becomes.
+void SetPathVariable(const char* name, const QString& path)
+{
+    const QString absolute = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    ::setenv(name, absolute.toLocal8Bit().constData(), 1);
 }
 
 } // namespace
@@ -83,9 +92,9 @@ bool CStartOptions::Parse(const QStringList& arguments)
         return false;
     }
     if (parser.isSet(configDir))
-        ::setenv("QUOR_CONFIG_DIR", parser.value(configDir).toLocal8Bit().constData(), 1);
+        SetPathVariable("QUOR_CONFIG_DIR", parser.value(configDir));
     if (parser.isSet(settings))
-        ::setenv("QUOR_INI", parser.value(settings).toLocal8Bit().constData(), 1);
+        SetPathVariable("QUOR_INI", parser.value(settings));
     m_documentArguments = QStringList{arguments.value(0)} + parser.positionalArguments();
     return true;
 }

@@ -110,9 +110,19 @@ void TestCommandLine::optionsTakeEffectAndSignalsCloseTheWindow_data()
         << QStringList{QStringLiteral("--settings"), QStringLiteral("{dir}/option.ini")}
         << QStringList{config, QStringLiteral("QUOR_INI={dir}/variable.ini")} << int(SIGTERM)
         << QStringLiteral("{dir}/option.ini") << QStringLiteral("{dir}/variable.ini") << QStringList();
+    QTest::newRow("--settings relative to the working folder")
+        << QStringList{QStringLiteral("--settings"), QStringLiteral("option.ini")}
+        << QStringList{config, QStringLiteral("QUOR_INI={dir}/variable.ini")} << int(SIGTERM)
+        << QStringLiteral("{dir}/option.ini") << QStringLiteral("{dir}/variable.ini") << QStringList();
     QTest::newRow("QUOR_INI without the option, SIGINT")
         << QStringList() << QStringList{config, QStringLiteral("QUOR_INI={dir}/variable.ini")} << int(SIGINT)
         << QStringLiteral("{dir}/variable.ini") << QString() << QStringList();
+    // The platform named on the line wins over the variable's, which does not exist.
+    QTest::newRow("the toolkit's own option passed on to it")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")}
+        << QStringList{config, QStringLiteral("QUOR_INI={dir}/variable.ini"),
+                       QStringLiteral("QT_QPA_PLATFORM=no-such-platform")}
+        << int(SIGTERM) << QStringLiteral("{dir}/variable.ini") << QString() << QStringList();
     QTest::newRow("--config-dir over QUOR_CONFIG_DIR")
         << QStringList{QStringLiteral("--config-dir"), QStringLiteral("{dir}/empty")}
         << QStringList{config, QStringLiteral("QUOR_INI={dir}/variable.ini")} << int(SIGTERM)
@@ -139,6 +149,7 @@ void TestCommandLine::optionsTakeEffectAndSignalsCloseTheWindow()
         processEnvironment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     QProcess quor;
     quor.setProcessEnvironment(processEnvironment);
+    quor.setWorkingDirectory(dir.path());
     quor.start(QStringLiteral(QUOR_PROGRAM), Expanded(arguments, dir.path()));
     QVERIFY(quor.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(CatchesTerm(quor.processId()) || quor.state() == QProcess::NotRunning, 30000);
