@@ -49,7 +49,7 @@ std::string CConfigDir::PathOf(const std::string& fileName)
         if (IsFile(besideProgram))
             return besideProgram;
         const std::string installed =
-            (std::filesystem::path(exeDir).parent_path() / "share" / "quor" / fileName).string();
+            (std::filesystem::path(exeDir) / QUOR_DATA_DIR_FROM_BIN / fileName).lexically_normal().string();
         if (IsFile(installed))
             return installed;
     }

@@ -88,10 +88,12 @@ TEST(CConfigDir, PathOfFindsAnInstalledTreeWhereverItWasMoved)
 {
     // The program in <tree>/bin, its files in <tree>/share/quor.
     const std::filesystem::path exeDir = CConfigDir::ExecutableDir();
-    const std::filesystem::path share = exeDir.parent_path() / "share";
-    const std::filesystem::path data = share / "quor";
-    const bool bMadeShare = std::filesystem::create_directory(share);
-    const bool bMadeData = std::filesystem::create_directory(data);
+    const std::filesystem::path data = (exeDir / QUOR_DATA_DIR_FROM_BIN).lexically_normal();
+    // The outermost directory that the test makes, and removes at the end.
+    std::filesystem::path made;
+    for (std::filesystem::path dir = data; !std::filesystem::exists(dir); dir = dir.parent_path())
+        made = dir;
+    std::filesystem::create_directories(data);
     const std::string name = "installed-test-" + std::to_string(::getpid()) + ".cfg";
     ScopedEnv config("QUOR_CONFIG_DIR", nullptr);
 
@@ -112,10 +114,8 @@ TEST(CConfigDir, PathOfFindsAnInstalledTreeWhereverItWasMoved)
     EXPECT_EQ(CConfigDir::PathOf(name), std::string(QUOR_DATA_DIR) + "/" + name) << "a directory";
     std::filesystem::remove(data / name);
 
-    if (bMadeData)
-        std::filesystem::remove(data);
-    if (bMadeShare)
-        std::filesystem::remove(share);
+    if (!made.empty())
+        std::filesystem::remove_all(made);
 }
 
 } // namespace
