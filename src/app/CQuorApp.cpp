@@ -4,8 +4,28 @@
 #include "app/CDialogLook.h"
 #include "app/CMainFrame.h"
 #include "doc/CQuorDoc.h"
+#include "platform/CAtomicFile.h"
+#include "platform/CConfigDir.h"
 
 #include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// A moved or damaged installation shows itself on the terminal rather than
+// as an entry pane with only "Object Class".
+void WarnAboutUnreadableDataFiles()
+{
+    for (const char* name : {"attrib.cfg", "layout.cfg"}) {
+        const std::string path = CConfigDir::PathOf(name);
+        std::string text;
+        if (!CAtomicFile::ReadFile(path, text))
+            std::fprintf(stderr, "quor: can't read the data file %s\n", path.c_str());
+    }
+}
+
+} // namespace
 
 CQuorApp::CQuorApp() = default;
 
@@ -16,8 +36,11 @@ bool CQuorApp::InitInstance(const QStringList& arguments)
     // Dialogs and message boxes: light grey with black text.
     CDialogLook::Install(*qApp);
     QApplication::setApplicationName(QStringLiteral("Quor"));
+    QApplication::setApplicationVersion(QStringLiteral(QUOR_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUOR_APP_ID));
     QApplication::setWindowIcon(CAboutDlg::ProgramIcon());
 
+    WarnAboutUnreadableDataFiles();
     // The document reads its attribute labels in the directory's character set.
     CMainFrame::ApplyCharsetSetting();
     m_pDoc = std::make_unique<CQuorDoc>();

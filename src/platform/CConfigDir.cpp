@@ -5,6 +5,7 @@
 #include "platform/TextLines.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,9 +44,14 @@ std::string CConfigDir::PathOf(const std::string& fileName)
         return std::string(configDir) + "/" + fileName;
     const std::string exeDir = ExecutableDir();
     if (!exeDir.empty()) {
+        // The build tree, then an installed tree wherever it was moved.
         const std::string besideProgram = exeDir + "/" + fileName;
         if (IsFile(besideProgram))
             return besideProgram;
+        const std::string installed =
+            (std::filesystem::path(exeDir) / QUOR_DATA_DIR_FROM_BIN / fileName).lexically_normal().string();
+        if (IsFile(installed))
+            return installed;
     }
     return std::string(QUOR_DATA_DIR) + "/" + fileName;
 }

@@ -5,8 +5,9 @@
 
 // Where the program's own files (attrib.cfg, layout.cfg, default.cfg, the
 // editing files, help) are found: the directory QUOR_CONFIG_DIR names;
-// otherwise the executable's directory when the file is there, else the
-// installed data directory.
+// otherwise the executable's directory when the file is there, then the
+// data directory relative to it (../share/quor) when it is there, else the
+// installed data directory compiled in.
 class CConfigDir {
 public:
     static std::string PathOf(const std::string& fileName);

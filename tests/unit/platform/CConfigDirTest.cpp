@@ -84,4 +84,38 @@ TEST(CConfigDir, PathOfPrefersTheNamedDirectoryThenTheProgramsOwn)
     std::filesystem::remove(exeDir + "/" + name);
 }
 
+TEST(CConfigDir, PathOfFindsAnInstalledTreeWhereverItWasMoved)
+{
+    // The program in <tree>/bin, its files in <tree>/share/quor.
+    const std::filesystem::path exeDir = CConfigDir::ExecutableDir();
+    const std::filesystem::path data = (exeDir / QUOR_DATA_DIR_FROM_BIN).lexically_normal();
+    // The outermost directory that the test makes, and removes at the end.
+    std::filesystem::path made;
+    for (std::filesystem::path dir = data; !std::filesystem::exists(dir); dir = dir.parent_path())
+        made = dir;
+    std::filesystem::create_directories(data);
+    const std::string name = "installed-test-" + std::to_string(::getpid()) + ".cfg";
+    ScopedEnv config("QUOR_CONFIG_DIR", nullptr);
+
+    EXPECT_EQ(CConfigDir::PathOf(name), std::string(QUOR_DATA_DIR) + "/" + name) << "no file anywhere";
+    TempDir::Write(data / name, "x");
+    EXPECT_EQ(CConfigDir::PathOf(name), (data / name).string()) << "only in the tree's share/quor";
+    TempDir::Write(exeDir / name, "x");
+    EXPECT_EQ(CConfigDir::PathOf(name), (exeDir / name).string()) << "beside the program as well";
+    std::filesystem::remove(exeDir / name);
+    {
+        TempDir dir;
+        ScopedEnv named("QUOR_CONFIG_DIR", dir.Path().c_str());
+        EXPECT_EQ(CConfigDir::PathOf(name), dir / name) << "the named directory wins, even without the file";
+    }
+    // A directory of that name is no file.
+    std::filesystem::remove(data / name);
+    std::filesystem::create_directory(data / name);
+    EXPECT_EQ(CConfigDir::PathOf(name), std::string(QUOR_DATA_DIR) + "/" + name) << "a directory";
+    std::filesystem::remove(data / name);
+
+    if (!made.empty())
+        std::filesystem::remove_all(made);
+}
+
 } // namespace

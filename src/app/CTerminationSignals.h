@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/CFileDescriptor.h"
+
+#include <QObject>
+
+#include <array>
+#include <memory>
+
+class QSocketNotifier;
+class QWidget;
+
+// SIGTERM (the session ends) and SIGINT (Ctrl+C in a terminal) close the
+// main window as Exit does, so its settings are saved and unsaved changes are
+// asked about. The handler only writes a byte into a pipe; the event loop
+// reads it. While the window is closing, the signals have their default
+// effect again: a second one ends the program at once.
+class CTerminationSignals : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CTerminationSignals(QWidget& window);
+    ~CTerminationSignals() override;
+    CTerminationSignals(const CTerminationSignals&) = delete;
+    CTerminationSignals& operator=(const CTerminationSignals&) = delete;
+
+private:
+    CTerminationSignals(QWidget& window, std::array<int, 2> fds);
+    static void Catch(bool bCatch);
+    void OnSignal();
+
+    QWidget& m_window;
+    CFileDescriptor m_readEnd;
+    CFileDescriptor m_writeEnd;
+    std::unique_ptr<QSocketNotifier> m_pNotifier;
+};

@@ -1,0 +1,89 @@
+#include "app/CTerminationSignals.h"
+#include "gui/support/CModalAnswerer.h"
+#include "gui/support/ShellTestSupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+class TestTerminationSignals : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void signalClosesTheWindowAsExitDoes_data();
+    void signalClosesTheWindowAsExitDoes();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_configDir;
+};
+
+namespace {
+
+bool IsCaught(int signal)
+{
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler != SIG_DFL;
+}
+
+} // namespace
+
+void TestTerminationSignals::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    UseShippedConfig(m_dir.path(), m_configDir);
+}
+
+void TestTerminationSignals::signalClosesTheWindowAsExitDoes_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM, the session ends") << int(SIGTERM);
+    QTest::newRow("SIGINT, Ctrl+C in the terminal") << int(SIGINT);
+}
+
+void TestTerminationSignals::signalClosesTheWindowAsExitDoes()
+{
+    QFETCH(int, signal);
+    QFile::remove(m_dir.filePath(QStringLiteral("QUOR.INI")));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    {
+        const CTerminationSignals closing(f);
+        QVERIFY(IsCaught(SIGTERM));
+        QVERIFY(IsCaught(SIGINT));
+        shell.doc.SetModifiedFlag();
+
+        // Unsaved changes are asked about; while the question is open a
+        // second signal would end the program at once.
+        CModalAnswerer answerer;
+        bool bCaughtWhileAsking = true;
+        answerer.Expect([&](QWidget* modal) {
+            bCaughtWhileAsking = IsCaught(SIGTERM) || IsCaught(SIGINT);
+            CModalAnswerer::PressCancel()(modal);
+        });
+        QCOMPARE(::raise(signal), 0);
+        QTRY_COMPARE(answerer.Texts().size(), 1);
+        QCOMPARE(answerer.Texts().constFirst(), QStringLiteral("Save changes to Untitled?"));
+        QVERIFY(!bCaughtWhileAsking);
+        // Cancel keeps the window and the program, and the signals caught.
+        QTRY_VERIFY(IsCaught(signal));
+        QVERIFY(f.isVisible());
+        QVERIFY(shell.doc.IsModified());
+
+        answerer.Expect(CModalAnswerer::PressNo());
+        QCOMPARE(::raise(signal), 0);
+        QTRY_VERIFY(!f.isVisible());
+        QCOMPARE(answerer.Texts().size(), 2);
+    }
+    QVERIFY(!IsCaught(SIGTERM));
+    QVERIFY(!IsCaught(SIGINT));
+    // Closing saved the window placement and the settings.
+    QFile settings(m_dir.filePath(QStringLiteral("QUOR.INI")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains("[Window size]"));
+}
+
+QTEST_MAIN(TestTerminationSignals)
+#include "TestTerminationSignals.moc"
