@@ -16,7 +16,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("About Quor"));
     auto* icon = new QLabel(this);
     icon->setPixmap(ProgramIcon().pixmap(32, 32));
-    auto* name = new QLabel(QStringLiteral("Quor Version 0.1"), this);
+    auto* name = new QLabel(QStringLiteral("Quor Version " QUOR_VERSION), this);
     auto* about = new QLabel(QStringLiteral("A directory client: finds people and organisations by their\n"
                                             "User-Friendly Names over LDAP, browses the directory\n"
                                             "and, after Bind As, changes its entries."),
