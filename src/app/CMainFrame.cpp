@@ -517,7 +517,9 @@ void CMainFrame::ShowInitialUFN()
 
 void CMainFrame::PumpMessage()
 {
-    if (m_bBusyShown)
+    // The count is redrawn a few times a second: a new text relays the
+    // status bar out, which at every entry slowed a Browse many times over.
+    if (m_bBusyShown && m_sinceEntriesShown.hasExpired(kEntriesShownMs))
         ShowEntriesReceived(m_session.GetEntriesReceived());
     QCoreApplication::processEvents();
 }

@@ -8,6 +8,7 @@
 #include "session/CSessionHost.h"
 #include "views/CPersistentFrame.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPrinter>
 #include <QStringList>
@@ -268,6 +269,8 @@ private:
     QLabel* m_pBusyText = nullptr;
     QProgressBar* m_pBusyProgress = nullptr;
     bool m_bBusyShown = false;
+    static constexpr int kEntriesShownMs = 100;
+    QElapsedTimer m_sinceEntriesShown;
     QLineEdit* m_pUFNBox = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, QPushButton*> m_barButtons;
