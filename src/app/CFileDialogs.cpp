@@ -23,13 +23,11 @@ QString StartFolder(const QWidget* parent)
     return !last.isEmpty() && QDir(last).exists() ? last : QString();
 }
 
-// The given filters and, unless they hold it, every file.
+// The given filters, then every file.
 QStringList NameFilters(const QString& filter)
 {
-    const QString allFiles = QString::fromLatin1(CFileDialogs::kAllFiles);
     QStringList filters = filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;"));
-    if (!filters.contains(allFiles))
-        filters << allFiles;
+    filters << QString::fromLatin1(CFileDialogs::kAllFiles);
     return filters;
 }
 

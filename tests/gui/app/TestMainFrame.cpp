@@ -1848,7 +1848,7 @@ void TestMainFrame::fileDialogsStartInTheDocumentsFolderElseTheLastOne()
     Run(shell.frame, kFileOpen);
     QCOMPARE(folder, first);
 
-    // A chooser that has its own "every file" filter shows it once.
+    // The certificate chooser: its own filter, then every file.
     answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
         d.SecurityBox()->setCurrentIndex(CConnectionSecurity::startTls);
         d.BrowseButton()->click();
