@@ -1837,6 +1837,13 @@ void TestMainFrame::fileDialogsStartInTheDocumentsFolderElseTheLastOne()
             QCOMPARE(folder, second);
             QCOMPARE(filters, id == kFileOpen || id == kFileSaveAs ? documents : allFiles);
         }
+
+        // The document's folder is gone: the folder used last.
+        QVERIFY(QDir(second).removeRecursively());
+        folder.clear();
+        answerer.Expect(InspectFileDialog(folder, filters, CModalAnswerer::CancelDialog()));
+        Run(f, kFileOpen);
+        QCOMPARE(folder, first);
         QCOMPARE(answerer.Pending(), 0);
         QVERIFY(answerer.Unexpected().isEmpty());
         QVERIFY(f.close());
