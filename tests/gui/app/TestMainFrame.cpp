@@ -1723,6 +1723,13 @@ void TestMainFrame::recentFilesHoldEachFileOnceNewestFirst()
         const std::string value = Ini("Recent File List", key);
         QVERIFY2(value.empty() || value == "<absent>", value.c_str());
     }
+
+    // An "&" of a path is shown as it is; the number stays the access key.
+    const QString ampersand = m_dir.filePath(QStringLiteral("R&D.qor"));
+    QFile::remove(ampersand);
+    answerer.Expect(CModalAnswerer::ChooseFile(ampersand));
+    Run(f, kFileSaveAs);
+    QCOMPARE(f.GetAction(kFileMru1)->text(), QStringLiteral("&1 %1/R&&D.qor").arg(m_dir.path()));
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 
