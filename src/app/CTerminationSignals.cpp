@@ -78,6 +78,8 @@ void CTerminationSignals::OnSignal()
     Catch(false);
     // A close that was refused (Cancel on the question about unsaved
     // changes) leaves the program running, and the signals caught again.
-    if (!m_window.close())
+    // So does a window that was closing already (Exit's question is open):
+    // close() returns at once, and that question may still be cancelled.
+    if (!m_window.close() || m_window.isVisible())
         Catch(true);
 }

@@ -13,8 +13,9 @@ class QWidget;
 // SIGTERM (the session ends) and SIGINT (Ctrl+C in a terminal) close the
 // main window as Exit does, so its settings are saved and unsaved changes are
 // asked about. The handler only writes a byte into a pipe; the event loop
-// reads it. While the window is closing, the signals have their default
-// effect again: a second one ends the program at once.
+// reads it. While the window closes for a signal, the signals have their
+// default effect again: a second one ends the program at once. A signal
+// while Exit's question is open leaves the answer to that question.
 class CTerminationSignals : public QObject {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include "app/CTerminationSignals.h"
+#include "app/CommandIds.h"
 #include "gui/support/CModalAnswerer.h"
 #include "gui/support/ShellTestSupport.h"
 
@@ -13,6 +14,7 @@ private slots:
     void initTestCase();
     void signalClosesTheWindowAsExitDoes_data();
     void signalClosesTheWindowAsExitDoes();
+    void signalWhileExitAsksKeepsTheSignalsCaughtAfterCancel();
 
 private:
     QTemporaryDir m_dir;
@@ -83,6 +85,28 @@ void TestTerminationSignals::signalClosesTheWindowAsExitDoes()
     QFile settings(m_dir.filePath(QStringLiteral("QUOR.INI")));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains("[Window size]"));
+}
+
+// Exit's question about unsaved changes is open when the signal comes: the
+// window is closing already, and Cancel keeps it with the signals caught.
+void TestTerminationSignals::signalWhileExitAsksKeepsTheSignalsCaughtAfterCancel()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    const CTerminationSignals closing(f);
+    shell.doc.SetModifiedFlag();
+    CModalAnswerer answerer;
+    answerer.Expect([](QWidget* modal) {
+        QCOMPARE(::raise(SIGTERM), 0);
+        // The handler has written its byte: the window hears of it now.
+        QCoreApplication::processEvents();
+        CModalAnswerer::PressCancel()(modal);
+    });
+    Run(f, CommandIds::kAppExit);
+    QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Save changes to Untitled?")});
+    QVERIFY(f.isVisible());
+    QVERIFY(IsCaught(SIGTERM));
+    QVERIFY(IsCaught(SIGINT));
 }
 
 QTEST_MAIN(TestTerminationSignals)
