@@ -15,6 +15,7 @@ private slots:
     void signalClosesTheWindowAsExitDoes_data();
     void signalClosesTheWindowAsExitDoes();
     void signalWhileExitAsksKeepsTheSignalsCaughtAfterCancel();
+    void anIgnoredSignalStaysIgnored();
 
 private:
     QTemporaryDir m_dir;
@@ -107,6 +108,35 @@ void TestTerminationSignals::signalWhileExitAsksKeepsTheSignalsCaughtAfterCancel
     QVERIFY(f.isVisible());
     QVERIFY(IsCaught(SIGTERM));
     QVERIFY(IsCaught(SIGINT));
+}
+
+// A program started in the background by a script has SIGINT ignored, so
+// that Ctrl+C in the terminal leaves it alone: it stays so, before, while
+// and after the window closes.
+void TestTerminationSignals::anIgnoredSignalStaysIgnored()
+{
+    const auto ignored = [] {
+        struct sigaction current {};
+        ::sigaction(SIGINT, nullptr, &current);
+        return current.sa_handler == SIG_IGN;
+    };
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    QCOMPARE(::sigaction(SIGINT, &ignore, &before), 0);
+    {
+        CShell shell;
+        CMainFrame& f = shell.frame;
+        const CTerminationSignals closing(f);
+        QVERIFY(ignored());
+        QVERIFY(IsCaught(SIGTERM));
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(ignored());
+    }
+    QVERIFY(ignored());
+    QVERIFY(!IsCaught(SIGTERM));
+    ::sigaction(SIGINT, &before, nullptr);
 }
 
 QTEST_MAIN(TestTerminationSignals)
