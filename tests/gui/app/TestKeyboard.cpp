@@ -72,6 +72,13 @@ private:
     QStringList m_clashes;
 };
 
+// Makes a new dialog of the class, for a table of dialogs.
+template <typename TDialog>
+std::function<QDialog*()> Make()
+{
+    return [] { return new TDialog; };
+}
+
 // An input control of window.
 bool IsInput(const QWidget* widget, const QWidget& window)
 {
@@ -245,16 +252,16 @@ void TestKeyboard::dialogsGiveEveryControlAnAccessKey_data()
     QTest::addColumn<std::function<QDialog*()>>("make");
     // Inputs beside which no label stands: the matches list, the sort keys.
     QTest::addColumn<int>("unnamedInputs");
-    QTest::newRow("About") << std::function<QDialog*()>([] { return new CAboutDlg; }) << 0;
-    QTest::newRow("Bind As") << std::function<QDialog*()>([] { return new CBindAsDlg; }) << 0;
-    QTest::newRow("Multiple matches") << std::function<QDialog*()>([] { return new CMatchesDlg; }) << 1;
-    QTest::newRow("Configure search") << std::function<QDialog*()>([] { return new CSearchDlg; }) << 0;
-    QTest::newRow("Configure Server") << std::function<QDialog*()>([] { return new CServerDlg; }) << 0;
-    QTest::newRow("Entry View Layout") << std::function<QDialog*()>([] { return new CEntryLayoutDlg; }) << 0;
-    QTest::newRow("List View Layout") << std::function<QDialog*()>([] { return new CListLayoutDlg; }) << 0;
-    QTest::newRow("Sort entries") << std::function<QDialog*()>([] { return new CSortDlg; }) << 2;
-    QTest::newRow("Launch application") << std::function<QDialog*()>([] { return new CLaunchAppDlg; }) << 0;
-    QTest::newRow("Create New Entry") << std::function<QDialog*()>([] { return new CNewEntryDlg; }) << 0;
+    QTest::newRow("About") << Make<CAboutDlg>() << 0;
+    QTest::newRow("Bind As") << Make<CBindAsDlg>() << 0;
+    QTest::newRow("Multiple matches") << Make<CMatchesDlg>() << 1;
+    QTest::newRow("Configure search") << Make<CSearchDlg>() << 0;
+    QTest::newRow("Configure Server") << Make<CServerDlg>() << 0;
+    QTest::newRow("Entry View Layout") << Make<CEntryLayoutDlg>() << 0;
+    QTest::newRow("List View Layout") << Make<CListLayoutDlg>() << 0;
+    QTest::newRow("Sort entries") << Make<CSortDlg>() << 2;
+    QTest::newRow("Launch application") << Make<CLaunchAppDlg>() << 0;
+    QTest::newRow("Create New Entry") << Make<CNewEntryDlg>() << 0;
 }
 
 void TestKeyboard::dialogsGiveEveryControlAnAccessKey()
