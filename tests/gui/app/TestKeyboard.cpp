@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -360,21 +361,39 @@ void TestKeyboard::panesShowTheFocus_data()
 {
     QTest::addColumn<int>("pane");
     QTest::addColumn<bool>("entries");
-    QTest::newRow("list, selected row") << 0 << true;
-    QTest::newRow("list, no entries") << 0 << false;
-    QTest::newRow("entry, a value selected") << 1 << true;
-    QTest::newRow("entry, no entry") << 1 << false;
-    QTest::newRow("messages") << 2 << true;
+    // The selected row or value scrolled out of the pane.
+    QTest::addColumn<bool>("scrolledAway");
+    QTest::newRow("list, selected row") << 0 << true << false;
+    QTest::newRow("list, selected row scrolled away") << 0 << true << true;
+    QTest::newRow("list, no entries") << 0 << false << false;
+    QTest::newRow("entry, a value selected") << 1 << true << false;
+    QTest::newRow("entry, the value scrolled away") << 1 << true << true;
+    QTest::newRow("entry, no entry") << 1 << false << false;
+    QTest::newRow("messages") << 2 << true << false;
 }
 
 void TestKeyboard::panesShowTheFocus()
 {
     QFETCH(int, pane);
     QFETCH(bool, entries);
+    QFETCH(bool, scrolledAway);
     CShell shell;
     CMainFrame& f = shell.frame;
-    if (entries)
+    if (scrolledAway) {
+        std::vector<std::string> mail;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "Person " + std::to_string(i);
+            shell.doc.InsertEntry(MakeEntry("cn=" + name + ",o=Tekra,c=SE"), true, false);
+            mail.push_back("person" + std::to_string(i) + "@tekra.se");
+        }
+        shell.doc.InsertEntry(MakeEntry("cn=Ann Keldorn,o=Tekra,c=SE", {{"mail", mail}}), true, false);
+        // Ann's row, the first, is the selected one.
+        shell.doc.SelectRow(0);
+        QCOMPARE(shell.doc.GetRowText(0), std::string("Ann Keldorn, Tekra, SE"));
+        QCoreApplication::processEvents();
+    } else if (entries) {
         InsertAnn(shell);
+    }
     f.ActivateFrame();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     auto* view = static_cast<QAbstractScrollArea*>(f.GetSplitter()->widget(pane));
@@ -382,6 +401,14 @@ void TestKeyboard::panesShowTheFocus()
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);
         QVERIFY(shell.doc.HasSelectedValues());
+    }
+    if (scrolledAway) {
+        // The entry pane learns its scroll size from a paint.
+        view->viewport()->grab();
+        QCoreApplication::processEvents();
+        QScrollBar* scroll = view->verticalScrollBar();
+        QVERIFY(scroll->maximum() > view->viewport()->height());
+        scroll->setValue(scroll->maximum());
     }
     const auto shown = [view] {
         QCoreApplication::processEvents();
