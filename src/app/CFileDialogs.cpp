@@ -12,24 +12,28 @@ const char* const kConfiguration = "Configuration";
 const char* const kLastFolderKey = "lastFolder";
 
 // The folder of the document open in parent's window, else the one the
-// user last chose a file in; empty when neither is there.
+// user last chose a file in; empty when neither is there (a folder removed
+// since counts as none).
 QString StartFolder(const QWidget* parent)
 {
-    for (const QWidget* widget = parent; widget; widget = widget->parentWidget())
-        if (!widget->windowFilePath().isEmpty())
-            return QFileInfo(widget->windowFilePath()).absolutePath();
+    for (const QWidget* widget = parent; widget; widget = widget->parentWidget()) {
+        if (widget->windowFilePath().isEmpty())
+            continue;
+        const QString folder = QFileInfo(widget->windowFilePath()).absolutePath();
+        if (QDir(folder).exists())
+            return folder;
+        break;
+    }
     const QString last =
         QString::fromStdString(CProfile().GetProfileString(kConfiguration, kLastFolderKey, ""));
     return !last.isEmpty() && QDir(last).exists() ? last : QString();
 }
 
-// The given filters and, unless they hold it, every file.
+// The given filters, then every file.
 QStringList NameFilters(const QString& filter)
 {
-    const QString allFiles = QString::fromLatin1(CFileDialogs::kAllFiles);
     QStringList filters = filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;"));
-    if (!filters.contains(allFiles))
-        filters << allFiles;
+    filters << QString::fromLatin1(CFileDialogs::kAllFiles);
     return filters;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/CConfigDir.h"
 #include "platform/CProfile.h"
 #include "views/CScrollView.h"
+#include "views/DisplayText.h"
 
 #include <QAction>
 #include <QDir>
@@ -221,9 +222,8 @@ void CMainFrame::UpdateRecentFileMenu()
         const bool bUsed = i < m_recentFiles.size();
         action->setVisible(bUsed);
         if (bUsed)
-            // An "&" of the path is shown, not taken as an access key.
             action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
-                QDir::toNativeSeparators(m_recentFiles.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+                WithAmpersandsShown(QDir::toNativeSeparators(m_recentFiles.at(i)))));
     }
     m_pRecentSeparator->setVisible(!m_recentFiles.isEmpty());
 }

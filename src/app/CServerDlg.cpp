@@ -132,8 +132,7 @@ void CServerDlg::OnSecurityChanged(int index)
 
 void CServerDlg::OnBrowseCAFile()
 {
-    const QString path =
-        CFileDialogs::OpenFile(this, QStringLiteral("Certificates (*.pem *.crt *.cer);;All files (*)"));
+    const QString path = CFileDialogs::OpenFile(this, QStringLiteral("Certificates (*.pem *.crt *.cer)"));
     if (!path.isEmpty())
         m_pCAFile->setText(path);
 }

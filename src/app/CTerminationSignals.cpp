@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::array<int, 2> kSignals{SIGTERM, SIGINT};
+
 // The pipe's write end, for the handler; -1 while no handler is installed.
 volatile std::sig_atomic_t g_writeEnd = -1;
 
@@ -47,6 +49,11 @@ CTerminationSignals::CTerminationSignals(QWidget& window, std::array<int, 2> fds
 {
     if (m_readEnd.Get() < 0)
         return;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        struct sigaction current {};
+        ::sigaction(kSignals[i], nullptr, &current);
+        m_ignored[i] = current.sa_handler == SIG_IGN;
+    }
     g_writeEnd = m_writeEnd.Get();
     m_pNotifier = std::make_unique<QSocketNotifier>(m_readEnd.Get(), QSocketNotifier::Read);
     connect(m_pNotifier.get(), &QSocketNotifier::activated, this, &CTerminationSignals::OnSignal);
@@ -66,8 +73,9 @@ void CTerminationSignals::Catch(bool bCatch)
     action.sa_handler = bCatch ? OnTerminationSignal : SIG_DFL;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        if (!m_ignored[i])
+            ::sigaction(kSignals[i], &action, nullptr);
 }
 
 void CTerminationSignals::OnSignal()
@@ -78,6 +86,8 @@ void CTerminationSignals::OnSignal()
     Catch(false);
     // A close that was refused (Cancel on the question about unsaved
     // changes) leaves the program running, and the signals caught again.
-    if (!m_window.close())
+    // So does a window that was closing already (Exit's question is open):
+    // close() returns at once, and that question may still be cancelled.
+    if (!m_window.close() || m_window.isVisible())
         Catch(true);
 }

@@ -28,9 +28,8 @@ CRdnDlg::CRdnDlg(QWidget* parent)
 int CRdnDlg::DoModal()
 {
     m_pHeading->setText(DisplayToQString(m_strHeading));
-    // The label's first letter is the value box's access key; an "&" of
-    // the label is shown as it is.
-    m_pLabel->setText(QLatin1Char('&') + DisplayToQString(m_strLabel).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // The label's first letter is the value box's access key.
+    m_pLabel->setText(QLatin1Char('&') + WithAmpersandsShown(DisplayToQString(m_strLabel)));
     CDataExchange::Text(m_pValue, false, m_strValue);
     m_pValue->setFocus();
     return exec();

@@ -269,12 +269,13 @@ void CEntryView::paintEvent(QPaintEvent* event)
     const QPoint position = ScrollPosition();
     painter.translate(-position);
     OnDraw(painter, event->rect().translated(position), false, viewport()->width());
-    // The focus mark frames the current value, else the whole pane.
+    // The focus mark frames the current value when it is in view, else the
+    // whole pane.
     const std::vector<const CValueSpot*> values = ShownValues();
     const int current = CurrentValue();
-    if (current >= 0)
-        DrawFocusMark(painter, ValueRect(*values[current]).translated(-position),
-                      palette().color(QPalette::HighlightedText));
+    const QRect currentRect = current >= 0 ? ValueRect(*values[current]).translated(-position) : QRect();
+    if (currentRect.intersects(viewport()->rect()))
+        DrawFocusMark(painter, currentRect, palette().color(QPalette::HighlightedText));
     else
         DrawFocusMark(painter, viewport()->rect(), palette().color(QPalette::Text));
 }

@@ -170,7 +170,7 @@ void CRowView::RefreshRow(int row, bool toEnd)
     const int selected = GetSelectedRow();
     if (selected != m_lastSelectedRow) {
         // The focus mark leaves the pane's edges for the row.
-        if (hasFocus() && (m_lastSelectedRow < 0 || m_lastSelectedRow > LastSelectableRow()))
+        if (hasFocus() && !MarksRow(m_lastSelectedRow))
             viewport()->update();
         viewport()->update(RowRect(m_lastSelectedRow));
         m_lastSelectedRow = selected;
@@ -249,16 +249,15 @@ void CRowView::paintEvent(QPaintEvent* event)
     ComputeRowMetrics(painter.fontMetrics());
     OnDraw(painter, event->rect().translated(position), false);
     // The focus mark frames the selected row, else the whole pane.
-    if (HasMarkedRow())
+    if (MarksRow(GetSelectedRow()))
         DrawFocusMark(painter, RowRect(GetSelectedRow()), palette().color(QPalette::HighlightedText));
     else
         DrawFocusMark(painter, viewport()->rect(), palette().color(QPalette::Text));
 }
 
-bool CRowView::HasMarkedRow() const
+bool CRowView::MarksRow(int row) const
 {
-    const int selected = GetSelectedRow();
-    return selected >= 0 && selected <= LastSelectableRow();
+    return row >= 0 && row <= LastSelectableRow() && RowRect(row).intersects(viewport()->rect());
 }
 
 void CRowView::resizeEvent(QResizeEvent* event)

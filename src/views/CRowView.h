@@ -79,8 +79,9 @@ protected:
     int m_lastWidestRow = 0;
 
 private:
-    // A row is selected and drawn, so the focus mark frames it.
-    bool HasMarkedRow() const;
+    // The focus mark frames row (rather than the whole pane): a row that
+    // is drawn and in view.
+    bool MarksRow(int row) const;
     // The viewport's rectangle in logical coordinates.
     QRect ClientLogical() const;
 };

@@ -39,8 +39,8 @@ protected:
     // Draws text with its top left corner at (x, y).
     static void TextOut(QPainter& painter, int x, int y, const QString& text);
     // The keyboard focus mark: a dotted frame just inside rect, in the
-    // viewport's coordinates (the pane's current row or value, else the
-    // whole viewport). Drawn while the pane has the focus.
+    // viewport's coordinates (the pane's current row or value while it is in
+    // view, else the whole viewport). Drawn while the pane has the focus.
     void DrawFocusMark(QPainter& painter, const QRect& rect, const QColor& color) const;
 
     void focusInEvent(QFocusEvent* event) override;

@@ -17,3 +17,10 @@ inline std::string QStringToDisplay(const QString& text)
 {
     return CCharset::Utf8ToDisplay(text.toStdString());
 }
+
+// text for a label or a menu item that shows each "&" as it is, rather than
+// taking it for the mark of an access key.
+inline QString WithAmpersandsShown(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -71,6 +72,13 @@ private:
     QMap<QString, QString> m_texts;
     QStringList m_clashes;
 };
+
+// Makes a new dialog of the class, for a table of dialogs.
+template <typename TDialog>
+std::function<QDialog*()> Make()
+{
+    return [] { return new TDialog; };
+}
 
 // An input control of window.
 bool IsInput(const QWidget* widget, const QWidget& window)
@@ -245,16 +253,16 @@ void TestKeyboard::dialogsGiveEveryControlAnAccessKey_data()
     QTest::addColumn<std::function<QDialog*()>>("make");
     // Inputs beside which no label stands: the matches list, the sort keys.
     QTest::addColumn<int>("unnamedInputs");
-    QTest::newRow("About") << std::function<QDialog*()>([] { return new CAboutDlg; }) << 0;
-    QTest::newRow("Bind As") << std::function<QDialog*()>([] { return new CBindAsDlg; }) << 0;
-    QTest::newRow("Multiple matches") << std::function<QDialog*()>([] { return new CMatchesDlg; }) << 1;
-    QTest::newRow("Configure search") << std::function<QDialog*()>([] { return new CSearchDlg; }) << 0;
-    QTest::newRow("Configure Server") << std::function<QDialog*()>([] { return new CServerDlg; }) << 0;
-    QTest::newRow("Entry View Layout") << std::function<QDialog*()>([] { return new CEntryLayoutDlg; }) << 0;
-    QTest::newRow("List View Layout") << std::function<QDialog*()>([] { return new CListLayoutDlg; }) << 0;
-    QTest::newRow("Sort entries") << std::function<QDialog*()>([] { return new CSortDlg; }) << 2;
-    QTest::newRow("Launch application") << std::function<QDialog*()>([] { return new CLaunchAppDlg; }) << 0;
-    QTest::newRow("Create New Entry") << std::function<QDialog*()>([] { return new CNewEntryDlg; }) << 0;
+    QTest::newRow("About") << Make<CAboutDlg>() << 0;
+    QTest::newRow("Bind As") << Make<CBindAsDlg>() << 0;
+    QTest::newRow("Multiple matches") << Make<CMatchesDlg>() << 1;
+    QTest::newRow("Configure search") << Make<CSearchDlg>() << 0;
+    QTest::newRow("Configure Server") << Make<CServerDlg>() << 0;
+    QTest::newRow("Entry View Layout") << Make<CEntryLayoutDlg>() << 0;
+    QTest::newRow("List View Layout") << Make<CListLayoutDlg>() << 0;
+    QTest::newRow("Sort entries") << Make<CSortDlg>() << 2;
+    QTest::newRow("Launch application") << Make<CLaunchAppDlg>() << 0;
+    QTest::newRow("Create New Entry") << Make<CNewEntryDlg>() << 0;
 }
 
 void TestKeyboard::dialogsGiveEveryControlAnAccessKey()
@@ -353,21 +361,39 @@ void TestKeyboard::panesShowTheFocus_data()
 {
     QTest::addColumn<int>("pane");
     QTest::addColumn<bool>("entries");
-    QTest::newRow("list, selected row") << 0 << true;
-    QTest::newRow("list, no entries") << 0 << false;
-    QTest::newRow("entry, a value selected") << 1 << true;
-    QTest::newRow("entry, no entry") << 1 << false;
-    QTest::newRow("messages") << 2 << true;
+    // The selected row or value scrolled out of the pane.
+    QTest::addColumn<bool>("scrolledAway");
+    QTest::newRow("list, selected row") << 0 << true << false;
+    QTest::newRow("list, selected row scrolled away") << 0 << true << true;
+    QTest::newRow("list, no entries") << 0 << false << false;
+    QTest::newRow("entry, a value selected") << 1 << true << false;
+    QTest::newRow("entry, the value scrolled away") << 1 << true << true;
+    QTest::newRow("entry, no entry") << 1 << false << false;
+    QTest::newRow("messages") << 2 << true << false;
 }
 
 void TestKeyboard::panesShowTheFocus()
 {
     QFETCH(int, pane);
     QFETCH(bool, entries);
+    QFETCH(bool, scrolledAway);
     CShell shell;
     CMainFrame& f = shell.frame;
-    if (entries)
+    if (scrolledAway) {
+        std::vector<std::string> mail;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "Person " + std::to_string(i);
+            shell.doc.InsertEntry(MakeEntry("cn=" + name + ",o=Tekra,c=SE"), true, false);
+            mail.push_back("person" + std::to_string(i) + "@tekra.se");
+        }
+        shell.doc.InsertEntry(MakeEntry("cn=Ann Keldorn,o=Tekra,c=SE", {{"mail", mail}}), true, false);
+        // Ann's row, the first, is the selected one.
+        shell.doc.SelectRow(0);
+        QCOMPARE(shell.doc.GetRowText(0), std::string("Ann Keldorn, Tekra, SE"));
+        QCoreApplication::processEvents();
+    } else if (entries) {
         InsertAnn(shell);
+    }
     f.ActivateFrame();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     auto* view = static_cast<QAbstractScrollArea*>(f.GetSplitter()->widget(pane));
@@ -375,6 +401,14 @@ void TestKeyboard::panesShowTheFocus()
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);
         QVERIFY(shell.doc.HasSelectedValues());
+    }
+    if (scrolledAway) {
+        // The entry pane learns its scroll size from a paint.
+        view->viewport()->grab();
+        QCoreApplication::processEvents();
+        QScrollBar* scroll = view->verticalScrollBar();
+        QVERIFY(scroll->maximum() > view->viewport()->height());
+        scroll->setValue(scroll->maximum());
     }
     const auto shown = [view] {
         QCoreApplication::processEvents();

@@ -1723,6 +1723,13 @@ void TestMainFrame::recentFilesHoldEachFileOnceNewestFirst()
         const std::string value = Ini("Recent File List", key);
         QVERIFY2(value.empty() || value == "<absent>", value.c_str());
     }
+
+    // An "&" of a path is shown as it is; the number stays the access key.
+    const QString ampersand = m_dir.filePath(QStringLiteral("R&D.qor"));
+    QFile::remove(ampersand);
+    answerer.Expect(CModalAnswerer::ChooseFile(ampersand));
+    Run(f, kFileSaveAs);
+    QCOMPARE(f.GetAction(kFileMru1)->text(), QStringLiteral("&1 %1/R&&D.qor").arg(m_dir.path()));
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 
@@ -1837,6 +1844,13 @@ void TestMainFrame::fileDialogsStartInTheDocumentsFolderElseTheLastOne()
             QCOMPARE(folder, second);
             QCOMPARE(filters, id == kFileOpen || id == kFileSaveAs ? documents : allFiles);
         }
+
+        // The document's folder is gone: the folder used last.
+        QVERIFY(QDir(second).removeRecursively());
+        folder.clear();
+        answerer.Expect(InspectFileDialog(folder, filters, CModalAnswerer::CancelDialog()));
+        Run(f, kFileOpen);
+        QCOMPARE(folder, first);
         QCOMPARE(answerer.Pending(), 0);
         QVERIFY(answerer.Unexpected().isEmpty());
         QVERIFY(f.close());
@@ -1848,7 +1862,7 @@ void TestMainFrame::fileDialogsStartInTheDocumentsFolderElseTheLastOne()
     Run(shell.frame, kFileOpen);
     QCOMPARE(folder, first);
 
-    // A chooser that has its own "every file" filter shows it once.
+    // The certificate chooser: its own filter, then every file.
     answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
         d.SecurityBox()->setCurrentIndex(CConnectionSecurity::startTls);
         d.BrowseButton()->click();

@@ -1,4 +1,5 @@
 #include "app/CTerminationSignals.h"
+#include "app/CommandIds.h"
 #include "gui/support/CModalAnswerer.h"
 #include "gui/support/ShellTestSupport.h"
 
@@ -13,6 +14,8 @@ private slots:
     void initTestCase();
     void signalClosesTheWindowAsExitDoes_data();
     void signalClosesTheWindowAsExitDoes();
+    void signalWhileExitAsksKeepsTheSignalsCaughtAfterCancel();
+    void anIgnoredSignalStaysIgnored();
 
 private:
     QTemporaryDir m_dir;
@@ -83,6 +86,57 @@ void TestTerminationSignals::signalClosesTheWindowAsExitDoes()
     QFile settings(m_dir.filePath(QStringLiteral("QUOR.INI")));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains("[Window size]"));
+}
+
+// Exit's question about unsaved changes is open when the signal comes: the
+// window is closing already, and Cancel keeps it with the signals caught.
+void TestTerminationSignals::signalWhileExitAsksKeepsTheSignalsCaughtAfterCancel()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    const CTerminationSignals closing(f);
+    shell.doc.SetModifiedFlag();
+    CModalAnswerer answerer;
+    answerer.Expect([](QWidget* modal) {
+        QCOMPARE(::raise(SIGTERM), 0);
+        // The handler has written its byte: the window hears of it now.
+        QCoreApplication::processEvents();
+        CModalAnswerer::PressCancel()(modal);
+    });
+    Run(f, CommandIds::kAppExit);
+    QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Save changes to Untitled?")});
+    QVERIFY(f.isVisible());
+    QVERIFY(IsCaught(SIGTERM));
+    QVERIFY(IsCaught(SIGINT));
+}
+
+// A program started in the background by a script has SIGINT ignored, so
+// that Ctrl+C in the terminal leaves it alone: it stays so, before, while
+// and after the window closes.
+void TestTerminationSignals::anIgnoredSignalStaysIgnored()
+{
+    const auto ignored = [] {
+        struct sigaction current {};
+        ::sigaction(SIGINT, nullptr, &current);
+        return current.sa_handler == SIG_IGN;
+    };
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    QCOMPARE(::sigaction(SIGINT, &ignore, &before), 0);
+    {
+        CShell shell;
+        CMainFrame& f = shell.frame;
+        const CTerminationSignals closing(f);
+        QVERIFY(ignored());
+        QVERIFY(IsCaught(SIGTERM));
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(ignored());
+    }
+    QVERIFY(ignored());
+    QVERIFY(!IsCaught(SIGTERM));
+    ::sigaction(SIGINT, &before, nullptr);
 }
 
 QTEST_MAIN(TestTerminationSignals)
