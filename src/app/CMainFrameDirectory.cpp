@@ -58,7 +58,7 @@ void CMainFrame::BeginBusyIndication()
 void CMainFrame::ShowEntriesReceived(int count)
 {
     m_sinceEntriesShown.start();
-    const QString text = QStringLiteral("Waiting for the directory: %1 entries received.").arg(count);
+    const QString text = QStringLiteral("Waiting for the directory; entries received: %1.").arg(count);
     if (m_pBusyText->text() != text)
         m_pBusyText->setText(text);
 }

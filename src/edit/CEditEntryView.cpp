@@ -110,7 +110,7 @@ void CEditEntryView::CreateHeader()
 
 void CEditEntryView::CreateRow(int row, int top, int lines, const QString& text)
 {
-    auto* label = new QLabel(DisplayToQString(m_pForm->m_rows.m_labels[row]), m_pPane);
+    auto* label = new QLabel(WithAmpersandsShown(DisplayToQString(m_pForm->m_rows.m_labels[row])), m_pPane);
     label->setGeometry(kLeft, top + m_editMargins.y(), m_nLabelWidth, m_nLineHeight);
     m_labels.push_back(label);
 

@@ -2009,7 +2009,7 @@ void TestMainFrame::busyIndicationWhileARequestRunsLeavesCancelFree()
     CScriptedResponder::SAnswer stalled = CScriptedResponder::Entries(countries);
     stalled.bNeverAnswer = true;
     server.QueueAnswer(CScriptedResponder::Search, stalled);
-    const QString received = QStringLiteral("Waiting for the directory: 3 entries received.");
+    const QString received = QStringLiteral("Waiting for the directory; entries received: 3.");
     bool bChecked = false;
     int ticks = 0;
     QTimer poll;
@@ -2060,7 +2060,7 @@ void TestMainFrame::busyIndicationWhileARequestRunsLeavesCancelFree()
             return;
         waitForSearch.stop();
         bChecked = true;
-        QCOMPARE(text->text(), QStringLiteral("Waiting for the directory: 0 entries received."));
+        QCOMPARE(text->text(), QStringLiteral("Waiting for the directory; entries received: 0."));
         QCOMPARE(f.GetListView()->viewport()->cursor().shape(), Qt::WaitCursor);
         Run(f, kCancel);
     });

@@ -24,7 +24,7 @@ const char* const kAttrib = "objectClass ObjectClass Object class\n"
                             "surname,sn CaseIgnoreString Surname\n"
                             "telephoneNumber TelephoneNumber Telephone\n"
                             "postalAddress PostalAddress Postal address\n"
-                            "description CaseIgnoreString Description\n"
+                            "description CaseIgnoreString Notes & remarks\n"
                             "userPassword Password Password\n";
 // The person's rows when no template applies.
 const char* const kEditable = "cn person*\n\nsn person*\n\ntelephoneNumber person\n\npostalAddress person\n\n"
@@ -137,6 +137,8 @@ void CEditEntryViewTest::rowsShowTheEntrysValues()
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->text(), QStringLiteral("{SSHA}stored"));
     QCOMPARE(password->height(), lineHeight + Allowance());
+    // A label's "&" is its own text, not an access key.
+    QCOMPARE(m_view->GetLabel(Row("description"))->text(), QStringLiteral("Notes && remarks"));
 
     // Labels on the left, the boxes in one column, 4 pixels between rows.
     for (int row = 0; row < m_view->GetRowCount(); ++row) {
