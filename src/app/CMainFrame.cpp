@@ -519,7 +519,7 @@ void CMainFrame::PumpMessage()
 {
     // The count is redrawn a few times a second: a new text relays the
     // status bar out, which at every entry slowed a Browse many times over.
-    if (m_bBusyShown && m_sinceEntriesShown.hasExpired(kEntriesShownMs))
+    if (IsBusyShown() && m_sinceEntriesShown.hasExpired(kEntriesShownMs))
         ShowEntriesReceived(m_session.GetEntriesReceived());
     QCoreApplication::processEvents();
 }

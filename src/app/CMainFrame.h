@@ -249,6 +249,8 @@ private:
     // over the dialog bar, so that Cancel stays as it is) and, in the status
     // bar, a running bar and the number of entries received so far.
     void BeginBusyIndication();
+    // The running bar is shown from the start of the indication to its end.
+    bool IsBusyShown() const;
     void ShowEntriesReceived(int count);
     void EndBusyIndication();
     void LoadRecentFiles();
@@ -268,7 +270,6 @@ private:
     QStatusBar* m_pStatusBar = nullptr;
     QLabel* m_pBusyText = nullptr;
     QProgressBar* m_pBusyProgress = nullptr;
-    bool m_bBusyShown = false;
     static constexpr int kEntriesShownMs = 100;
     QElapsedTimer m_sinceEntriesShown;
     QLineEdit* m_pUFNBox = nullptr;

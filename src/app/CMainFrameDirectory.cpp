@@ -47,12 +47,16 @@ bool CMainFrame::OpenAndBind()
 
 void CMainFrame::BeginBusyIndication()
 {
-    if (m_bBusyShown)
+    if (IsBusyShown())
         return;
-    m_bBusyShown = true;
     m_pSplitter->setCursor(Qt::WaitCursor);
     m_pBusyProgress->show();
     ShowEntriesReceived(0);
+}
+
+bool CMainFrame::IsBusyShown() const
+{
+    return !m_pBusyProgress->isHidden();
 }
 
 void CMainFrame::ShowEntriesReceived(int count)
@@ -65,9 +69,8 @@ void CMainFrame::ShowEntriesReceived(int count)
 
 void CMainFrame::EndBusyIndication()
 {
-    if (!m_bBusyShown)
+    if (!IsBusyShown())
         return;
-    m_bBusyShown = false;
     m_pSplitter->unsetCursor();
     m_pBusyProgress->hide();
     m_pBusyText->clear();

@@ -4,12 +4,12 @@
 #include "app/CDialogLook.h"
 #include "app/CMainFrame.h"
 #include "doc/CQuorDoc.h"
-#include "platform/CAtomicFile.h"
 #include "platform/CConfigDir.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -17,10 +17,10 @@ namespace {
 // as an entry pane with only "Object Class".
 void WarnAboutUnreadableDataFiles()
 {
+    // Only asked whether they can be read: the document reads them itself.
     for (const char* name : {"attrib.cfg", "layout.cfg"}) {
         const std::string path = CConfigDir::PathOf(name);
-        std::string text;
-        if (!CAtomicFile::ReadFile(path, text))
+        if (::access(path.c_str(), R_OK) != 0)
             std::fprintf(stderr, "quor: can't read the data file %s\n", path.c_str());
     }
 }

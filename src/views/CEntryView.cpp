@@ -269,10 +269,12 @@ void CEntryView::paintEvent(QPaintEvent* event)
     const QPoint position = ScrollPosition();
     painter.translate(-position);
     OnDraw(painter, event->rect().translated(position), false, viewport()->width());
+    if (!hasFocus())
+        return;
     // The focus mark frames the current value when it is in view, else the
     // whole pane.
     const std::vector<const CValueSpot*> values = ShownValues();
-    const int current = CurrentValue();
+    const int current = CurrentValue(values);
     const QRect currentRect = current >= 0 ? ValueRect(*values[current]).translated(-position) : QRect();
     if (currentRect.intersects(viewport()->rect()))
         DrawFocusMark(painter, currentRect, palette().color(QPalette::HighlightedText));
@@ -376,7 +378,7 @@ void CEntryView::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int last = static_cast<int>(values.size()) - 1;
-    const int current = CurrentValue();
+    const int current = CurrentValue(values);
     int next = 0;
     if (key == Qt::Key_Home)
         next = 0;
@@ -390,11 +392,10 @@ void CEntryView::keyPressEvent(QKeyEvent* event)
     ScrollIntoView(ValueRect(*values[next]));
 }
 
-int CEntryView::CurrentValue() const
+int CEntryView::CurrentValue(const std::vector<const CValueSpot*>& values) const
 {
     if (m_strCurrentType.empty())
         return -1;
-    const std::vector<const CValueSpot*> values = ShownValues();
     const auto it = std::find_if(values.begin(), values.end(), [this](const CValueSpot* spot) {
         return spot->m_strType == m_strCurrentType && spot->m_nIndex == m_nCurrentIndex;
     });

@@ -129,8 +129,8 @@ private:
     // Draws a value line from x at y, of a long one only the pieces that meet clip.
     static void DrawValue(QPainter& painter, const CLineItem& item, int x, int y, const QRect& clip);
     // The value the keys move from (the last one clicked or reached by a
-    // key) in drawing order among the shown values; -1 when there is none.
-    int CurrentValue() const;
+    // key): its position among values, the shown ones; -1 when there is none.
+    int CurrentValue(const std::vector<const CValueSpot*>& values) const;
     // The shown values in drawing order, each by the first of its spots.
     std::vector<const CValueSpot*> ShownValues() const;
     // The logical rectangle of all lines of the value of spot.
