@@ -20,7 +20,6 @@ public:
     static constexpr std::size_t kBlockSize = std::size_t {1} << kBlockShift;
 
     CBlockArray() = default;
-    CBlockArray(std::vector<T>&& elements) { Assign(std::move(elements)); }
     CBlockArray(const CBlockArray& other)
         requires std::is_copy_constructible_v<T>
     {
@@ -105,16 +104,7 @@ public:
             m_blocks.pop_back();
     }
 
-    // The elements as a plain array, leaving this one empty, and back.
-    std::vector<T> TakeAll()
-    {
-        std::vector<T> elements;
-        elements.reserve(m_nSize);
-        for (T& element : *this)
-            elements.push_back(std::move(element));
-        clear();
-        return elements;
-    }
+    // The elements of a plain array, which is left empty.
     void Assign(std::vector<T>&& elements)
     {
         clear();

@@ -62,10 +62,10 @@ void CDocFileFields::Serialize(CArchive& ar)
         m_entries.Assign(std::move(entries));
     }
     ar.Exchange(m_order);
-    std::vector<std::int16_t> levels(m_levels.begin(), m_levels.end());
-    ar.Exchange(levels);
-    if (!ar.IsStoring())
-        m_levels.Assign(std::move(levels));
+    if (ar.IsStoring())
+        ar.WriteWordArray(m_levels);
+    else
+        m_levels.Assign(ar.ReadWordArray());
     ar.Exchange(m_nMaxLevel);
     ar.Exchange(m_listColumns);
     ar.Exchange(m_bShowTypes);

@@ -16,8 +16,6 @@ class CArchive;
 class CEntry {
 public:
     CEntry();
-    CEntry(const CEntry&) = default;
-    CEntry& operator=(const CEntry&) = default;
 
     static const char* ClassName() { return "CEntry"; }
     void Serialize(CArchive& ar);

@@ -104,19 +104,6 @@ void CArchive::WriteStringArray(const std::vector<std::string>& values)
     WriteStrings(values);
 }
 
-void CArchive::WriteWordArray(const std::vector<std::int16_t>& values)
-{
-    WriteCount(values.size());
-    if (Failed())
-        return;
-    char* out = Grow(2 * values.size());
-    for (const std::int16_t value : values) {
-        const auto word = static_cast<std::uint16_t>(value);
-        *out++ = static_cast<char>(word & 0xFF);
-        *out++ = static_cast<char>(word >> 8);
-    }
-}
-
 // ---------------------------------------------------------------- reading
 
 bool CArchive::ReadStringView(std::string_view& value)

@@ -125,7 +125,20 @@ public:
         WriteWord(static_cast<std::uint16_t>(count));
     }
     void WriteStringArray(const std::vector<std::string>& values);
-    void WriteWordArray(const std::vector<std::int16_t>& values);
+    // A counted array of words from any sized range of them.
+    template <class TRange = std::vector<std::int16_t>>
+    void WriteWordArray(const TRange& values)
+    {
+        WriteCount(values.size());
+        if (Failed())
+            return;
+        char* out = Grow(2 * values.size());
+        for (const std::int16_t value : values) {
+            const auto word = static_cast<std::uint16_t>(value);
+            *out++ = static_cast<char>(word & 0xFF);
+            *out++ = static_cast<char>(word >> 8);
+        }
+    }
 
     std::uint8_t ReadByte()
     {

@@ -1,5 +1,7 @@
 #include "platform/CAtomicFile.h"
 
+#include "platform/CFileDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <future>
@@ -83,8 +85,8 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_vi
 CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_view bytes, int& nError)
 {
     std::string tempPath;
-    const int fd = CreateTemp(path, tempPath);
-    if (fd < 0) {
+    CFileDescriptor temp(CreateTemp(path, tempPath));
+    if (temp.Get() < 0) {
         nError = errno;
         return notCreated;
     }
@@ -100,34 +102,33 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_vi
     bool ok = true;
     const bool bReplacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     if (bReplacing)
-        ok = step(::fchmod(fd, old.st_mode & 07777) == 0);
-    ok = ok && step(WriteAll(fd, bytes)) && step(::fsync(fd) == 0);
-    ok = step(::close(fd) == 0) && ok;
+        ok = step(::fchmod(temp.Get(), old.st_mode & 07777) == 0);
+    ok = ok && step(WriteAll(temp.Get(), bytes)) && step(::fsync(temp.Get()) == 0);
+    ok = step(temp.Close()) && ok;
     // Held open, the file the rename replaces is freed only when it closes.
-    const int oldFd = ok && bReplacing && old.st_nlink == 1
-                          ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
-                          : -1;
+    CFileDescriptor replacedFile(ok && bReplacing && old.st_nlink == 1
+                                     ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
+                                     : -1);
     ok = ok && step(::rename(tempPath.c_str(), path.c_str()) == 0);
     if (!ok) {
-        if (oldFd >= 0)
-            ::close(oldFd);
         ::unlink(tempPath.c_str());
         return notWritten;
     }
     // Make the rename itself durable; the new content is in place already.
-    const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    const CFileDescriptor directory(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() >= 0)
+        ::fsync(directory.Get());
+    if (replacedFile.Get() >= 0) {
+        CloseInBackground(replacedFile.Get());
+        replacedFile.Release();
     }
-    if (oldFd >= 0)
-        CloseInBackground(oldFd);
     return replaced;
 }
 
 bool CAtomicFile::ReadFile(const std::string& path, std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = file.Get();
     if (fd < 0)
         return false;
     // Read straight into room for the size the file has now, one byte more
@@ -151,7 +152,6 @@ bool CAtomicFile::ReadFile(const std::string& path, std::string& bytes)
             break;
         done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     if (ok) {
         content.resize(done);
         bytes = std::move(content);

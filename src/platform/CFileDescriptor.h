@@ -16,11 +16,13 @@ public:
     int Get() const { return m_fd; }
     // Another owner (a library, say) took the descriptor over.
     void Release() { m_fd = -1; }
-    void Close()
+    // False when the close itself fails (a write may not have reached the
+    // file), with errno telling why.
+    bool Close()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        const bool ok = m_fd < 0 || ::close(m_fd) == 0;
         m_fd = -1;
+        return ok;
     }
 
 private:

@@ -1,7 +1,7 @@
 // The document loader fed any bytes as a document file. A file it takes
 // shows every row, and what it then holds saves and loads back identical.
 #include "CFuzzConfigDir.h"
-#include "FuzzCheck.h"
+#include "DocumentRoundTrip.h"
 
 #include "doc/CQuorDoc.h"
 #include "platform/CArchive.h"
@@ -12,13 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string Saved(CQuorDoc& doc)
-{
-    CArchive ar(CCharset::DocumentSchema());
-    doc.Serialize(ar);
-    return ar.Failed() ? std::string() : ar.GetBytes();
-}
 
 void LoadInMode(const std::string& bytes, CCharset::Mode mode)
 {
@@ -36,15 +29,9 @@ void LoadInMode(const std::string& bytes, CCharset::Mode mode)
     }
     doc.GetRowWidth();
 
-    const std::string saved = Saved(doc);
-    if (saved.empty())
-        return;
-    CQuorDoc again;
-    again.OnNewDocument();
-    CArchive reread(saved);
-    again.Serialize(reread);
-    FuzzRequire(!reread.Failed() && again.m_nEntries == doc.m_nEntries, "a saved document loads again whole");
-    FuzzRequire(Saved(again) == saved, "a saved document loads back identical");
+    const std::string saved = SavedDocument(doc);
+    if (!saved.empty())
+        RequireLoadsBackIdentical(saved, doc.m_nEntries);
 }
 
 } // namespace

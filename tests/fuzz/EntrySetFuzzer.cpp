@@ -3,12 +3,12 @@
 // saves and loads back identical, its entries stand in name order, each
 // found by its name, and its levels are those its names give.
 #include "CFuzzConfigDir.h"
+#include "DocumentRoundTrip.h"
 #include "FuzzCheck.h"
 
 #include "doc/CQuorDoc.h"
 #include "model/CDN.h"
 #include "model/CEntry.h"
-#include "platform/CArchive.h"
 #include "platform/CCharset.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -94,14 +94,6 @@ void Apply(CQuorDoc& doc, FuzzedDataProvider& input)
     }
 }
 
-std::string Saved(CQuorDoc& doc)
-{
-    CArchive ar(CCharset::DocumentSchema());
-    doc.Serialize(ar);
-    FuzzRequire(!ar.Failed(), "the entry set saves");
-    return ar.GetBytes();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -131,12 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzRequire(std::vector<std::int16_t>(doc.m_levels.begin(), doc.m_levels.end()) == levels,
                 "the levels are those the names give");
 
-    const std::string saved = Saved(doc);
-    CQuorDoc loaded;
-    loaded.OnNewDocument();
-    CArchive ar(saved);
-    loaded.Serialize(ar);
-    FuzzRequire(!ar.Failed() && loaded.m_nEntries == doc.m_nEntries, "the saved entry set loads again whole");
-    FuzzRequire(Saved(loaded) == saved, "the saved entry set loads back identical");
+    const std::string saved = SavedDocument(doc);
+    FuzzRequire(!saved.empty(), "the entry set saves");
+    RequireLoadsBackIdentical(saved, doc.m_nEntries);
     return 0;
 }

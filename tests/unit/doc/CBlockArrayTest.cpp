@@ -96,18 +96,19 @@ TEST(BlockArray, EraseToEmptyThenReuse)
     EXPECT_EQ(Contents(array), std::vector<int> {5});
 }
 
-TEST(BlockArray, TakeAllAndAssignKeepTheOrder)
+TEST(BlockArray, AssignKeepsTheOrder)
 {
     std::vector<std::unique_ptr<int>> elements;
-    for (int k = 0; k < 300; ++k)
+    std::vector<int> model;
+    for (int k = 0; k < 300; ++k) {
         elements.push_back(std::make_unique<int>(k));
-    Array array(std::move(elements));
+        model.push_back(k);
+    }
+    Array array;
+    array.Assign(std::move(elements));
+    EXPECT_TRUE(elements.empty());
     ASSERT_EQ(array.size(), 300u);
-    std::vector<std::unique_ptr<int>> taken = array.TakeAll();
-    EXPECT_TRUE(array.empty());
-    ASSERT_EQ(taken.size(), 300u);
-    for (int k = 0; k < 300; ++k)
-        EXPECT_EQ(*taken[k], k);
+    EXPECT_EQ(Contents(array), model);
 
     CBlockArray<short> levels;
     levels.assign(260, 2);
