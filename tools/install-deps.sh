@@ -4,7 +4,7 @@ set -e
 # The validators of the installed desktop files: desktop-file-utils, appstream,
 # libxml2-utils, shared-mime-info and groff-base.
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libldap-dev libicu-dev libgtest-dev libgmock-dev \
-libbenchmark-dev slapd ldap-utils openssl fonts-dejavu-core xvfb xauth clang-14 libclang-rt-14-dev \
+libbenchmark-dev slapd ldap-utils openssl fonts-dejavu-core fonts-noto-core fonts-noto-cjk xvfb xauth clang-14 libclang-rt-14-dev \
 desktop-file-utils appstream libxml2-utils shared-mime-info groff-base"
 missing=""
 for p in $PACKAGES; do
