@@ -2,9 +2,10 @@
 # Installs the Debian 12 packages that building, testing and the demo need.
 set -e
 # The validators of the installed desktop files: desktop-file-utils, appstream,
-# libxml2-utils, shared-mime-info and groff-base.
+# libxml2-utils, shared-mime-info and groff-base. The demo's check drives Quor
+# in Xvfb with xdotool.
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libldap-dev libicu-dev libgtest-dev libgmock-dev \
-libbenchmark-dev slapd ldap-utils openssl fonts-dejavu-core fonts-noto-core fonts-noto-cjk xvfb xauth clang-14 libclang-rt-14-dev \
+libbenchmark-dev slapd ldap-utils openssl fonts-dejavu-core fonts-noto-core fonts-noto-cjk xvfb xauth xdotool clang-14 libclang-rt-14-dev \
 desktop-file-utils appstream libxml2-utils shared-mime-info groff-base"
 missing=""
 for p in $PACKAGES; do
