@@ -212,6 +212,9 @@ server_dir() {
 check_cleanup() {
     check_status=$?
     trap - EXIT INT TERM
+    if [ -z "$check_slapd" ] && [ -n "$check_dir" ] && server=$(server_dir); then
+        check_slapd=$(cat "$server/slapd.pid")
+    fi
     if alive "$check_xvfb"; then
         kill -TERM "$check_xvfb" 2>/dev/null || true
         wait_gone "$check_xvfb" 5 || kill -KILL "$check_xvfb" 2>/dev/null || true
