@@ -102,6 +102,7 @@ void TestCommandKeys::SetUp(CShell& shell, CModalAnswerer& answerer, bool bForm)
 {
     CMainFrame& f = shell.frame;
     BindAsAdmin(shell, answerer, *m_pServer);
+    QVERIFY(!QTest::currentTestFailed());
     FindName(shell, QStringLiteral("sales,acme,gb"));
     answerer.Expect(CModalAnswerer::OnDialog<CNewEntryDlg>([](CNewEntryDlg& d) {
         d.TypeList()->setCurrentIndex(d.TypeList()->findText(QStringLiteral("Employee")));
@@ -115,6 +116,7 @@ void TestCommandKeys::SetUp(CShell& shell, CModalAnswerer& answerer, bool bForm)
     QVERIFY(f.GetEditView());
     Run(f, kCancel);
     FindName(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    QVERIFY(shell.doc.GetSelectedEntry());
     QCOMPARE(QString::fromStdString(shell.doc.GetSelectedEntry()->m_dn.Format(1)), kMary);
     shell.doc.SetModifiedFlag(false);
     if (bForm) {
@@ -127,12 +129,14 @@ void TestCommandKeys::SetUp(CShell& shell, CModalAnswerer& answerer, bool bForm)
 QWidget* TestCommandKeys::Focus(CShell& shell, Box box)
 {
     CMainFrame& f = shell.frame;
+    const CEditEntryView* view = f.GetEditView();
     QWidget* widget = f.GetUFNBox();
-    if (CEditEntryView* view = f.GetEditView()) {
-        const char* rows[] = {"", "", "title", "mail", "userPassword"};
-        if (box != Box::ufn && box != Box::ufnWithForm)
-            widget = view->GetEdit(RowOf(*view, rows[static_cast<int>(box)]));
-    }
+    if (view && box == Box::oneLineRow)
+        widget = view->GetEdit(RowOf(*view, "title"));
+    else if (view && box == Box::multiLineRow)
+        widget = view->GetEdit(RowOf(*view, "mail"));
+    else if (view && box == Box::passwordRow)
+        widget = view->GetEdit(RowOf(*view, "userPassword"));
     // A closed dialog may have left the window inactive.
     f.activateWindow();
     if (!QTest::qWaitForWindowActive(&f))
@@ -161,7 +165,7 @@ void TestCommandKeys::updateKeySendsWhatWasTypedFromEveryBox()
     CModalAnswerer answerer;
     SetUp(shell, answerer, true);
     CEditEntryView* view = f.GetEditView();
-    QVERIFY(view);
+    QVERIFY(view && !QTest::currentTestFailed());
     // What each row gets is this case's own.
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     const QString title = QStringLiteral("Typed from the ") + tag;
@@ -262,6 +266,7 @@ void TestCommandKeys::commandKeysReachTheirCommandsFromEveryBox()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     SetUp(shell, answerer, box != Box::ufn);
+    QVERIFY(!QTest::currentTestFailed());
     if (CEditEntryView* view = f.GetEditView()) {
         SetRowText(*view, RowOf(*view, "title"), QStringLiteral("Keyboard tester"));
         SetRowText(*view, RowOf(*view, "mail"), QStringLiteral("mary.jones@acme.co.uk\nkeys@acme.co.uk"));
