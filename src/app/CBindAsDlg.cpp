@@ -30,7 +30,6 @@ CBindAsDlg::CBindAsDlg(QWidget* parent)
     CDialogUnits::Place(m_pSaveAsDefault, 20, 75, 80, 10);
     CDialogUnits::Place(m_pClearText, 20, 90, 260, 8);
 
-    m_pAnonymous->setAutoDefault(false);
     CDialogUnits::Place(m_pAnonymous, 90, 105, 50, 14);
     CDialogUnits::PlaceOkCancel(this, 150, 210, 105);
     connect(m_pAnonymous, &QPushButton::clicked, this, &CBindAsDlg::OnAnonymous);

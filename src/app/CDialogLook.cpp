@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
 
 CDialogLook::CDialogLook(QObject* parent)
     : QObject(parent)
@@ -45,9 +47,16 @@ QPalette CDialogLook::Palette()
 
 bool CDialogLook::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() != QEvent::Polish || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
     // Message boxes, file and print dialogs are dialogs too.
-    if (event->type() == QEvent::Polish && watched->isWidgetType())
-        if (auto* dialog = qobject_cast<QDialog*>(watched))
-            dialog->setPalette(Palette());
+    if (auto* dialog = qobject_cast<QDialog*>(watched))
+        dialog->setPalette(Palette());
+    // A button is polished before it first shows, also one added later.
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        const QWidget* window = button->window();
+        if (qobject_cast<const QDialog*>(window) && !qobject_cast<const QMessageBox*>(window) && !button->isDefault())
+            button->setAutoDefault(false);
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -10,7 +10,9 @@ class QApplication;
 // grey text on disabled controls, whatever palette the desktop gives. The
 // whole palette is set on each dialog as it is first polished, so every
 // child widget paints with it; the main window and its panes keep the
-// desktop's palette.
+// desktop's palette. Enter means OK in every dialog: a button other than
+// the default one does not become the default when it takes the focus.
+// Message boxes keep the default they were given.
 class CDialogLook : public QObject {
     Q_OBJECT
 public:

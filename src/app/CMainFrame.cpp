@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CCommandKeyFilter.h"
 #include "app/CMatchesDlg.h"
 #include "app/CMessageBox.h"
 #include "app/CommandIds.h"
@@ -310,6 +311,14 @@ void CMainFrame::CreateActions()
         action->setCheckable(true);
         action->setChecked(true);
     }
+
+    // The command keys run their commands from the UFN box and the edit
+    // form's boxes too; the clipboard's and Undo's stay the boxes' own.
+    QList<QKeySequence> commandKeys;
+    for (const auto& [id, action] : m_actions)
+        if (id != kEditUndo && id != kEditCut && id != kEditCopy && id != kEditPaste)
+            commandKeys << action->shortcuts();
+    new CCommandKeyFilter(this, commandKeys);
 
     for (int i = 0; i < kRecentFiles; ++i) {
         auto* action = new QAction(this);

@@ -267,7 +267,9 @@ void CMainFrame::OnDelete()
     if (!pEntry || m_bEditing || m_bUpdating)
         return;
     const std::string question = "Delete " + pEntry->FormatDN(false, ", ") + " from the document and the X.500 directory";
-    if (CMessageBox::ShowText(this, question, CMessageBox::okCancel) != CMessageBox::answerOk)
+    // Cancel is the default: an Enter pressed out of habit deletes nothing.
+    if (CMessageBox::ShowText(this, question, CMessageBox::okCancel, CMessageBox::cancelDefault) !=
+        CMessageBox::answerOk)
         return;
     const CDN name = pEntry->m_dn;
     const std::string dn = name.Format(1);

@@ -5,13 +5,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Buttons buttons)
+CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, Buttons buttons,
+                                      DefaultButton defaultButton)
 {
-    return Show(parent, text, QStringLiteral("Quor"), noIcon, buttons);
+    return Show(parent, text, QStringLiteral("Quor"), noIcon, buttons, defaultButton);
 }
 
 CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, const QString& caption, Icon icon,
-                                      Buttons buttons)
+                                      Buttons buttons, DefaultButton defaultButton)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -34,6 +35,8 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, cons
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
+    if (defaultButton == cancelDefault && buttons != ok)
+        box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(buttons == ok ? QMessageBox::Ok : QMessageBox::Cancel);
 
     switch (box.exec()) {
@@ -48,7 +51,8 @@ CMessageBox::Answer CMessageBox::Show(QWidget* parent, const QString& text, cons
     }
 }
 
-CMessageBox::Answer CMessageBox::ShowText(QWidget* parent, const std::string& text, Buttons buttons)
+CMessageBox::Answer CMessageBox::ShowText(QWidget* parent, const std::string& text, Buttons buttons,
+                                          DefaultButton defaultButton)
 {
-    return Show(parent, DisplayToQString(text), buttons);
+    return Show(parent, DisplayToQString(text), buttons, defaultButton);
 }

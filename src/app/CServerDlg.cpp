@@ -38,7 +38,6 @@ CServerDlg::CServerDlg(QWidget* parent)
 
     m_pSecurity->addItems({QStringLiteral("None"), QStringLiteral("StartTLS"), QStringLiteral("LDAPS")});
     m_pCAFile->setPlaceholderText(QStringLiteral("System's trusted certificates"));
-    m_pBrowse->setAutoDefault(false);
     CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("S&ecurity"), m_pSecurity), 10, 97, 33, 8);
     CDialogUnits::Place(m_pSecurity, 45, 95, 70, 13);
     CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("CA &file"), m_pCAFile), 10, 117, 33, 8);

@@ -33,9 +33,6 @@ CLaunchAppDlg::CLaunchAppDlg(QWidget* parent)
     CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Parameter:"), m_pParameter), 10, 58, 45, 8);
     CDialogUnits::Place(m_pParameter, 60, 56, 230, 13);
 
-    // Enter keeps meaning OK.
-    m_pBrowse->setAutoDefault(false);
-    m_pHelp->setAutoDefault(false);
     CDialogUnits::PlaceOkCancel(this, 185, 130, 98);
     CDialogUnits::Place(m_pHelp, 240, 98, 50, 14);
     connect(m_pBrowse, &QPushButton::clicked, this, &CLaunchAppDlg::OnBrowse);

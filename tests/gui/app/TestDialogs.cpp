@@ -1,10 +1,17 @@
 #include "app/CBindAsDlg.h"
+#include "app/CDialogLook.h"
 #include "app/CMatchesDlg.h"
 #include "app/CMessageBox.h"
 #include "app/CSearchDlg.h"
 #include "app/CServerDlg.h"
+#include "edit/CNewEntryDlg.h"
+#include "edit/CRdnDlg.h"
 #include "gui/support/CModalAnswerer.h"
 #include "support/CScopedCharset.h"
+#include "views/CEntryLayoutDlg.h"
+#include "views/CLaunchAppDlg.h"
+#include "views/CListLayoutDlg.h"
+#include "views/CSortDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,12 +22,33 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using Mode = CConnectionSecurity::Mode;
 Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(CMessageBox::Buttons)
+Q_DECLARE_METATYPE(CMessageBox::DefaultButton)
+Q_DECLARE_METATYPE(CMessageBox::Answer)
+
+namespace {
+
+// The push buttons of the dialog that the keyboard can reach, but OK.
+QList<QPushButton*> OtherButtons(const QWidget& dialog)
+{
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->isVisible() && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus) &&
+            QString(button->text()).remove(QLatin1Char('&')) != QLatin1String("OK"))
+            buttons << button;
+    return buttons;
+}
+
+}  // namespace
 
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void serverDialogExchangesMembers();
     void serverDialogOffersSecurityAndACAFile();
     void serverDialogSuggestsThePortOfTheSecurity_data();
@@ -35,7 +63,17 @@ private slots:
     void bindAsSaysWhenThePasswordGoesUnencrypted();
     void matchesDialogChoosesByPosition();
     void messageBoxAnswers();
+    void enterOnAnyButtonMeansOk_data();
+    void enterOnAnyButtonMeansOk();
+    void enterInAMessageBoxPressesItsDefault_data();
+    void enterInAMessageBoxPressesItsDefault();
 };
+
+void TestDialogs::initTestCase()
+{
+    // The program's dialogs behave as its application object sets them up.
+    CDialogLook::Install(*qApp);
+}
 
 void TestDialogs::serverDialogExchangesMembers()
 {
@@ -404,6 +442,140 @@ void TestDialogs::messageBoxAnswers()
     QCOMPARE(CMessageBox::Show(nullptr, QStringLiteral("Save?"), CMessageBox::yesNoCancel),
              CMessageBox::answerNo);
     QCOMPARE(answerer.Texts().at(1), QStringLiteral("line\nnext"));
+}
+
+void TestDialogs::enterOnAnyButtonMeansOk_data()
+{
+    // Fills a dialog so that OK accepts it, and runs it.
+    QTest::addColumn<std::function<int()>>("run");
+    QTest::newRow("Bind As") << std::function<int()>([] {
+        CBindAsDlg dlg;
+        dlg.m_strUser = "cn=Ann Berg, o=Acme, c=SE";
+        dlg.m_strPassword = "secret";
+        return dlg.DoModal();
+    });
+    QTest::newRow("Multiple matches") << std::function<int()>([] {
+        CMatchesDlg dlg;
+        dlg.m_texts = {"Ann, Acme, SE", "Ann, Beta, SE"};
+        return dlg.DoModal();
+    });
+    QTest::newRow("Configure search") << std::function<int()>([] {
+        CSearchDlg dlg;
+        dlg.m_initUFNs = {"NONE"};
+        return dlg.DoModal();
+    });
+    // With TLS, so that Browse for the CA file is offered.
+    QTest::newRow("Configure Server") << std::function<int()>([] {
+        CServerDlg dlg;
+        dlg.m_strServer = "ldap.example.se";
+        dlg.m_security.m_strSecurity = "starttls";
+        return dlg.DoModal();
+    });
+    QTest::newRow("Entry View Layout") << std::function<int()>([] {
+        CEntryLayoutDlg dlg;
+        dlg.SetUp({"cn", "mail", "title"}, {"cn"});
+        return dlg.DoModal();
+    });
+    // Without DN in the layout, so that Add DN is offered.
+    QTest::newRow("List View Layout") << std::function<int()>([] {
+        CListLayoutDlg dlg;
+        dlg.SetUp({"cn", "mail"}, {"cn"});
+        return dlg.DoModal();
+    });
+    QTest::newRow("Sort entries") << std::function<int()>([] {
+        CSortDlg dlg;
+        dlg.m_names = {"cn", "mail"};
+        dlg.m_nSortMode = 0;
+        return dlg.DoModal();
+    });
+    QTest::newRow("Launch application") << std::function<int()>([] {
+        CLaunchAppDlg dlg;
+        dlg.m_strApplication = "xdg-open";
+        dlg.m_strAttribute = "labeledURI";
+        return dlg.DoModal();
+    });
+    QTest::newRow("Create New Entry") << std::function<int()>([] {
+        CNewEntryDlg dlg;
+        dlg.m_strParent = "ou=Sales, o=Acme, c=GB";
+        dlg.m_typeNames = {"Employee", "Unit"};
+        return dlg.DoModal();
+    });
+    QTest::newRow("RDN") << std::function<int()>([] {
+        CRdnDlg dlg;
+        dlg.m_strHeading = "New Employee under: ou=Sales, o=Acme, c=GB";
+        dlg.m_strLabel = "Name";
+        dlg.m_strValue = "Tess Tester";
+        return dlg.DoModal();
+    });
+}
+
+void TestDialogs::enterOnAnyButtonMeansOk()
+{
+    QFETCH(std::function<int()>, run);
+    QStringList texts;
+    {
+        CModalAnswerer answerer;
+        answerer.Expect([&texts](QWidget* modal) {
+            for (const QPushButton* button : OtherButtons(*modal))
+                texts << button->text();
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        run();
+    }
+    QVERIFY(!texts.isEmpty());
+    for (int i = 0; i < texts.size(); ++i) {
+        CModalAnswerer answerer;
+        int clicked = 0;
+        answerer.Expect([i, &clicked](QWidget* modal) {
+            QPushButton* button = OtherButtons(*modal).at(i);
+            connect(button, &QPushButton::clicked, modal, [&clicked] { ++clicked; });
+            button->setFocus();
+            QVERIFY(button->hasFocus());
+            QTest::keyClick(button, Qt::Key_Return);
+            // A button that pressed itself leaves the dialog open.
+            if (modal->isVisible())
+                qobject_cast<QDialog*>(modal)->reject();
+        });
+        QVERIFY2(run() == QDialog::Accepted, qPrintable(texts.at(i)));
+        QVERIFY2(clicked == 0, qPrintable(texts.at(i)));
+        QVERIFY2(answerer.Unexpected().isEmpty(), qPrintable(answerer.Unexpected().join(QLatin1Char('\n'))));
+    }
+}
+
+void TestDialogs::enterInAMessageBoxPressesItsDefault_data()
+{
+    QTest::addColumn<CMessageBox::Buttons>("buttons");
+    QTest::addColumn<CMessageBox::DefaultButton>("defaultButton");
+    QTest::addColumn<CMessageBox::Answer>("answer");
+    QTest::newRow("OK") << CMessageBox::ok << CMessageBox::firstDefault << CMessageBox::answerOk;
+    QTest::newRow("OK, Cancel") << CMessageBox::okCancel << CMessageBox::firstDefault << CMessageBox::answerOk;
+    QTest::newRow("Yes, No, Cancel") << CMessageBox::yesNoCancel << CMessageBox::firstDefault
+                                     << CMessageBox::answerYes;
+    // What a habitual Enter must not start.
+    QTest::newRow("OK, Cancel with Cancel the default")
+        << CMessageBox::okCancel << CMessageBox::cancelDefault << CMessageBox::answerCancel;
+    QTest::newRow("Yes, No, Cancel with Cancel the default")
+        << CMessageBox::yesNoCancel << CMessageBox::cancelDefault << CMessageBox::answerCancel;
+}
+
+void TestDialogs::enterInAMessageBoxPressesItsDefault()
+{
+    QFETCH(CMessageBox::Buttons, buttons);
+    QFETCH(CMessageBox::DefaultButton, defaultButton);
+    QFETCH(CMessageBox::Answer, answer);
+    CModalAnswerer answerer;
+    bool bClosed = false;
+    answerer.Expect([&bClosed](QWidget* modal) {
+        QWidget* focused = modal->focusWidget();
+        QTest::keyClick(focused ? focused : modal, Qt::Key_Return);
+        bClosed = !modal->isVisible();
+        if (!bClosed)
+            qobject_cast<QDialog*>(modal)->reject();
+    });
+    const CMessageBox::Answer given = CMessageBox::Show(nullptr, QStringLiteral("Delete?"), buttons, defaultButton);
+    QVERIFY(bClosed);
+    QCOMPARE(given, answer);
+    QVERIFY(answerer.Unexpected().isEmpty());
 }
 
 QTEST_MAIN(TestDialogs)

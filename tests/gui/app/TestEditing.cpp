@@ -124,6 +124,7 @@ private slots:
     void newUnderAPersonAsksFirst();
     void passwordIsSetByTheServerNeverSentAsAValue();
     void deleteRemovesTheEntryOrKeepsItWhenRefused();
+    void enterOnTheDeleteQuestionKeepsTheEntry();
     void cancelInTheFormsLeavesNoTrace();
     void cancelWhileAnUpdateWaits();
     void emptyMandatoryRowsStopTheUpdate();
@@ -548,6 +549,35 @@ void TestEditing::deleteRemovesTheEntryOrKeepsItWhenRefused()
     QVERIFY(shell.doc.GetEntry(0)->m_dn.Format(1) != deleted);
     QVERIFY(ReadDirectly(*m_pServer, QStringLiteral("cn=David Brown,ou=Research,o=Acme,c=GB")).empty());
     QCOMPARE(int(f.m_bUpdating), 0);
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestEditing::enterOnTheDeleteQuestionKeepsTheEntry()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("tomas holm,tekra,vsk,se"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    // Enter pressed out of habit in the question answers Cancel.
+    bool bClosed = false;
+    answerer.Expect([&bClosed](QWidget* modal) {
+        QWidget* focused = modal->focusWidget();
+        QTest::keyClick(focused ? focused : modal, Qt::Key_Return);
+        bClosed = !modal->isVisible();
+        if (!bClosed)
+            qobject_cast<QDialog*>(modal)->reject();
+    });
+    m_pServer->MarkLog();
+    f.GetListView()->setFocus();
+    PressCtrl(f, f.GetListView(), Qt::Key_Delete);
+    QCOMPARE(answerer.Texts().last(),
+             QStringLiteral("Delete Tomas Holm, Tekra, VSK, SE from the document and the X.500 directory"));
+    QVERIFY(bClosed);
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QVERIFY(!ReadDirectly(*m_pServer, QStringLiteral("cn=Tomas Holm,ou=Tekra,o=VSK,c=SE")).empty());
+    QVERIFY(!LogHas(*m_pServer, "DEL"));
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 
