@@ -2,6 +2,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CCommandKeyFilter.h"
+#include "app/CElidedLabel.h"
 #include "app/CMatchesDlg.h"
 #include "app/CMessageBox.h"
 #include "app/CommandIds.h"
@@ -81,11 +82,17 @@ void CMainFrame::OnCreate()
     buttons->addWidget(find);
     buttons->addWidget(AddBarButton(kBrowse, QStringLiteral("&Browse")));
     buttons->addWidget(AddBarButton(kCancel, QStringLiteral("C&ancel")));
-    // The editing commands' Update; shown only while an edit form is.
+    // The editing commands' Update; shown only while an edit form is. Its
+    // place stays free while it is hidden, so that showing it changes
+    // neither the bar's minimum width nor the window's size; with the gap
+    // before Exit the whole bar fits a window of the first start's width.
     QPushButton* update = AddBarButton(kUpdate, QStringLiteral("&Update"));
+    QSizePolicy updatePolicy = update->sizePolicy();
+    updatePolicy.setRetainSizeWhenHidden(true);
+    update->setSizePolicy(updatePolicy);
     update->hide();
     buttons->addWidget(update);
-    buttons->addSpacing(16);
+    buttons->addSpacing(8);
     buttons->addWidget(AddBarButton(kAppExit, QStringLiteral("E&xit")));
     buttons->addWidget(AddBarButton(kHelp, QStringLiteral("Hel&p")));
     buttons->addStretch(1);
@@ -122,8 +129,13 @@ void CMainFrame::OnCreate()
     m_pBusyProgress->setTextVisible(false);
     m_pBusyProgress->setMaximumWidth(m_pBusyProgress->fontMetrics().averageCharWidth() * 16);
     m_pBusyProgress->hide();
+    // At the right, always: the bind identity, which gives way to the busy
+    // indication when the bar is short of room.
+    m_pIdentity = new CElidedLabel(m_pStatusBar);
+    m_pIdentity->setObjectName(QStringLiteral("bindIdentity"));
     m_pStatusBar->addWidget(m_pBusyText, 1);
     m_pStatusBar->addPermanentWidget(m_pBusyProgress);
+    m_pStatusBar->addPermanentWidget(m_pIdentity);
     setStatusBar(m_pStatusBar);
 
     // The View menu follows the bars however they are shown or hidden (the
@@ -162,6 +174,7 @@ void CMainFrame::OnCreateClient()
 {
     CreatePanes();
     ReadSettings();
+    ShowBindIdentity();
 }
 
 void CMainFrame::CreatePanes()

@@ -18,6 +18,7 @@
 #include <string>
 
 class CBindAsDlg;
+class CElidedLabel;
 class CEditEntryView;
 class CProfile;
 class CEntry;
@@ -201,11 +202,16 @@ private:
     // until its wait has returned, even after Cancel cleared the flag.
     void BeginDirectoryCommand(std::int16_t& runFlag);
     void EndDirectoryCommand(std::int16_t& runFlag);
+    // Opens and binds with the frame's identity; after a wrong password
+    // the log says how to bind anonymously again.
     bool OpenAndBind();
     // Bind As: the user choices with the one preselected, and after OK the
     // chosen user, password and default user taken over.
     void OfferBindUsers(CBindAsDlg& dlg) const;
     void TakeBindIdentity(CBindAsDlg& dlg);
+    // The status bar names the identity that the next bind sends: the bind
+    // name, or "anonymous", marked when the server refused it last time.
+    void ShowBindIdentity();
     // The directory character set changed: the open document and the
     // frame's own texts are converted, the choice written to the settings.
     void ChangeCharset(CCharset::Mode mode);
@@ -220,6 +226,12 @@ private:
     bool UpdateModifyRDN(const std::string& dn, const std::string& newRDN, const std::string& newDN);
     // Reads the changed entry back into the document.
     void ReadBack(const std::string& dn);
+    // The document's BeginNew, noting what the UFN box showed before the
+    // new entry's skeleton put its name there.
+    bool BeginNew(bool bRepeat, const std::string& parent, const CDN& parentName);
+    // A new entry that was not made: the UFN box shows again what it showed
+    // before the New, unless the user has typed into it since.
+    void RestoreUFNBeforeNew();
     // The bind identity names the entry dn (written as the server knows it).
     bool IsBindUser(const std::string& dn) const;
     // Leaves the edit form without sending anything; a new entry's
@@ -270,9 +282,14 @@ private:
     QStatusBar* m_pStatusBar = nullptr;
     QLabel* m_pBusyText = nullptr;
     QProgressBar* m_pBusyProgress = nullptr;
+    CElidedLabel* m_pIdentity = nullptr;
     static constexpr int kEntriesShownMs = 100;
     QElapsedTimer m_sinceEntriesShown;
     QLineEdit* m_pUFNBox = nullptr;
+    // The UFN box's text before the running New, and the new entry's name
+    // that the New put there.
+    QString m_ufnBeforeNew;
+    QString m_ufnOfNew;
     std::map<int, QAction*> m_actions;
     std::map<int, QPushButton*> m_barButtons;
     QList<QAction*> m_recentActions;

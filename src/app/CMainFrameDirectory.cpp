@@ -1,12 +1,14 @@
 #include "app/CMainFrame.h"
 
 #include "app/CBindAsDlg.h"
+#include "app/CElidedLabel.h"
 #include "app/CMessageBox.h"
 #include "app/CSearchDlg.h"
 #include "app/CServerDlg.h"
 #include "doc/CQuorDoc.h"
 #include "platform/CProfile.h"
 #include "views/CSplitter.h"
+#include "views/DisplayText.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -14,6 +16,8 @@
 namespace {
 
 const char* const kNoServer = "Please enter a server. Menu: Configure/Server.";
+// The identity is kept after a refused bind and sent again by every bind.
+const char* const kHowToBindAnonymously = "To search anonymously again: Menu: Directory/Bind As..., Anonymous.";
 
 }  // namespace
 
@@ -41,8 +45,23 @@ bool CMainFrame::OpenAndBind()
 {
     // From here on the command waits for the directory.
     BeginBusyIndication();
-    return m_session.OpenAndBind(m_strServer, m_nPort, m_bBoundAsUser != 0, m_strBindUser, m_strPassword,
-                                 m_nSizeLimit, m_nTimeLimit, m_security);
+    const bool bBound = m_session.OpenAndBind(m_strServer, m_nPort, m_bBoundAsUser != 0, m_strBindUser,
+                                              m_strPassword, m_nSizeLimit, m_nTimeLimit, m_security);
+    if (!bBound && m_session.GetBindAnswer() == LDAP_INVALID_CREDENTIALS)
+        m_session.AddMessage(kHowToBindAnonymously);
+    ShowBindIdentity();
+    return bBound;
+}
+
+void CMainFrame::ShowBindIdentity()
+{
+    QString text = m_strBindUser.empty() ? QStringLiteral("User: anonymous")
+                                         : QStringLiteral("User: ") + DisplayToQString(m_strBindUser);
+    const int answer = m_session.GetBindAnswer();
+    if (answer != CLdapSession::kNoAnswer && answer != LDAP_SUCCESS)
+        text += QStringLiteral(" (refused)");
+    m_pIdentity->setText(text);
+    m_pIdentity->setToolTip(text);
 }
 
 void CMainFrame::BeginBusyIndication()
@@ -243,6 +262,7 @@ void CMainFrame::ChangeCharset(CCharset::Mode mode)
     m_doc.ConvertCharset(previous, mode);
     for (std::string* text : {&m_strInitUFN, &m_strBindUser, &m_strDefaultUser, &m_strPassword})
         *text = CCharset::ConvertDisplayText(*text, previous, mode);
+    ShowBindIdentity();
     CProfile profile;
     profile.WriteProfileString(kConfiguration, "charset", CCharset::NameOf(mode));
     // The settings file's texts are written in the directory's character set too.

@@ -13,6 +13,7 @@
 #include "views/CListView.h"
 #include "views/CSplitter.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace CommandIds;
@@ -71,9 +72,27 @@ void CMainFrame::ShowEntryView()
 
 void CMainFrame::LeaveEditForm()
 {
-    if (m_doc.IsNew())
+    if (m_doc.IsNew()) {
         m_doc.RemoveSelectedEntry(false);
+        RestoreUFNBeforeNew();
+    }
     ShowEntryView();
+}
+
+bool CMainFrame::BeginNew(bool bRepeat, const std::string& parent, const CDN& parentName)
+{
+    const QString before = m_pUFNBox->text();
+    if (!m_doc.BeginNew(bRepeat, parent, parentName))
+        return false;
+    m_ufnBeforeNew = before;
+    m_ufnOfNew = m_pUFNBox->text();
+    return true;
+}
+
+void CMainFrame::RestoreUFNBeforeNew()
+{
+    if (m_pUFNBox->text() == m_ufnOfNew)
+        m_pUFNBox->setText(m_ufnBeforeNew);
 }
 
 // ------------------------------------------------------------ dialogs of New
@@ -137,7 +156,7 @@ void CMainFrame::OnNew()
     }
     const std::string parent = pSelected->FormatDN(true, ", ");
     const CDN parentName = pSelected->m_dn;
-    if (!m_doc.BeginNew(false, parent, parentName))
+    if (!BeginNew(false, parent, parentName))
         return;
     m_strLastNewParent = parent;
     m_lastNewParent = parentName;
@@ -148,7 +167,7 @@ void CMainFrame::OnRepeatNew()
 {
     if (m_bEditing || m_strLastNewParent.empty())
         return;
-    if (!m_doc.BeginNew(true, m_strLastNewParent, m_lastNewParent))
+    if (!BeginNew(true, m_strLastNewParent, m_lastNewParent))
         return;
     ShowEditView();
 }
@@ -198,6 +217,8 @@ void CMainFrame::OnUpdateEntry()
     }
     if (bSucceeded && m_bEditing)
         ShowEntryView();
+    else if (!bSucceeded && m_doc.IsNew())
+        RestoreUFNBeforeNew();
     UpdateCommandUI();
 }
 
@@ -235,8 +256,10 @@ bool CMainFrame::UpdateModifyRDN(const std::string& dn, const std::string& newRD
 {
     if (!m_session.ModifyRDN(dn, newRDN))
         return false;
-    if (m_bBoundAsUser && IsBindUser(dn))
+    if (m_bBoundAsUser && IsBindUser(dn)) {
         m_strBindUser = T61ToAnsi(newDN);
+        ShowBindIdentity();
+    }
     m_doc.RemoveSelectedEntry(true);
     ReadBack(newDN);
     return true;

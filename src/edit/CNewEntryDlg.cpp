@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 
 CNewEntryDlg::CNewEntryDlg(QWidget* parent)
     : QDialog(parent)
@@ -19,14 +18,8 @@ CNewEntryDlg::CNewEntryDlg(QWidget* parent)
     CDialogUnits::Place(m_pParent, 70, 10, 215, 8);
     CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Entry type:"), m_pTypes), 10, 35, 41, 8);
     CDialogUnits::Place(m_pTypes, 70, 35, 125, 13);
-    // Cancel above OK, at the right.
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    CDialogUnits::Place(cancel, 235, 60, 50, 14);
-    CDialogUnits::Place(okButton, 235, 90, 50, 14);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    // Cancel and OK side by side at the bottom, as in the other dialogs.
+    CDialogUnits::PlaceOkCancel(this, 170, 235, 90);
     CDialogUnits::Layout(this, 301, 118);
 }
 

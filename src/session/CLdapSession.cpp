@@ -75,6 +75,7 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     m_nReceived = 0;
     if (m_bConnected)
         return true;
+    m_nBindAnswer = kNoAnswer;
     if (!OpenConnection(server, port, security))
         return false;
 
@@ -85,7 +86,7 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
         CloseHandle();
         return false;
     }
-    if (!AwaitResponse(msgid, LDAP_RES_BIND)) {
+    if (!AwaitResponse(msgid, LDAP_RES_BIND, m_nBindAnswer)) {
         CloseHandle();
         return false;
     }
@@ -95,8 +96,9 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     return true;
 }
 
-bool CLdapSession::AwaitResponse(int msgid, int expectedType)
+bool CLdapSession::AwaitResponse(int msgid, int expectedType, int& code)
 {
+    code = kNoAnswer;
     CLdapResult result;
     int type = 0;
     while ((type = Poll(msgid, LDAP_MSG_ONE, result)) <= 0) {
@@ -109,8 +111,10 @@ bool CLdapSession::AwaitResponse(int msgid, int expectedType)
             return false;
         }
     }
-    const int code = ldap_result2error(m_ld.get(), result.Get(), 0);
-    if (type != expectedType || code != LDAP_SUCCESS) {
+    const int answer = ldap_result2error(m_ld.get(), result.Get(), 0);
+    if (type == expectedType)
+        code = answer;
+    if (type != expectedType || answer != LDAP_SUCCESS) {
         ReportError();
         return false;
     }

@@ -43,6 +43,12 @@ public:
                       int attrsOnly, CLdapResult& result);
     int WaitForResult(int msgid, CLdapResult& result);
     bool IsConnected() const { return m_bConnected != 0; }
+    // The server's answer to the bind of the last OpenAndBind that had to
+    // connect: its result code (LDAP_INVALID_CREDENTIALS for a wrong
+    // password), or kNoAnswer when none came (no connection, a cancel).
+    // Kept after a failed bind, which closes the handle.
+    static constexpr int kNoAnswer = -1;
+    int GetBindAnswer() const { return m_nBindAnswer; }
     // The entries handed to the document since the command began (its
     // OpenAndBind), for the window's running count.
     int GetEntriesReceived() const { return m_nReceived; }
@@ -130,8 +136,9 @@ private:
     bool InstallTls(const std::string& server);
     // Waits for the answer to the request just sent (a bind or StartTLS);
     // false once the failure, an answer of another type or the cancel is
-    // logged.
-    bool AwaitResponse(int msgid, int expectedType);
+    // logged. code: the answer's result code, or kNoAnswer when no answer
+    // of the expected type came.
+    bool AwaitResponse(int msgid, int expectedType, int& code);
     // A failed ldap_result whose connection has gone.
     bool IsConnectionLost(int rc) const;
     // One poll of a wait: the window takes its turn, then the library waits
@@ -193,6 +200,7 @@ private:
     int m_nPolls = 0;
     int m_nReceived = 0;
     int m_nMaxIncoming = kDefaultMaxIncoming;
+    int m_nBindAnswer = kNoAnswer;
     // The last wait ended because the library refused a message above
     // m_nMaxIncoming; the next error line says so.
     bool m_bAnswerRefused = false;

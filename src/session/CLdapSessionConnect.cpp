@@ -102,7 +102,9 @@ bool CLdapSession::StartTls()
         ReportError();
         return false;
     }
-    return AwaitResponse(msgid, LDAP_RES_EXTENDED);
+    // A refusal is logged; its code is not needed further.
+    int code = kNoAnswer;
+    return AwaitResponse(msgid, LDAP_RES_EXTENDED, code);
 }
 
 bool CLdapSession::InstallTls(const std::string& server)
@@ -125,8 +127,9 @@ bool CLdapSession::InstallTls(const std::string& server)
     if (bInstalled)
         return true;
     ReportError();
-    // The library's own text seldom says which check failed.
-    AddMessage("TLS with '" + server +
-               "' failed: its certificate is not trusted or names another host, or the port has no TLS.");
+    // The library's own text seldom says which check failed. Two lines, so
+    // that each fits the message pane of a window of the first start's width.
+    AddMessage("TLS with '" + server + "' failed: its certificate is not trusted,");
+    AddMessage("or it names another host, or the port has no TLS.");
     return false;
 }

@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using Mode = CConnectionSecurity::Mode;
 Q_DECLARE_METATYPE(Mode)
@@ -67,6 +68,8 @@ private slots:
     void enterOnAnyButtonMeansOk();
     void enterInAMessageBoxPressesItsDefault_data();
     void enterInAMessageBoxPressesItsDefault();
+    void okAndCancelSitSideBySideAtTheBottom_data();
+    void okAndCancelSitSideBySideAtTheBottom();
 };
 
 void TestDialogs::initTestCase()
@@ -576,6 +579,46 @@ void TestDialogs::enterInAMessageBoxPressesItsDefault()
     QVERIFY(bClosed);
     QCOMPARE(given, answer);
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+using DialogMaker = std::function<QDialog*()>;
+Q_DECLARE_METATYPE(DialogMaker)
+
+void TestDialogs::okAndCancelSitSideBySideAtTheBottom_data()
+{
+    QTest::addColumn<DialogMaker>("make");
+    QTest::newRow("Create New Entry") << DialogMaker([] { return new CNewEntryDlg; });
+    QTest::newRow("RDN") << DialogMaker([] { return new CRdnDlg; });
+    QTest::newRow("Bind As") << DialogMaker([] { return new CBindAsDlg; });
+    QTest::newRow("Configure Server") << DialogMaker([] { return new CServerDlg; });
+    QTest::newRow("Configure search") << DialogMaker([] { return new CSearchDlg; });
+    QTest::newRow("Multiple matches") << DialogMaker([] { return new CMatchesDlg; });
+}
+
+// One row below every other control, Cancel on the left of OK.
+void TestDialogs::okAndCancelSitSideBySideAtTheBottom()
+{
+    QFETCH(DialogMaker, make);
+    const std::unique_ptr<QDialog> dialog(make());
+    const QPushButton* ok = nullptr;
+    const QPushButton* cancel = nullptr;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (button->text() == QStringLiteral("OK"))
+            ok = button;
+        else if (button->text() == QStringLiteral("Cancel"))
+            cancel = button;
+    }
+    QVERIFY(ok && cancel);
+    QCOMPARE(cancel->y(), ok->y());
+    QCOMPARE(cancel->height(), ok->height());
+    QVERIFY2(cancel->geometry().right() < ok->x(), qPrintable(QStringLiteral("Cancel ends at %1, OK starts at %2")
+                                                                  .arg(cancel->geometry().right())
+                                                                  .arg(ok->x())));
+    for (const QWidget* control : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<const QPushButton*>(control) || control->isHidden())
+            continue;
+        QVERIFY2(control->geometry().bottom() < ok->y(), qPrintable(control->metaObject()->className()));
+    }
 }
 
 QTEST_MAIN(TestDialogs)

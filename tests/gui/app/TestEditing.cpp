@@ -11,6 +11,7 @@
 #include "support/CSampleDirectory.h"
 #include "views/CEntryView.h"
 #include "views/CListView.h"
+#include "views/DisplayText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 using namespace CommandIds;
 
@@ -128,6 +131,8 @@ private slots:
     void cancelInTheFormsLeavesNoTrace();
     void cancelWhileAnUpdateWaits();
     void emptyMandatoryRowsStopTheUpdate();
+    void ufnBoxShowsAgainWhatItShowedBeforeANewThatWasNotMade();
+    void formLeavesTheWindowSizeAsItWas();
 
 private:
     void UseServer(const CSampleDirectory& dir, const QString& extra = QString());
@@ -692,6 +697,127 @@ void TestEditing::emptyMandatoryRowsStopTheUpdate()
     QCOMPARE(f.GetEditView(), view);
     QVERIFY(!HasMessage(shell.doc, "New entry added to the catalog."));
     Run(f, kCancel);
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+// The skeleton of a New puts its name into the UFN box; a New that is
+// cancelled or refused must not leave a name there that Find cannot find.
+void TestEditing::ufnBoxShowsAgainWhatItShowedBeforeANewThatWasNotMade()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("sales,acme,gb"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    // The user has typed another name since.
+    const QString typed = QStringLiteral("mary jones,sales,acme,gb");
+    f.GetUFNBox()->setText(typed);
+
+    const auto startNew = [&](const QString& value) { StartNew(shell, answerer, QStringLiteral("Employee"), value); };
+    const auto repeatNew = [&](const QString& value) {
+        answerer.Expect(CModalAnswerer::OnDialog<CRdnDlg>([value](CRdnDlg& d) {
+            d.ValueBox()->setText(value);
+            d.accept();
+        }));
+        PressCtrl(f, f.GetUFNBox(), Qt::Key_R);
+    };
+    // The server refuses the name, which is taken; the form stays for
+    // another try.
+    const auto refuse = [&] {
+        CEditEntryView* view = f.GetEditView();
+        SetRowText(*view, RowOf(*view, "sn"), QStringLiteral("Jones"));
+        Run(f, kUpdate);
+        QVERIFY2(Messages(shell.doc).contains(QStringLiteral("Error: Already exists")),
+                 qPrintable(Messages(shell.doc)));
+        QCOMPARE(f.GetEditView(), view);
+        QCOMPARE(f.GetUFNBox()->text(), typed);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::function<void()> refusal;
+    };
+    const Case cases[] = {
+        {"New, cancelled", [&] { startNew(QStringLiteral("Nora Notmade")); }, [] {}},
+        {"Repeat New, cancelled", [&] { repeatNew(QStringLiteral("Nora Notmade")); }, [] {}},
+        {"New, refused, then cancelled", [&] { startNew(QStringLiteral("Mary Jones")); }, refuse},
+        {"Repeat New, refused, then cancelled", [&] { repeatNew(QStringLiteral("Mary Jones")); }, refuse},
+    };
+    for (const Case& c : cases) {
+        c.start();
+        QVERIFY2(f.GetEditView(), c.what);
+        QCOMPARE(f.GetUFNBox()->text(), DisplayToQString(shell.doc.GetRowDN(shell.doc.m_nSelected)));
+        c.refusal();
+        Click(f, kCancel);
+        QVERIFY2(f.GetEntryView(), c.what);
+        QVERIFY2(f.GetUFNBox()->text() == typed, qPrintable(QStringLiteral("%1: %2").arg(
+                                                       QLatin1String(c.what), f.GetUFNBox()->text())));
+        QCOMPARE(int(shell.doc.m_nEntries), 1);
+    }
+    Click(f, kFind);
+    QVERIFY2(HasMessage(shell.doc, "Added."), qPrintable(Messages(shell.doc)));
+    QCOMPARE(int(shell.doc.m_nEntries), 2);
+
+    // Refused for a value, mended, then made: the read-back names the new
+    // entry in the box.
+    shell.doc.SelectRow(0);
+    QCOMPARE(shell.doc.GetRowText(0), std::string("Sales, Acme, GB"));
+    f.GetUFNBox()->setText(typed);
+    startNew(QStringLiteral("Rita Refused"));
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    SetRowText(*view, RowOf(*view, "sn"), QStringLiteral("Refused"));
+    SetRowText(*view, RowOf(*view, "manager"), QStringLiteral("not a name"));
+    Run(f, kUpdate);
+    QVERIFY2(Messages(shell.doc).contains(QStringLiteral("Error: ")), qPrintable(Messages(shell.doc)));
+    QCOMPARE(f.GetEditView(), view);
+    QCOMPARE(f.GetUFNBox()->text(), typed);
+    SetRowText(*view, RowOf(*view, "manager"), QString());
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "New entry added to the catalog."), qPrintable(Messages(shell.doc)));
+    QVERIFY(f.GetEntryView());
+    QVERIFY(f.GetUFNBox()->text().startsWith(QStringLiteral("Rita Refused, ")));
+    QCOMPARE(f.GetUFNBox()->text(), DisplayToQString(shell.doc.GetRowDN(shell.doc.m_nSelected)));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+// The form and the Update button come and go; the window stays as large as
+// it was, so the placement saved at the end does not grow with each edit.
+void TestEditing::formLeavesTheWindowSizeAsItWas()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAsAdmin(shell, answerer, *m_pServer);
+    Find(shell, QStringLiteral("arkiv,vsk,se"));
+    QCOMPARE(int(shell.doc.m_nEntries), 1);
+    QCoreApplication::processEvents();
+    const QSize size = f.size();
+    QCOMPARE(size, QSize(540, 470));
+    const auto check = [&](const char* when) {
+        QCoreApplication::processEvents();
+        QVERIFY2(f.size() == size, qPrintable(QStringLiteral("%1: %2x%3").arg(QLatin1String(when))
+                                                  .arg(f.size().width())
+                                                  .arg(f.size().height())));
+    };
+
+    PressCtrl(f, f.GetUFNBox(), Qt::Key_M);
+    QVERIFY(f.GetEditView());
+    check("with the form");
+    QTest::keyClick(f.GetEditView()->GetEdit(0), Qt::Key_Escape);
+    QVERIFY(f.GetEntryView());
+    check("after Esc");
+
+    PressCtrl(f, f.GetUFNBox(), Qt::Key_M);
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    SetRowText(*view, RowOf(*view, "description"), QStringLiteral("Archive (still no staff)"));
+    check("while typing");
+    PressCtrl(f, view->GetEdit(0), Qt::Key_U);
+    QVERIFY2(HasMessage(shell.doc, "Modify OK."), qPrintable(Messages(shell.doc)));
+    QVERIFY(f.GetEntryView());
+    check("after Update");
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 

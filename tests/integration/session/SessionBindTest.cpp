@@ -60,6 +60,28 @@ TEST_F(BindTest, WrongPasswordIsReportedAndLeavesTheSessionClosed)
     EXPECT_EQ(m_doc.m_messages.front(), Connecting());
 }
 
+// The answer outlives the handle that a refusal closes, and belongs to the
+// last connection attempt only: one that reached no server has none.
+TEST_F(BindTest, BindAnswerIsTheLastAttemptsOnly)
+{
+    EXPECT_EQ(m_session.GetBindAnswer(), CLdapSession::kNoAnswer);
+    EXPECT_FALSE(m_session.OpenAndBind(Dir().Host(), Dir().Port(), true, Dir().BindDN(), "wrong", 0, 0));
+    EXPECT_EQ(m_session.GetBindAnswer(), LDAP_INVALID_CREDENTIALS);
+
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = BindLoopback(fd);
+    close(fd);
+    ASSERT_NE(address.sin_port, 0);
+    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), true, Dir().BindDN(), "wrong", 0, 0));
+    EXPECT_EQ(m_session.GetBindAnswer(), CLdapSession::kNoAnswer);
+
+    ASSERT_TRUE(OpenAsAdmin(Dir()));
+    EXPECT_EQ(m_session.GetBindAnswer(), LDAP_SUCCESS);
+    // A kept connection is bound already.
+    ASSERT_TRUE(m_session.OpenAndBind(Dir().Host(), Dir().Port(), true, Dir().BindDN(), "wrong", 0, 0));
+    EXPECT_EQ(m_session.GetBindAnswer(), LDAP_SUCCESS);
+}
+
 TEST_F(BindTest, KeptConnectionIsNotOpenedAgain)
 {
     ASSERT_TRUE(Open(Dir()));

@@ -118,12 +118,12 @@ TEST_F(TlsTest, FailedCertificateCheckEndsTheConnectionBeforeTheBind)
         EXPECT_FALSE(OpenNamed(c.dir, "127.0.0.1", c.port, Security(c.mode, c.caFile)));
         EXPECT_FALSE(m_session.IsConnected());
         std::vector<std::string> lines = Opening("127.0.0.1", c.mode);
-        ASSERT_EQ(m_doc.m_messages.size(), lines.size() + 2) << ::testing::PrintToString(m_doc.m_messages);
+        ASSERT_EQ(m_doc.m_messages.size(), lines.size() + 3) << ::testing::PrintToString(m_doc.m_messages);
         EXPECT_TRUE(std::equal(lines.begin(), lines.end(), m_doc.m_messages.begin()));
         EXPECT_THAT(m_doc.m_messages[lines.size()],
                     StartsWith(std::string("Error: ") + ldap_err2string(LDAP_CONNECT_ERROR) + ", "));
-        EXPECT_EQ(m_doc.m_messages.back(), "TLS with '127.0.0.1' failed: its certificate is not trusted or names "
-                                           "another host, or the port has no TLS.");
+        EXPECT_EQ(m_doc.m_messages[lines.size() + 1], "TLS with '127.0.0.1' failed: its certificate is not trusted,");
+        EXPECT_EQ(m_doc.m_messages.back(), "or it names another host, or the port has no TLS.");
         EXPECT_THAT(c.dir.LogSinceMark(), Not(HasSubstr(kBindRequest)));
     }
 }
