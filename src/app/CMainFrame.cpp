@@ -326,12 +326,15 @@ void CMainFrame::CreateActions()
     }
 
     // The command keys run their commands from the UFN box and the edit
-    // form's boxes too; the clipboard's and Undo's stay the boxes' own.
+    // form's boxes too. The clipboard's and Undo's act on the box as they
+    // did, and Ctrl+Del stays the boxes' own (the next word goes): Delete is
+    // reached from the panes.
     QList<QKeySequence> commandKeys;
     for (const auto& [id, action] : m_actions)
-        if (id != kEditUndo && id != kEditCut && id != kEditCopy && id != kEditPaste)
+        if (id != kEditUndo && id != kEditCut && id != kEditCopy && id != kEditPaste && id != kDelete)
             commandKeys << action->shortcuts();
-    new CCommandKeyFilter(this, commandKeys);
+    const QList<QKeySequence> boxKeys = GetAction(kDelete)->shortcuts();
+    new CCommandKeyFilter(this, commandKeys, boxKeys);
 
     for (int i = 0; i < kRecentFiles; ++i) {
         auto* action = new QAction(this);

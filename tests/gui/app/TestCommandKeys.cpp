@@ -64,6 +64,8 @@ private slots:
     void updateKeySendsWhatWasTypedFromEveryBox();
     void commandKeysReachTheirCommandsFromEveryBox_data();
     void commandKeysReachTheirCommandsFromEveryBox();
+    void deleteKeyDeletesTheNextWordInEveryBox_data();
+    void deleteKeyDeletesTheNextWordInEveryBox();
 
 private:
     // Bound as the sample's identity, a New started and cancelled (so that
@@ -211,8 +213,8 @@ void TestCommandKeys::commandKeysReachTheirCommandsFromEveryBox_data()
         int m_nCommand;
         CModalAnswerer::Handler m_answer;
     };
-    // Every key of the window but the clipboard's and Undo's, which act on
-    // the box.
+    // Every key of the window but the clipboard's, Undo's and Delete's,
+    // which act on the box.
     const CCommandKey keys[] = {
         {"Ctrl+N", Qt::CTRL | Qt::Key_N, kFileNew, {}},
         {"Ctrl+O", Qt::CTRL | Qt::Key_O, kFileOpen, CModalAnswerer::CancelDialog()},
@@ -229,7 +231,6 @@ void TestCommandKeys::commandKeysReachTheirCommandsFromEveryBox_data()
         // The naming value of the entry is asked for.
         {"Ctrl+R", Qt::CTRL | Qt::Key_R, kRepeatNew, CModalAnswerer::CancelDialog()},
         {"Ctrl+U", Qt::CTRL | Qt::Key_U, kUpdate, {}},
-        {"Ctrl+Del", Qt::CTRL | Qt::Key_Delete, kDelete, CModalAnswerer::PressCancel()},
         {"F1", QKeyCombination(Qt::Key_F1), kHelp, {}},
     };
     const struct {
@@ -290,6 +291,49 @@ void TestCommandKeys::commandKeysReachTheirCommandsFromEveryBox()
         QCOMPARE(TextOf(focused), typed);
     }
     QCOMPARE(answerer.Pending(), 0);
+    QVERIFY2(answerer.Unexpected().isEmpty(), qPrintable(answerer.Unexpected().join(QLatin1Char('\n'))));
+    if (f.GetEditView())
+        Run(f, kCancel);
+}
+
+// ------------------------------------------------------------ Ctrl+Del
+
+void TestCommandKeys::deleteKeyDeletesTheNextWordInEveryBox_data()
+{
+    QTest::addColumn<Box>("box");
+    QTest::newRow("UFN box") << Box::ufn;
+    QTest::newRow("UFN box beside a form") << Box::ufnWithForm;
+    QTest::newRow("one-line row") << Box::oneLineRow;
+    QTest::newRow("multi-line row") << Box::multiLineRow;
+    QTest::newRow("password row") << Box::passwordRow;
+}
+
+// Delete is a command of the panes; in a box the key edits the box, also
+// where Delete is offered (the UFN box without a form).
+void TestCommandKeys::deleteKeyDeletesTheNextWordInEveryBox()
+{
+    QFETCH(Box, box);
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    SetUp(shell, answerer, box != Box::ufn);
+    QVERIFY(!QTest::currentTestFailed());
+    if (CEditEntryView* view = f.GetEditView()) {
+        SetRowText(*view, RowOf(*view, "title"), QStringLiteral("Keyboard tester"));
+        SetRowText(*view, RowOf(*view, "mail"), QStringLiteral("mary.jones@acme.co.uk\nkeys@acme.co.uk"));
+        SetRowText(*view, RowOf(*view, "userPassword"), QStringLiteral("Key-Secret-1"));
+    }
+    QPointer<QWidget> focused = Focus(shell, box);
+    QVERIFY(focused);
+    PutCursorAtStart(focused);
+    const QString typed = TextOf(focused);
+    QSignalSpy triggered(f.GetAction(kDelete), &QAction::triggered);
+
+    QTest::keyClick(focused, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 0);
+    QVERIFY(focused);
+    const QString left = TextOf(focused);
+    QVERIFY2(left.size() < typed.size() && typed.endsWith(left), qPrintable(typed + QStringLiteral(" -> ") + left));
     QVERIFY2(answerer.Unexpected().isEmpty(), qPrintable(answerer.Unexpected().join(QLatin1Char('\n'))));
     if (f.GetEditView())
         Run(f, kCancel);
