@@ -1,17 +1,17 @@
 #include "app/CMainFrame.h"
 
-#include "app/CAboutDlg.h"
-#include "app/CMatchesDlg.h"
-#include "app/CMessageBox.h"
 #include "app/CommandIds.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CMatchesDlg.h"
 #include "doc/CQuorDoc.h"
-#include "edit/CEditEntryView.h"
+#include "kit/CMessageBox.h"
+#include "panes/CEditEntryView.h"
+#include "panes/CEntryView.h"
+#include "panes/CListView.h"
+#include "panes/CMessageView.h"
+#include "panes/CSplitter.h"
 #include "platform/CConfigDir.h"
 #include "platform/CProfile.h"
-#include "views/CEntryView.h"
-#include "views/CListView.h"
-#include "views/CMessageView.h"
-#include "views/CSplitter.h"
 
 #include <QApplication>
 #include <QClipboard>

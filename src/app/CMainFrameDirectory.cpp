@@ -1,12 +1,12 @@
 #include "app/CMainFrame.h"
 
-#include "app/CBindAsDlg.h"
-#include "app/CMessageBox.h"
-#include "app/CSearchDlg.h"
-#include "app/CServerDlg.h"
+#include "dialogs/CBindAsDlg.h"
+#include "dialogs/CSearchDlg.h"
+#include "dialogs/CServerDlg.h"
 #include "doc/CQuorDoc.h"
+#include "kit/CMessageBox.h"
+#include "panes/CSplitter.h"
 #include "platform/CProfile.h"
-#include "views/CSplitter.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,16 +1,16 @@
-#include "app/CBindAsDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "dialogs/CBindAsDlg.h"
+#include "dialogs/CNewEntryDlg.h"
+#include "dialogs/CRdnDlg.h"
 #include "doc/CQuorDoc.h"
-#include "edit/CEditEntryView.h"
-#include "edit/CNewEntryDlg.h"
-#include "edit/CRdnDlg.h"
 #include "gui/support/CModalAnswerer.h"
 #include "gui/support/ShellTestSupport.h"
+#include "panes/CEditEntryView.h"
+#include "panes/CEntryView.h"
+#include "panes/CListView.h"
 #include "platform/StringCompare.h"
 #include "support/CSampleDirectory.h"
-#include "views/CEntryView.h"
-#include "views/CListView.h"
 
 #include <QComboBox>
 #include <QDir>
