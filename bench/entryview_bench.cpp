@@ -14,7 +14,7 @@
 #include "doc/CQuorDoc.h"
 #include "model/CAttribValues.h"
 #include "model/CEntry.h"
-#include "views/CEntryView.h"
+#include "panes/CEntryView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

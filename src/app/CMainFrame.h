@@ -3,10 +3,10 @@
 #include "doc/CDocHost.h"
 #include "doc/CDocObserver.h"
 #include "model/CDN.h"
+#include "panes/CPersistentFrame.h"
 #include "platform/CCharset.h"
 #include "session/CLdapSession.h"
 #include "session/CSessionHost.h"
-#include "views/CPersistentFrame.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

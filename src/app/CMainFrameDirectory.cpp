@@ -1,14 +1,14 @@
 #include "app/CMainFrame.h"
 
-#include "app/CBindAsDlg.h"
 #include "app/CElidedLabel.h"
-#include "app/CMessageBox.h"
-#include "app/CSearchDlg.h"
-#include "app/CServerDlg.h"
+#include "dialogs/CBindAsDlg.h"
+#include "dialogs/CSearchDlg.h"
+#include "dialogs/CServerDlg.h"
 #include "doc/CQuorDoc.h"
+#include "kit/CMessageBox.h"
+#include "kit/DisplayText.h"
+#include "panes/CSplitter.h"
 #include "platform/CProfile.h"
-#include "views/CSplitter.h"
-#include "views/DisplayText.h"
 
 #include <QLabel>
 #include <QProgressBar>

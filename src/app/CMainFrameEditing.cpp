@@ -1,17 +1,17 @@
 #include "app/CMainFrame.h"
 
-#include "app/CMessageBox.h"
 #include "app/CommandIds.h"
+#include "dialogs/CNewEntryDlg.h"
+#include "dialogs/CRdnDlg.h"
 #include "doc/CQuorDoc.h"
-#include "edit/CEditEntryView.h"
-#include "edit/CNewEntryDlg.h"
-#include "edit/CRdnDlg.h"
+#include "kit/CMessageBox.h"
 #include "model/CEntry.h"
 #include "model/Charset.h"
+#include "panes/CEditEntryView.h"
+#include "panes/CEntryView.h"
+#include "panes/CListView.h"
+#include "panes/CSplitter.h"
 #include "platform/StringCompare.h"
-#include "views/CEntryView.h"
-#include "views/CListView.h"
-#include "views/CSplitter.h"
 
 #include <QLineEdit>
 #include <QPushButton>

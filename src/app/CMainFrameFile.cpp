@@ -1,14 +1,14 @@
 #include "app/CMainFrame.h"
 
-#include "app/CAboutDlg.h"
-#include "app/CFileDialogs.h"
-#include "app/CMessageBox.h"
 #include "app/CommandIds.h"
+#include "dialogs/CAboutDlg.h"
 #include "doc/CQuorDoc.h"
+#include "kit/CFileDialogs.h"
+#include "kit/CMessageBox.h"
+#include "kit/DisplayText.h"
+#include "panes/CScrollView.h"
 #include "platform/CConfigDir.h"
 #include "platform/CProfile.h"
-#include "views/CScrollView.h"
-#include "views/DisplayText.h"
 
 #include <QAction>
 #include <QDir>

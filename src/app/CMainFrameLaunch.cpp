@@ -1,14 +1,14 @@
 #include "app/CMainFrame.h"
 
-#include "app/CMessageBox.h"
+#include "dialogs/CLaunchAppDlg.h"
 #include "doc/CQuorDoc.h"
+#include "kit/CMessageBox.h"
+#include "kit/DisplayText.h"
+#include "panes/CEntryView.h"
 #include "platform/CCharset.h"
 #include "platform/CCommandLine.h"
 #include "platform/CProfile.h"
 #include "platform/CProgramStart.h"
-#include "views/CEntryView.h"
-#include "views/CLaunchAppDlg.h"
-#include "views/DisplayText.h"
 
 void CMainFrame::OnLaunchApplication()
 {

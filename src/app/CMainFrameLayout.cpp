@@ -1,10 +1,10 @@
 #include "app/CMainFrame.h"
 
+#include "dialogs/CEntryLayoutDlg.h"
+#include "dialogs/CListLayoutDlg.h"
+#include "dialogs/CSortDlg.h"
 #include "doc/CQuorDoc.h"
 #include "doc/SortMode.h"
-#include "views/CEntryLayoutDlg.h"
-#include "views/CListLayoutDlg.h"
-#include "views/CSortDlg.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,10 +1,10 @@
 #include "app/CMainFrame.h"
 
 #include "doc/CQuorDoc.h"
-#include "edit/CEditEntryView.h"
-#include "views/CEntryView.h"
-#include "views/CSplitter.h"
-#include "views/DisplayText.h"
+#include "kit/DisplayText.h"
+#include "panes/CEditEntryView.h"
+#include "panes/CEntryView.h"
+#include "panes/CSplitter.h"
 
 #include <QApplication>
 #include <QClipboard>

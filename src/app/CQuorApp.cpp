@@ -1,9 +1,9 @@
 #include "app/CQuorApp.h"
 
-#include "app/CAboutDlg.h"
-#include "app/CDialogLook.h"
 #include "app/CMainFrame.h"
+#include "dialogs/CAboutDlg.h"
 #include "doc/CQuorDoc.h"
+#include "kit/CDialogLook.h"
 #include "platform/CConfigDir.h"
 
 #include <QApplication>

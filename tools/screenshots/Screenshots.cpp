@@ -11,10 +11,10 @@
 #include "app/CQuorApp.h"
 #include "app/CommandIds.h"
 #include "doc/CQuorDoc.h"
+#include "panes/CEntryView.h"
+#include "panes/CListView.h"
+#include "panes/CMessageView.h"
 #include "support/CSampleDirectory.h"
-#include "views/CEntryView.h"
-#include "views/CListView.h"
-#include "views/CMessageView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "dialogs/CNewEntryDlg.h"
+#include "dialogs/CRdnDlg.h"
 #include "doc/CQuorDoc.h"
-#include "edit/CEditEntryView.h"
-#include "edit/CNewEntryDlg.h"
-#include "edit/CRdnDlg.h"
 #include "gui/support/CModalAnswerer.h"
 #include "gui/support/DirectoryTestSupport.h"
 #include "gui/support/ShellTestSupport.h"
+#include "panes/CEditEntryView.h"
 #include "support/CSampleDirectory.h"
 
 #include <QLineEdit>

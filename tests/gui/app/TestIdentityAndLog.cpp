@@ -1,13 +1,13 @@
-#include "app/CBindAsDlg.h"
 #include "app/CElidedLabel.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "dialogs/CBindAsDlg.h"
 #include "doc/CQuorDoc.h"
 #include "gui/support/CModalAnswerer.h"
 #include "gui/support/ShellTestSupport.h"
+#include "kit/DisplayText.h"
+#include "panes/CMessageView.h"
 #include "support/CSampleDirectory.h"
-#include "views/CMessageView.h"
-#include "views/DisplayText.h"
 
 #include <QComboBox>
 #include <QFile>

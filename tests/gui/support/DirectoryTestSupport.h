@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/CBindAsDlg.h"
 #include "app/CommandIds.h"
-#include "edit/CEditEntryView.h"
+#include "dialogs/CBindAsDlg.h"
 #include "gui/support/CModalAnswerer.h"
 #include "gui/support/ShellTestSupport.h"
+#include "panes/CEditEntryView.h"
 #include "platform/StringCompare.h"
 #include "support/CSampleDirectory.h"
 

@@ -1,0 +1,456 @@
+#include "panes/CEntryView.h"
+
+#include "doc/CQuorDoc.h"
+#include "kit/DisplayText.h"
+#include "model/CEntry.h"
+#include "model/CPostalAddress.h"
+
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+// Lines start this far below the top of the pane.
+constexpr int kTopMargin = 10;
+// The scroll area of a pane with no entry to show.
+constexpr QSize kEmptySize(100, 50);
+// Value lines longer than this many characters are measured and drawn in
+// pieces of about kPieceLength: a paint then shapes only what it shows.
+constexpr int kLongLine = 4096;
+constexpr int kPieceLength = 1024;
+
+} // namespace
+
+CEntryView::CEntryView(CQuorDoc* pDoc, QWidget* parent)
+    : CScrollView(parent)
+    , m_pDoc(pDoc)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_pDoc->AddObserver(this);
+    OnInitialUpdate();
+}
+
+CEntryView::~CEntryView()
+{
+    m_pDoc->RemoveObserver(this);
+}
+
+void CEntryView::OnInitialUpdate()
+{
+    SetScrollSizes(kEmptySize, kEmptySize / 10, kEmptySize / 100);
+}
+
+void CEntryView::OnUpdate(int lHint, CHint* pHint)
+{
+    if (pHint != nullptr && static_cast<std::int16_t>(lHint) == -1)
+        return;
+    // The entry, the layout or their texts may have changed.
+    m_screenLayout.m_bValid = false;
+    // A new entry drops the selection, and with it the current value.
+    if (!m_pDoc->IsValueSelected(m_strCurrentType, m_nCurrentIndex))
+        m_strCurrentType.clear();
+    viewport()->update();
+}
+
+int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) const
+{
+    int line = 2;
+    bool lastBlank = true;
+    for (std::size_t i = 0; i < m_pDoc->m_entryLayout.size(); ++i) {
+        const std::string& item = m_pDoc->m_entryLayout[i];
+        const std::string& label = m_pDoc->m_entryLabels[i];
+        const std::string::size_type comma = item.find(',');
+        const std::string type = comma == std::string::npos ? item : item.substr(comma + 1);
+        if (type == "blank") {
+            if (!lastBlank) {
+                ++line;
+                lastBlank = true;
+            }
+            continue;
+        }
+        std::vector<std::string> values;
+        entry.GetValues(type, values);
+        if (values.empty()) {
+            if (m_pDoc->m_bShowAbsent) {
+                items.push_back({line, true, DisplayToQString(label), type, label, 0, 0, {}});
+                ++line;
+                lastBlank = false;
+            }
+            continue;
+        }
+        items.push_back({line, true, DisplayToQString(label), type, label, 0, 0, {}});
+        lastBlank = false;
+        const bool postal = m_pDoc->m_entrySyntaxes[i] == "PostalAddress";
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            const int index = static_cast<int>(j);
+            if (!postal) {
+                items.push_back({line++, false, DisplayToQString(values[j]), type, label, index, 0, {}});
+                continue;
+            }
+            if (j > 0)
+                ++line;
+            for (const std::string& piece : CPostalAddress::SplitPostalAddress(values[j]))
+                items.push_back({line++, false, DisplayToQString(piece), type, label, index, 0, {}});
+        }
+    }
+    return line;
+}
+
+void CEntryView::BuildLayout(CLayout& layout, const QPainter& painter) const
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    layout.m_bValid = true;
+    layout.m_nLineHeight = std::max(1, metrics.height());
+    layout.m_nCharWidth = metrics.averageCharWidth();
+    layout.m_nValueX = (m_pDoc->m_nLabelWidth + 4) * layout.m_nCharWidth;
+    layout.m_items.clear();
+    const CEntry& entry = *m_pDoc->GetSelectedEntry();
+    layout.m_dn = DisplayToQString(entry.FormatDN(false, ", "));
+    layout.m_nLines = LayOutLines(entry, layout.m_items);
+    int widest = 0;
+    for (CLineItem& item : layout.m_items) {
+        if (item.m_bLabel)
+            continue;
+        item.m_nWidth = item.m_text.size() <= kLongLine
+                            ? metrics.horizontalAdvance(item.m_text)
+                            : MeasureInPieces(item, QFontMetricsF(painter.font(), painter.device()));
+        widest = std::max(widest, item.m_nWidth);
+    }
+    layout.m_nWidth = std::max(widest + layout.m_nValueX + layout.m_nCharWidth,
+                               metrics.horizontalAdvance(layout.m_dn) + 2 * layout.m_nCharWidth);
+}
+
+int CEntryView::MeasureInPieces(CLineItem& item, const QFontMetricsF& metrics)
+{
+    // Pieces end on character boundaries, after a blank where one is near so
+    // that no kerned pair is split: each piece draws as in the whole line.
+    const int length = static_cast<int>(item.m_text.size());
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, item.m_text);
+    int start = 0;
+    qreal x = 0;
+    while (start < length) {
+        int cut = std::min(start + kPieceLength, length);
+        const qsizetype blank = QStringView(item.m_text).mid(cut, kPieceLength / 8).indexOf(QLatin1Char(' '));
+        if (blank >= 0)
+            cut += static_cast<int>(blank) + 1;
+        boundaries.setPosition(cut);
+        if (!boundaries.isAtBoundary())
+            boundaries.toNextBoundary();
+        const int end = boundaries.position() < 0 ? length : static_cast<int>(boundaries.position());
+        item.m_pieces.push_back({start, end - start, x});
+        x += metrics.horizontalAdvance(item.m_text.mid(start, end - start));
+        start = end;
+    }
+    return qRound(x);
+}
+
+const CEntryView::CLayout& CEntryView::ScreenLayout(const QPainter& painter)
+{
+    // The same font can measure differently on another screen.
+    const QFontMetrics metrics = painter.fontMetrics();
+    if (m_screenLayout.m_bValid && m_screenLayout.m_font == font() &&
+        m_screenLayout.m_nLineHeight == std::max(1, metrics.height()) &&
+        m_screenLayout.m_nCharWidth == metrics.averageCharWidth())
+        return m_screenLayout;
+    BuildLayout(m_screenLayout, painter);
+    m_screenLayout.m_font = font();
+    const int h = m_screenLayout.m_nLineHeight;
+    m_valueSpots.clear();
+    for (const CLineItem& item : m_screenLayout.m_items) {
+        if (item.m_bLabel)
+            continue;
+        const QRect rect(m_screenLayout.m_nValueX, item.m_nLine * h + kTopMargin, item.m_nWidth, h);
+        m_valueSpots.push_back(
+            std::make_unique<CValueSpot>(CValueSpot{item.m_strType, item.m_strLabel, item.m_nIndex, rect}));
+    }
+    return m_screenLayout;
+}
+
+void CEntryView::OnDraw(QPainter& painter, const QRect& clip, bool printing, int ruleRight)
+{
+    const QColor text = printing ? QColor(Qt::black) : palette().color(QPalette::Text);
+    painter.setPen(text);
+    if (m_pDoc->m_nEntries == 0) {
+        TextOut(painter, 0, 0, QStringLiteral("Entry view. No entry to show."));
+        if (!printing) {
+            m_valueSpots.clear();
+            m_screenLayout.m_bValid = false;
+            // Nothing left to scroll to: back to the sizes of a new pane.
+            SetScrollSizesAfterPaint(kEmptySize, kEmptySize / 10, kEmptySize / 100);
+        }
+        return;
+    }
+    const CLayout& layout = printing ? m_printLayout : ScreenLayout(painter);
+    const int h = layout.m_nLineHeight;
+    const int cw = layout.m_nCharWidth;
+    TextOut(painter, cw, kTopMargin, layout.m_dn);
+    DrawLines(painter, layout, clip, printing);
+    const int width = layout.m_nWidth;
+    const int height = layout.m_nLines * h + kTopMargin;
+    const int lines = layout.m_nLines;
+    if (!printing)
+        SetScrollSizesAfterPaint(QSize(width, height), QSize(width / 3, height / 3),
+                                 QSize(width / lines, height / lines));
+    painter.drawLine(0, h + kTopMargin, std::max(ruleRight, width), h + kTopMargin);
+}
+
+void CEntryView::DrawLines(QPainter& painter, const CLayout& layout, const QRect& clip, bool printing)
+{
+    const int h = layout.m_nLineHeight;
+    const int cw = layout.m_nCharWidth;
+    const int valueX = layout.m_nValueX;
+    const QPen text = painter.pen();
+    // A line more on each side for glyphs that reach past their line.
+    const int firstLine = std::max(0, (clip.top() - kTopMargin) / h - 1);
+    const int lastLine = (clip.bottom() - kTopMargin) / h + 1;
+    const auto first = std::lower_bound(layout.m_items.begin(), layout.m_items.end(), firstLine,
+                                        [](const CLineItem& item, int line) { return item.m_nLine < line; });
+    for (auto it = first; it != layout.m_items.end() && it->m_nLine <= lastLine; ++it) {
+        const CLineItem& item = *it;
+        const int y = item.m_nLine * h + kTopMargin;
+        if (item.m_bLabel) {
+            TextOut(painter, cw, y, item.m_text);
+            continue;
+        }
+        const QRect rect(valueX, y, item.m_nWidth, h);
+        const bool selected = !printing && m_pDoc->IsValueSelected(item.m_strType, item.m_nIndex);
+        if (selected) {
+            painter.fillRect(rect, palette().color(QPalette::Highlight));
+            painter.setPen(palette().color(QPalette::HighlightedText));
+        }
+        DrawValue(painter, item, valueX, y, clip);
+        if (selected)
+            painter.setPen(text);
+    }
+}
+
+void CEntryView::DrawValue(QPainter& painter, const CLineItem& item, int x, int y, const QRect& clip)
+{
+    if (item.m_pieces.empty()) {
+        TextOut(painter, x, y, item.m_text);
+        return;
+    }
+    // A piece more on each side for glyphs that reach past their piece.
+    const int left = clip.left() - x;
+    const int right = clip.right() - x;
+    const auto after = std::upper_bound(item.m_pieces.begin(), item.m_pieces.end(), left,
+                                        [](int position, const CPiece& piece) { return position < piece.m_dX; });
+    for (auto it = after - std::min<std::ptrdiff_t>(2, after - item.m_pieces.begin()); it != item.m_pieces.end();
+         ++it) {
+        painter.drawText(QPointF(x + it->m_dX, y + painter.fontMetrics().ascent()),
+                         item.m_text.mid(it->m_nStart, it->m_nLength));
+        if (it->m_dX > right)
+            break;
+    }
+}
+
+void CEntryView::SetScrollSizesAfterPaint(QSize total, QSize page, QSize line)
+{
+    // Not while the viewport paints: a range change can scroll it.
+    if (total != GetTotalSize())
+        QMetaObject::invokeMethod(this, [this, total, page, line] { SetScrollSizes(total, page, line); },
+                                  Qt::QueuedConnection);
+}
+
+void CEntryView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QPoint position = ScrollPosition();
+    painter.translate(-position);
+    OnDraw(painter, event->rect().translated(position), false, viewport()->width());
+    if (!hasFocus())
+        return;
+    // The focus mark frames the current value when it is in view, else the
+    // whole pane.
+    const std::vector<const CValueSpot*> values = ShownValues();
+    const int current = CurrentValue(values);
+    const QRect currentRect = current >= 0 ? ValueRect(*values[current]).translated(-position) : QRect();
+    if (currentRect.intersects(viewport()->rect()))
+        DrawFocusMark(painter, currentRect, palette().color(QPalette::HighlightedText));
+    else
+        DrawFocusMark(painter, viewport()->rect(), palette().color(QPalette::Text));
+}
+
+void CEntryView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_screenLayout.m_bValid = false;
+    CScrollView::changeEvent(event);
+}
+
+int CEntryView::LinesPerPage(const QPainter& painter, const QPrinter& printer)
+{
+    const int h = std::max(1, painter.fontMetrics().height());
+    return std::max(1, (printer.height() - kTopMargin) / h);
+}
+
+int CEntryView::OnBeginPrinting(QPainter& painter, const QPrinter& printer)
+{
+    if (m_pDoc->m_nEntries == 0)
+        return 1;
+    BuildLayout(m_printLayout, painter);
+    const int linesPerPage = LinesPerPage(painter, printer);
+    return (m_printLayout.m_nLines + linesPerPage - 1) / linesPerPage;
+}
+
+void CEntryView::OnPrint(QPainter& painter, const QPrinter& printer, int page)
+{
+    const int h = std::max(1, painter.fontMetrics().height());
+    const int linesPerPage = LinesPerPage(painter, printer);
+    const int shift = (page - 1) * linesPerPage * h;
+    const int bandTop = page == 1 ? 0 : shift + kTopMargin;
+    const int bandBottom = shift + kTopMargin + linesPerPage * h;
+    const QRect band(0, bandTop, printer.width(), bandBottom - bandTop);
+    painter.save();
+    painter.translate(0, -shift);
+    painter.setClipRect(band, Qt::IntersectClip);
+    OnDraw(painter, band, true, printer.width());
+    painter.restore();
+}
+
+void CEntryView::OnEndPrinting()
+{
+    m_printLayout = CLayout();
+}
+
+bool CEntryView::CanCopy() const
+{
+    return m_pDoc->HasSelectedValues();
+}
+
+void CEntryView::Copy()
+{
+    if (m_pDoc->m_nEntries == 0)
+        return;
+    const std::string text = m_pDoc->GetSelectedValuesText();
+    if (text.empty())
+        return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(DisplayToQString(text));
+}
+
+void CEntryView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint() + ScrollPosition();
+    const auto spot = std::find_if(m_valueSpots.begin(), m_valueSpots.end(),
+                                   [&point](const auto& candidate) { return candidate->m_rect.contains(point); });
+    if (spot == m_valueSpots.end()) {
+        m_clickedAttribute.clear();
+        m_strCurrentType.clear();
+        if (m_pDoc->HasSelectedValues()) {
+            m_pDoc->ClearSelectedValues();
+            viewport()->update();
+            emit selectedValuesChanged();
+        }
+        return;
+    }
+    SelectValue(**spot, event->modifiers() & Qt::ShiftModifier);
+}
+
+void CEntryView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End) {
+        CScrollView::keyPressEvent(event);
+        return;
+    }
+    // The value spots are those of the last paint: an entry shown since has none yet.
+    if (!m_screenLayout.m_bValid && m_pDoc->m_nEntries > 0)
+        viewport()->repaint();
+    const std::vector<const CValueSpot*> values = ShownValues();
+    if (values.empty()) {
+        CScrollView::keyPressEvent(event);
+        return;
+    }
+    const int last = static_cast<int>(values.size()) - 1;
+    const int current = CurrentValue(values);
+    int next = 0;
+    if (key == Qt::Key_Home)
+        next = 0;
+    else if (key == Qt::Key_End)
+        next = last;
+    else if (current < 0)
+        next = key == Qt::Key_Down ? 0 : last;
+    else
+        next = std::clamp(current + (key == Qt::Key_Down ? 1 : -1), 0, last);
+    SelectValue(*values[next], event->modifiers() & Qt::ShiftModifier);
+    ScrollIntoView(ValueRect(*values[next]));
+}
+
+int CEntryView::CurrentValue(const std::vector<const CValueSpot*>& values) const
+{
+    if (m_strCurrentType.empty())
+        return -1;
+    const auto it = std::find_if(values.begin(), values.end(), [this](const CValueSpot* spot) {
+        return spot->m_strType == m_strCurrentType && spot->m_nIndex == m_nCurrentIndex;
+    });
+    return it == values.end() ? -1 : static_cast<int>(it - values.begin());
+}
+
+std::vector<const CEntryView::CValueSpot*> CEntryView::ShownValues() const
+{
+    // The lines of one PostalAddress value follow each other.
+    std::vector<const CValueSpot*> values;
+    for (const auto& spot : m_valueSpots)
+        if (values.empty() || values.back()->m_strType != spot->m_strType ||
+            values.back()->m_nIndex != spot->m_nIndex)
+            values.push_back(spot.get());
+    return values;
+}
+
+QRect CEntryView::ValueRect(const CValueSpot& spot) const
+{
+    QRect rect;
+    for (const auto& line : m_valueSpots)
+        if (line->m_strType == spot.m_strType && line->m_nIndex == spot.m_nIndex)
+            rect |= line->m_rect;
+    return rect;
+}
+
+void CEntryView::SelectValue(const CValueSpot& spot, bool bAdd)
+{
+    if (!bAdd)
+        m_pDoc->ClearSelectedValues();
+    m_clickedAttribute = spot.m_strType;
+    m_strCurrentType = spot.m_strType;
+    m_nCurrentIndex = spot.m_nIndex;
+    m_pDoc->AddSelectedValue(spot.m_strType, spot.m_strLabel, spot.m_nIndex);
+    viewport()->update();
+    emit selectedValuesChanged();
+}
+
+void CEntryView::ScrollIntoView(const QRect& rect)
+{
+    QScrollBar* vertical = verticalScrollBar();
+    if (rect.top() < vertical->value())
+        vertical->setValue(rect.top());
+    else if (rect.bottom() >= vertical->value() + viewport()->height())
+        vertical->setValue(rect.bottom() + 1 - viewport()->height());
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (rect.left() < horizontal->value() || rect.left() >= horizontal->value() + viewport()->width())
+        horizontal->setValue(rect.left());
+}
+
+void CEntryView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit launchApplicationRequested();
+}
