@@ -26,7 +26,28 @@ namespace {
 // form, and the form's rows of each kind.
 enum class Box { ufn, ufnWithForm, oneLineRow, multiLineRow, passwordRow };
 
+// Every box, by the name its cases give it.
+const struct {
+    const char* m_szName;
+    Box m_box;
+} kBoxes[] = {{"UFN box", Box::ufn},
+              {"UFN box beside a form", Box::ufnWithForm},
+              {"one-line row", Box::oneLineRow},
+              {"multi-line row", Box::multiLineRow},
+              {"password row", Box::passwordRow}};
+
 const QString kMary = QStringLiteral("cn=Mary Jones,ou=Sales,o=Acme,c=GB");
+
+// What is typed into the form's title, mail and password rows.
+struct CTypedRows {
+    QString m_strTitle;
+    QStringList m_mail;
+    QString m_strPassword;
+};
+
+const CTypedRows kKeyboardTester{QStringLiteral("Keyboard tester"),
+                                 {QStringLiteral("mary.jones@acme.co.uk"), QStringLiteral("keys@acme.co.uk")},
+                                 QStringLiteral("Key-Secret-1")};
 
 QString TextOf(const QWidget* box)
 {
@@ -44,6 +65,13 @@ void PutCursorAtStart(QWidget* box)
         line->setCursorPosition(0);
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(box))
         edit->moveCursor(QTextCursor::Start);
+}
+
+void TypeIntoRows(CEditEntryView& view, const CTypedRows& typed)
+{
+    SetRowText(view, RowOf(view, "title"), typed.m_strTitle);
+    SetRowText(view, RowOf(view, "mail"), typed.m_mail.join(QLatin1Char('\n')));
+    SetRowText(view, RowOf(view, "userPassword"), typed.m_strPassword);
 }
 
 } // namespace
@@ -70,9 +98,11 @@ private slots:
 private:
     // Bound as the sample's identity, a New started and cancelled (so that
     // Repeat New is offered), Mary Jones found and selected and the document
-    // unmodified; with bForm, Mary's Modify form shows.
-    void SetUp(CShell& shell, CModalAnswerer& answerer, bool bForm);
-    // The box of the kind, the window active and the keyboard in the box.
+    // unmodified; for every box but the UFN box alone, Mary's Modify form
+    // shows with its rows typed into.
+    void SetUp(CShell& shell, CModalAnswerer& answerer, Box box, const CTypedRows& typed = kKeyboardTester);
+    // The box of the kind, the window active and the keyboard in the box,
+    // at its start.
     static QWidget* Focus(CShell& shell, Box box);
 
     QTemporaryDir m_dir;
@@ -100,7 +130,7 @@ void TestCommandKeys::init()
     file.write(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n").arg(m_pServer->Port()).toUtf8());
 }
 
-void TestCommandKeys::SetUp(CShell& shell, CModalAnswerer& answerer, bool bForm)
+void TestCommandKeys::SetUp(CShell& shell, CModalAnswerer& answerer, Box box, const CTypedRows& typed)
 {
     CMainFrame& f = shell.frame;
     BindAsAdmin(shell, answerer, *m_pServer);
@@ -121,11 +151,13 @@ void TestCommandKeys::SetUp(CShell& shell, CModalAnswerer& answerer, bool bForm)
     QVERIFY(shell.doc.GetSelectedEntry());
     QCOMPARE(QString::fromStdString(shell.doc.GetSelectedEntry()->m_dn.Format(1)), kMary);
     shell.doc.SetModifiedFlag(false);
-    if (bForm) {
+    if (box != Box::ufn) {
         Run(f, kModify);
         QVERIFY(f.GetEditView());
     }
     QVERIFY(answerer.Unexpected().isEmpty());
+    if (CEditEntryView* view = f.GetEditView())
+        TypeIntoRows(*view, typed);
 }
 
 QWidget* TestCommandKeys::Focus(CShell& shell, Box box)
@@ -145,7 +177,10 @@ QWidget* TestCommandKeys::Focus(CShell& shell, Box box)
         return nullptr;
     widget->setFocus();
     QCoreApplication::processEvents();
-    return QApplication::focusWidget() == widget ? widget : nullptr;
+    if (QApplication::focusWidget() != widget)
+        return nullptr;
+    PutCursorAtStart(widget);
+    return widget;
 }
 
 // ------------------------------------------------------------ Update's key
@@ -165,22 +200,17 @@ void TestCommandKeys::updateKeySendsWhatWasTypedFromEveryBox()
     CShell shell;
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
-    SetUp(shell, answerer, true);
-    CEditEntryView* view = f.GetEditView();
-    QVERIFY(view && !QTest::currentTestFailed());
     // What each row gets is this case's own.
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     const QString title = QStringLiteral("Typed from the ") + tag;
     const QStringList mail{QStringLiteral("mary.jones@acme.co.uk"), QStringLiteral("typed@acme.co.uk")};
     const QString password = QStringLiteral("Typed-") + QString(tag).replace(QLatin1Char(' '), QLatin1Char('-'));
-    SetRowText(*view, RowOf(*view, "title"), title);
-    SetRowText(*view, RowOf(*view, "mail"), mail.join(QLatin1Char('\n')));
-    SetRowText(*view, RowOf(*view, "userPassword"), password);
+    SetUp(shell, answerer, box, {title, mail, password});
+    QVERIFY(f.GetEditView() && !QTest::currentTestFailed());
     const QString name = f.GetUFNBox()->text();
 
     QWidget* focused = Focus(shell, box);
     QVERIFY(focused);
-    PutCursorAtStart(focused);
     QTest::keyClick(focused, Qt::Key_U, Qt::ControlModifier);
 
     QVERIFY2(HasMessage(shell.doc, "Password set."), qPrintable(Messages(shell.doc)));
@@ -233,15 +263,7 @@ void TestCommandKeys::commandKeysReachTheirCommandsFromEveryBox_data()
         {"Ctrl+U", Qt::CTRL | Qt::Key_U, kUpdate, {}},
         {"F1", QKeyCombination(Qt::Key_F1), kHelp, {}},
     };
-    const struct {
-        const char* m_szName;
-        Box m_box;
-    } boxes[] = {{"UFN box", Box::ufn},
-                 {"UFN box beside a form", Box::ufnWithForm},
-                 {"one-line row", Box::oneLineRow},
-                 {"multi-line row", Box::multiLineRow},
-                 {"password row", Box::passwordRow}};
-    for (const auto& box : boxes) {
+    for (const auto& box : kBoxes) {
         for (const CCommandKey& key : keys) {
             // Without a form every command but Cancel and Update is offered;
             // with one, only they, Clear UFN Text Box and Help.
@@ -266,16 +288,10 @@ void TestCommandKeys::commandKeysReachTheirCommandsFromEveryBox()
     CShell shell;
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
-    SetUp(shell, answerer, box != Box::ufn);
+    SetUp(shell, answerer, box);
     QVERIFY(!QTest::currentTestFailed());
-    if (CEditEntryView* view = f.GetEditView()) {
-        SetRowText(*view, RowOf(*view, "title"), QStringLiteral("Keyboard tester"));
-        SetRowText(*view, RowOf(*view, "mail"), QStringLiteral("mary.jones@acme.co.uk\nkeys@acme.co.uk"));
-        SetRowText(*view, RowOf(*view, "userPassword"), QStringLiteral("Key-Secret-1"));
-    }
     QPointer<QWidget> focused = Focus(shell, box);
     QVERIFY(focused);
-    PutCursorAtStart(focused);
     const QString typed = TextOf(focused);
     QVERIFY(!typed.isEmpty());
     QAction* action = f.GetAction(command);
@@ -301,11 +317,8 @@ void TestCommandKeys::commandKeysReachTheirCommandsFromEveryBox()
 void TestCommandKeys::deleteKeyDeletesTheNextWordInEveryBox_data()
 {
     QTest::addColumn<Box>("box");
-    QTest::newRow("UFN box") << Box::ufn;
-    QTest::newRow("UFN box beside a form") << Box::ufnWithForm;
-    QTest::newRow("one-line row") << Box::oneLineRow;
-    QTest::newRow("multi-line row") << Box::multiLineRow;
-    QTest::newRow("password row") << Box::passwordRow;
+    for (const auto& box : kBoxes)
+        QTest::newRow(box.m_szName) << box.m_box;
 }
 
 // Delete is a command of the panes; in a box the key edits the box, also
@@ -316,16 +329,10 @@ void TestCommandKeys::deleteKeyDeletesTheNextWordInEveryBox()
     CShell shell;
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
-    SetUp(shell, answerer, box != Box::ufn);
+    SetUp(shell, answerer, box);
     QVERIFY(!QTest::currentTestFailed());
-    if (CEditEntryView* view = f.GetEditView()) {
-        SetRowText(*view, RowOf(*view, "title"), QStringLiteral("Keyboard tester"));
-        SetRowText(*view, RowOf(*view, "mail"), QStringLiteral("mary.jones@acme.co.uk\nkeys@acme.co.uk"));
-        SetRowText(*view, RowOf(*view, "userPassword"), QStringLiteral("Key-Secret-1"));
-    }
     QPointer<QWidget> focused = Focus(shell, box);
     QVERIFY(focused);
-    PutCursorAtStart(focused);
     const QString typed = TextOf(focused);
     QSignalSpy triggered(f.GetAction(kDelete), &QAction::triggered);
 

@@ -1,25 +1,21 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
-#include "dialogs/CBindAsDlg.h"
 #include "dialogs/CNewEntryDlg.h"
 #include "dialogs/CRdnDlg.h"
 #include "doc/CQuorDoc.h"
 #include "gui/support/CModalAnswerer.h"
+#include "gui/support/DirectoryTestSupport.h"
 #include "gui/support/ShellTestSupport.h"
 #include "kit/DisplayText.h"
 #include "panes/CEditEntryView.h"
 #include "panes/CEntryView.h"
 #include "panes/CListView.h"
-#include "platform/StringCompare.h"
 #include "support/CSampleDirectory.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,43 +24,6 @@
 using namespace CommandIds;
 
 namespace {
-
-// What the directory holds for one entry, read with ldapsearch as the bind
-// identity (which also reads password values): attribute type (lower
-// case) to values, base64 values decoded. Empty when there is no entry.
-using CDirectoryEntry = std::map<QString, QStringList>;
-
-CDirectoryEntry ReadDirectly(const CSampleDirectory& dir, const QString& dn)
-{
-    QTemporaryDir tmp;
-    const QString secret = tmp.filePath(QStringLiteral("secret"));
-    QFile file(secret);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QByteArray::fromStdString(dir.Password()));
-    file.close();
-    QProcess search;
-    search.start(QStringLiteral("ldapsearch"),
-                 {QStringLiteral("-x"), QStringLiteral("-LLL"), QStringLiteral("-o"), QStringLiteral("ldif-wrap=no"),
-                  QStringLiteral("-H"), QString::fromStdString(dir.Url()), QStringLiteral("-D"),
-                  QString::fromStdString(dir.BindDN()), QStringLiteral("-y"), secret, QStringLiteral("-b"), dn,
-                  QStringLiteral("-s"), QStringLiteral("base"), QStringLiteral("(objectClass=*)"),
-                  QStringLiteral("*")});
-    if (!search.waitForFinished(10000) || search.exitCode() != 0)
-        return {};
-    CDirectoryEntry entry;
-    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
-        const int colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QString type = QString::fromUtf8(line.left(colon)).toLower();
-        if (line.mid(colon + 1).startsWith(':'))
-            entry[type] << QString::fromUtf8(QByteArray::fromBase64(line.mid(colon + 2).trimmed()));
-        else
-            entry[type] << QString::fromUtf8(line.mid(colon + 1).trimmed());
-    }
-    return entry;
-}
 
 // The server logged text since its log mark.
 bool LogHas(const CSampleDirectory& dir, const char* text)
@@ -79,32 +38,6 @@ void PressCtrl(CMainFrame& frame, QWidget* widget, Qt::Key key)
     frame.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
     QTest::keyClick(widget, key, Qt::ControlModifier);
-}
-
-// The form's row of the attribute (ignoring case), or -1.
-int RowOf(const CEditEntryView& view, const std::string& name)
-{
-    const std::vector<std::string>& names = view.GetForm().m_rows.m_names;
-    for (std::size_t row = 0; row < names.size(); ++row)
-        if (CompareNoCase(names[row], name) == 0)
-            return static_cast<int>(row);
-    return -1;
-}
-
-// Types into a row as the user does: the box gets the focus, then the keys.
-void SetRowText(CEditEntryView& view, int row, const QString& text)
-{
-    QVERIFY(row >= 0);
-    QWidget* box = view.GetEdit(row);
-    box->setFocus();
-    QCoreApplication::processEvents();
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(box)) {
-        edit->selectAll();
-        edit->insertPlainText(text);
-    } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
-        line->selectAll();
-        line->insert(text);
-    }
 }
 
 } // namespace
@@ -136,8 +69,6 @@ private slots:
 
 private:
     void UseServer(const CSampleDirectory& dir, const QString& extra = QString());
-    void BindAsAdmin(CShell& shell, CModalAnswerer& answerer, const CSampleDirectory& dir);
-    void Find(CShell& shell, const QString& text);
     // New below the selected entry with the type and the naming value.
     void StartNew(CShell& shell, CModalAnswerer& answerer, const QString& type, const QString& value);
 
@@ -167,23 +98,6 @@ void TestEditing::UseServer(const CSampleDirectory& dir, const QString& extra)
     file.write(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n%2").arg(dir.Port()).arg(extra).toUtf8());
 }
 
-void TestEditing::BindAsAdmin(CShell& shell, CModalAnswerer& answerer, const CSampleDirectory& dir)
-{
-    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([&dir](CBindAsDlg& d) {
-        d.UserBox()->setEditText(QString::fromStdString(dir.BindDN()));
-        d.PasswordBox()->setText(QString::fromStdString(dir.Password()));
-        d.accept();
-    }));
-    Run(shell.frame, kBindAs);
-    QVERIFY2(HasMessage(shell.doc, "Bind OK."), qPrintable(Messages(shell.doc)));
-}
-
-void TestEditing::Find(CShell& shell, const QString& text)
-{
-    shell.frame.GetUFNBox()->setText(text);
-    Click(shell.frame, kFind);
-}
-
 void TestEditing::StartNew(CShell& shell, CModalAnswerer& answerer, const QString& type, const QString& value)
 {
     answerer.Expect(CModalAnswerer::OnDialog<CNewEntryDlg>([type](CNewEntryDlg& d) {
@@ -204,7 +118,7 @@ void TestEditing::editingNeedsABoundUser()
     CShell shell;
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
-    Find(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    FindName(shell, QStringLiteral("mary jones,sales,acme,gb"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
     for (const int id : {kModify, kModifyRDN, kNew, kDelete, kRepeatNew, kUpdate})
         QVERIFY2(!f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
@@ -246,7 +160,7 @@ void TestEditing::modifyDeletesOneValueAndAddsAnother()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("smith,sales,acme,gb"));
+    FindName(shell, QStringLiteral("smith,sales,acme,gb"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
 
     PressCtrl(f, f.GetUFNBox(), Qt::Key_M);
@@ -285,7 +199,7 @@ void TestEditing::updateWithoutChangeSendsNothing()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    FindName(shell, QStringLiteral("mary jones,sales,acme,gb"));
     Run(f, kModify);
     QVERIFY(f.GetEditView());
     // Focus moves through the rows without touching them.
@@ -305,7 +219,7 @@ void TestEditing::modifyRDNRenamesTheEntry()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("susan browning,research,acme,gb"));
+    FindName(shell, QStringLiteral("susan browning,research,acme,gb"));
     Run(f, kModifyRDN);
     CEditEntryView* view = f.GetEditView();
     QVERIFY(view);
@@ -335,7 +249,7 @@ void TestEditing::renamingTheBoundEntryMovesTheBindName()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, own);
-    Find(shell, QStringLiteral("quor admin,vsk,se"));
+    FindName(shell, QStringLiteral("quor admin,vsk,se"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
 
     // The entry gets the identity's password, so that it can bind under
@@ -354,7 +268,7 @@ void TestEditing::renamingTheBoundEntryMovesTheBindName()
     QCOMPARE(f.m_strBindUser, std::string("cn=Quor Keeper,o=VSK,c=SE"));
 
     // The next command binds under the new name.
-    Find(shell, QStringLiteral("tekra,vsk,se"));
+    FindName(shell, QStringLiteral("tekra,vsk,se"));
     QVERIFY2(HasMessage(shell.doc, "Binding to the server as: cn=Quor Keeper,o=VSK,c=SE"),
              qPrintable(Messages(shell.doc)));
     QVERIFY2(HasMessage(shell.doc, "Added."), qPrintable(Messages(shell.doc)));
@@ -367,7 +281,7 @@ void TestEditing::newFromATemplateAndRepeatNew()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("research,acme,gb"));
+    FindName(shell, QStringLiteral("research,acme,gb"));
     const int before = shell.doc.m_nEntries;
 
     answerer.Expect(CModalAnswerer::OnDialog<CNewEntryDlg>([](CNewEntryDlg& d) {
@@ -409,7 +323,7 @@ void TestEditing::newFromATemplateAndRepeatNew()
     QCOMPARE(int(shell.doc.m_nEntries), before + 1);
 
     // Repeat New: the same type under the same parent, whatever is selected.
-    Find(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    FindName(shell, QStringLiteral("mary jones,sales,acme,gb"));
     answerer.Expect(CModalAnswerer::OnDialog<CRdnDlg>([](CRdnDlg& d) {
         d.ValueBox()->setText(QStringLiteral("Tom Tester"));
         d.accept();
@@ -430,7 +344,7 @@ void TestEditing::newEscapesTheTypedName()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("sales,acme,gb"));
+    FindName(shell, QStringLiteral("sales,acme,gb"));
     StartNew(shell, answerer, QStringLiteral("Employee"), QStringLiteral("Doe, Jane+x=1,o=Other"));
     CEditEntryView* view = f.GetEditView();
     QVERIFY(view);
@@ -453,7 +367,7 @@ void TestEditing::newUnderAPersonAsksFirst()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("mary jones,sales,acme,gb"));
+    FindName(shell, QStringLiteral("mary jones,sales,acme,gb"));
     answerer.Expect(CModalAnswerer::PressCancel());
     Run(f, kNew);
     QCOMPARE(answerer.Texts().last(), QStringLiteral("Do you really want to create a new entry under the PERSON:\n"
@@ -470,7 +384,7 @@ void TestEditing::passwordIsSetByTheServerNeverSentAsAValue()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("sales,acme,gb"));
+    FindName(shell, QStringLiteral("sales,acme,gb"));
     StartNew(shell, answerer, QStringLiteral("Employee"), QStringLiteral("Pat Password"));
     CEditEntryView* view = f.GetEditView();
     QVERIFY(view);
@@ -516,8 +430,8 @@ void TestEditing::deleteRemovesTheEntryOrKeepsItWhenRefused()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("david brown,research,acme,gb"));
-    Find(shell, QStringLiteral("research,acme,gb"));
+    FindName(shell, QStringLiteral("david brown,research,acme,gb"));
+    FindName(shell, QStringLiteral("research,acme,gb"));
     QCOMPARE(int(shell.doc.m_nEntries), 2);
 
     // A unit with people below it: the server refuses, the entry stays.
@@ -563,17 +477,11 @@ void TestEditing::enterOnTheDeleteQuestionKeepsTheEntry()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("tomas holm,tekra,vsk,se"));
+    FindName(shell, QStringLiteral("tomas holm,tekra,vsk,se"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
     // Enter pressed out of habit in the question answers Cancel.
     bool bClosed = false;
-    answerer.Expect([&bClosed](QWidget* modal) {
-        QWidget* focused = modal->focusWidget();
-        QTest::keyClick(focused ? focused : modal, Qt::Key_Return);
-        bClosed = !modal->isVisible();
-        if (!bClosed)
-            qobject_cast<QDialog*>(modal)->reject();
-    });
+    answerer.Expect(CModalAnswerer::PressEnter(bClosed));
     m_pServer->MarkLog();
     f.GetListView()->setFocus();
     PressCtrl(f, f.GetListView(), Qt::Key_Delete);
@@ -592,7 +500,7 @@ void TestEditing::cancelInTheFormsLeavesNoTrace()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("sales,acme,gb"));
+    FindName(shell, QStringLiteral("sales,acme,gb"));
     shell.doc.SetModifiedFlag(false);
 
     // The skeleton of a New goes with Cancel; nothing was sent.
@@ -632,7 +540,7 @@ void TestEditing::cancelWhileAnUpdateWaits()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("ekonomi,vsk,se"));
+    FindName(shell, QStringLiteral("ekonomi,vsk,se"));
     Run(f, kModify);
     CEditEntryView* view = f.GetEditView();
     QVERIFY(view);
@@ -679,7 +587,7 @@ void TestEditing::emptyMandatoryRowsStopTheUpdate()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("sales,acme,gb"));
+    FindName(shell, QStringLiteral("sales,acme,gb"));
     StartNew(shell, answerer, QStringLiteral("Employee"), QStringLiteral("Ida Incomplete"));
     CEditEntryView* view = f.GetEditView();
     QVERIFY(view);
@@ -708,7 +616,7 @@ void TestEditing::ufnBoxShowsAgainWhatItShowedBeforeANewThatWasNotMade()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("sales,acme,gb"));
+    FindName(shell, QStringLiteral("sales,acme,gb"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
     // The user has typed another name since.
     const QString typed = QStringLiteral("mary jones,sales,acme,gb");
@@ -790,7 +698,7 @@ void TestEditing::formLeavesTheWindowSizeAsItWas()
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
     BindAsAdmin(shell, answerer, *m_pServer);
-    Find(shell, QStringLiteral("arkiv,vsk,se"));
+    FindName(shell, QStringLiteral("arkiv,vsk,se"));
     QCOMPARE(int(shell.doc.m_nEntries), 1);
     QCoreApplication::processEvents();
     const QSize size = f.size();

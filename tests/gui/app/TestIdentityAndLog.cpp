@@ -1,9 +1,9 @@
 #include "app/CElidedLabel.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
-#include "dialogs/CBindAsDlg.h"
 #include "doc/CQuorDoc.h"
 #include "gui/support/CModalAnswerer.h"
+#include "gui/support/DirectoryTestSupport.h"
 #include "gui/support/ShellTestSupport.h"
 #include "kit/DisplayText.h"
 #include "panes/CMessageView.h"
@@ -55,14 +55,13 @@ class TestIdentityAndLog : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void statusBarNamesTheIdentityTheNextBindSends();
     void identityGivesWayToTheBusyIndication();
     void tlsFailureLinesFitTheMessagePane();
 
 private:
     void UseServer(int port, const QString& extra = QString());
-    // Bind As with the user and password typed (an empty user: Anonymous).
-    void BindAs(CShell& shell, CModalAnswerer& answerer, const std::string& user, const std::string& password);
     CElidedLabel* Identity(CShell& shell);
 
     QTemporaryDir m_dir;
@@ -79,26 +78,16 @@ void TestIdentityAndLog::initTestCase()
     QVERIFY2(m_pServer->IsRunning(), m_pServer->ErrorText().c_str());
 }
 
+void TestIdentityAndLog::init()
+{
+    UseServer(m_pServer->Port());
+}
+
 void TestIdentityAndLog::UseServer(int port, const QString& extra)
 {
     QFile file(m_dir.filePath(QStringLiteral("QUOR.INI")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n%2").arg(port).arg(extra).toUtf8());
-}
-
-void TestIdentityAndLog::BindAs(CShell& shell, CModalAnswerer& answerer, const std::string& user,
-                                const std::string& password)
-{
-    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([user, password](CBindAsDlg& d) {
-        if (user.empty()) {
-            d.AnonymousButton()->click();
-            return;
-        }
-        d.UserBox()->setEditText(QString::fromStdString(user));
-        d.PasswordBox()->setText(QString::fromStdString(password));
-        d.accept();
-    }));
-    Run(shell.frame, kBindAs);
 }
 
 CElidedLabel* TestIdentityAndLog::Identity(CShell& shell)
@@ -113,7 +102,6 @@ CElidedLabel* TestIdentityAndLog::Identity(CShell& shell)
 // refusal how to get out.
 void TestIdentityAndLog::statusBarNamesTheIdentityTheNextBindSends()
 {
-    UseServer(m_pServer->Port());
     CShell shell;
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
@@ -139,8 +127,7 @@ void TestIdentityAndLog::statusBarNamesTheIdentityTheNextBindSends()
 
     // The next Find binds as that name again, and is refused again.
     m_pServer->MarkLog();
-    f.GetUFNBox()->setText(QStringLiteral("tekra,vsk,se"));
-    Click(f, kFind);
+    FindName(shell, QStringLiteral("tekra,vsk,se"));
     QVERIFY2(m_pServer->LogSinceMark().find("BIND dn=\"" + admin + "\"") != std::string::npos,
              m_pServer->LogSinceMark().c_str());
     QCOMPARE(LineOf(shell.doc, kAnonymousHint), LineOf(shell.doc, "Error: Invalid credentials") + 1);
@@ -160,7 +147,6 @@ void TestIdentityAndLog::statusBarNamesTheIdentityTheNextBindSends()
 // identity, cut short, stays beside them; the window keeps its size.
 void TestIdentityAndLog::identityGivesWayToTheBusyIndication()
 {
-    UseServer(m_pServer->Port());
     CShell shell;
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
@@ -195,8 +181,7 @@ void TestIdentityAndLog::identityGivesWayToTheBusyIndication()
         QCOMPARE(f.size(), size);
         Click(f, kCancel);
     });
-    f.GetUFNBox()->setText(QStringLiteral("tekra,vsk,se"));
-    Click(f, kFind);
+    FindName(shell, QStringLiteral("tekra,vsk,se"));
     QVERIFY(m_pServer->Resume());
     QVERIFY(bChecked);
     QCoreApplication::processEvents();
@@ -216,8 +201,7 @@ void TestIdentityAndLog::tlsFailureLinesFitTheMessagePane()
         CShell shell;
         CMainFrame& f = shell.frame;
         QCOMPARE(f.size(), QSize(540, 470));
-        f.GetUFNBox()->setText(QStringLiteral("tekra,vsk,se"));
-        Click(f, kFind);
+        FindName(shell, QStringLiteral("tekra,vsk,se"));
         const std::vector<std::string> expected{
             "Error: Connect error, (unknown error code)",
             "TLS with '127.0.0.1' failed: its certificate is not trusted,",

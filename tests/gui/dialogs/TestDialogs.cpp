@@ -568,13 +568,7 @@ void TestDialogs::enterInAMessageBoxPressesItsDefault()
     QFETCH(CMessageBox::Answer, answer);
     CModalAnswerer answerer;
     bool bClosed = false;
-    answerer.Expect([&bClosed](QWidget* modal) {
-        QWidget* focused = modal->focusWidget();
-        QTest::keyClick(focused ? focused : modal, Qt::Key_Return);
-        bClosed = !modal->isVisible();
-        if (!bClosed)
-            qobject_cast<QDialog*>(modal)->reject();
-    });
+    answerer.Expect(CModalAnswerer::PressEnter(bClosed));
     const CMessageBox::Answer given = CMessageBox::Show(nullptr, QStringLiteral("Delete?"), buttons, defaultButton);
     QVERIFY(bClosed);
     QCOMPARE(given, answer);

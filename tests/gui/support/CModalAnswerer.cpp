@@ -62,6 +62,17 @@ CModalAnswerer::Handler CModalAnswerer::PressNo()
     return PressButton(QMessageBox::No);
 }
 
+CModalAnswerer::Handler CModalAnswerer::PressEnter(bool& bClosed)
+{
+    return [&bClosed](QWidget* modal) {
+        QWidget* focused = modal->focusWidget();
+        QTest::keyClick(focused ? focused : modal, Qt::Key_Return);
+        bClosed = !modal->isVisible();
+        if (!bClosed)
+            qobject_cast<QDialog*>(modal)->reject();
+    };
+}
+
 CModalAnswerer::Handler CModalAnswerer::ChooseFile(const QString& path)
 {
     return [path](QWidget* modal) {

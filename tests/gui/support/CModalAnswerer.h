@@ -38,6 +38,11 @@ public:
     static Handler PressCancel();
     static Handler PressYes();
     static Handler PressNo();
+    // A handler for a dialog or message box: Enter, pressed where the
+    // keyboard is in it; bClosed says whether that closed the window (if
+    // not, it is cancelled so that the test goes on). bClosed must live
+    // until the window has come.
+    static Handler PressEnter(bool& bClosed);
     // Handlers for file dialogs: choose this path, or cancel.
     static Handler ChooseFile(const QString& path);
     static Handler CancelDialog();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,15 +85,26 @@ inline bool CanBind(const CSampleDirectory& dir, const QString& dn, const QStrin
                         QStringLiteral("-D"), dn}) == 0;
 }
 
-// Bind As with the sample's identity, answered in the dialog.
-inline void BindAsAdmin(CShell& shell, CModalAnswerer& answerer, const CSampleDirectory& dir)
+// Bind As with the user and password typed into the dialog (an empty
+// user: Anonymous), whatever the server answers.
+inline void BindAs(CShell& shell, CModalAnswerer& answerer, const std::string& user, const std::string& password)
 {
-    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([&dir](CBindAsDlg& d) {
-        d.UserBox()->setEditText(QString::fromStdString(dir.BindDN()));
-        d.PasswordBox()->setText(QString::fromStdString(dir.Password()));
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([user, password](CBindAsDlg& d) {
+        if (user.empty()) {
+            d.AnonymousButton()->click();
+            return;
+        }
+        d.UserBox()->setEditText(QString::fromStdString(user));
+        d.PasswordBox()->setText(QString::fromStdString(password));
         d.accept();
     }));
     Run(shell.frame, CommandIds::kBindAs);
+}
+
+// Bind As with the sample's identity, which the server accepts.
+inline void BindAsAdmin(CShell& shell, CModalAnswerer& answerer, const CSampleDirectory& dir)
+{
+    BindAs(shell, answerer, dir.BindDN(), dir.Password());
     QVERIFY2(HasMessage(shell.doc, "Bind OK."), qPrintable(Messages(shell.doc)));
 }
 
