@@ -61,8 +61,15 @@ inline CDirectoryEntry ReadDirectly(const CSampleDirectory& dir, const QString& 
                      QString::fromStdString(dir.BindDN()), QStringLiteral("-b"), dn, QStringLiteral("-s"),
                      QStringLiteral("base"), QStringLiteral("(objectClass=*)"), QStringLiteral("*")},
                     &output);
-    if (code != 0)
+    // No such object is an answer. Any other failure is the tool's, and its
+    // empty entry must not pass a check that the entry is gone.
+    constexpr int kNoSuchObject = 32;
+    if (code != 0) {
+        if (code != kNoSuchObject)
+            QTest::qFail(qPrintable(QStringLiteral("ldapsearch of %1 ended with %2").arg(dn).arg(code)), __FILE__,
+                         __LINE__);
         return {};
+    }
     CDirectoryEntry entry;
     for (const QByteArray& line : output.split('\n')) {
         const int colon = line.indexOf(':');
