@@ -348,10 +348,14 @@ std::string CDN::Join(int firstLevel, bool bTypes, const std::string& separator,
     std::string text;
     for (int e = GetSize() - 1; e >= first; --e) {
         const CRDN& rdn = *m_rdns[e];
+        // Typed, the pairs of a multi-valued RDN keep their types: the
+        // typed-name parser reads "a+ b" as one value, and a blank after
+        // "+" as part of the next type.
+        const bool bPairs = form == typedValues && rdn.m_types.size() > 1;
         for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
             if (j > 0)
-                text += "+ ";
-            if (bTypes) {
+                text += bPairs ? "+" : "+ ";
+            if (bTypes || bPairs) {
                 text += rdn.m_types[j];
                 text += '=';
             }

@@ -49,7 +49,8 @@ public:
     std::string Format(int firstLevel, bool bTypes, const std::string& separator) const;
     // The whole name as the user types it: the shown form with ", ", each
     // value that the typed-name parser would split or trim written in double
-    // quotes, so that ParseDisplay reads the same components back.
+    // quotes and a multi-valued RDN as type=value pairs joined by "+", so
+    // that ParseDisplay reads the same components back.
     std::string FormatUFN(bool bTypes) const;
     std::string GetRDNValue(int level, int valueNumber) const;
     std::string GetRDNDisplayValue(int level, int valueNumber) const;

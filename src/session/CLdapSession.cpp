@@ -65,6 +65,8 @@ void CLdapSession::CloseHandle()
 {
     m_ld.reset();
     m_bAnswerRefused = false;
+    m_rootDSE.Clear();
+    m_bPagingRefused = false;
 }
 
 bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed, const std::string& who,
@@ -73,6 +75,8 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
 {
     m_bCancel = 0;
     m_nReceived = 0;
+    m_bResultCut = false;
+    m_bFailed = false;
     if (m_bConnected)
         return true;
     m_nBindAnswer = kNoAnswer;
@@ -92,6 +96,11 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     }
     ldap_set_option(m_ld.get(), LDAP_OPT_SIZELIMIT, &sizeLimit);
     ldap_set_option(m_ld.get(), LDAP_OPT_TIMELIMIT, &timeLimit);
+    m_nSizeLimit = sizeLimit;
+    if (!ReadRootDSE()) {
+        CloseHandle();
+        return false;
+    }
     m_bConnected = 1;
     return true;
 }
@@ -156,12 +165,16 @@ void CLdapSession::ForgetLastResult()
 void CLdapSession::ReportError()
 {
     if (m_bAnswerRefused) {
+        m_bFailed = true;
         AddMessage("Error: The server's answer is longer than " + std::to_string(m_nMaxIncoming) +
                    " bytes (the maxIncoming setting) or empty; the connection is closed.");
         Unbind();
         return;
     }
     const int code = GetErrorNumber();
+    // A limit that cut a result short is told apart by its own line.
+    if (code != LDAP_SIZELIMIT_EXCEEDED && code != LDAP_TIMELIMIT_EXCEEDED && code != LDAP_ADMINLIMIT_EXCEEDED)
+        m_bFailed = true;
     std::string line = "Error: ";
     line += ldap_err2string(code);
     char* text = nullptr;

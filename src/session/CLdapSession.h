@@ -2,10 +2,12 @@
 
 #include "session/CConnectionSecurity.h"
 #include "session/CLdapResult.h"
+#include "session/CRootDSE.h"
 
 #include <ldap.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,10 +61,27 @@ public:
     static constexpr int kDefaultMaxIncoming = 64 * 1024 * 1024;
     void SetMaxIncoming(int bytes) { m_nMaxIncoming = bytes; }
     int GetMaxIncoming() const { return m_nMaxIncoming; }
+    // Entries per page of a search, when the server offers paging (the
+    // "pageSize" setting); 0 never pages. Taken by the next search.
+    static constexpr int kDefaultPageSize = 500;
+    void SetPageSize(int entries) { m_nPageSize = entries; }
+    int GetPageSize() const { return m_nPageSize; }
+    // What the server of the open connection says of itself; empty without
+    // a connection, or when the server would not tell.
+    const CRootDSE& GetRootDSE() const { return m_rootDSE; }
+    // Since the command began (its OpenAndBind): a limit (the server's or
+    // the size limit setting) cut a result short and the entries that came
+    // were kept; and an error line other than such a limit was logged.
+    bool WasResultCut() const { return m_bResultCut; }
+    bool HasFailed() const { return m_bFailed; }
 
     // UFN resolution.
     bool SearchFor(bool bApprox, const std::string& text);
     bool ResolveUFN(CDN& name, bool bApprox);
+    // The naming contexts whose RDNs the least specific components of name
+    // match (as many as the context has), the longest of them; several
+    // when equally long ones match.
+    static std::vector<std::string> MatchNamingContexts(const CDN& name, const std::vector<std::string>& contexts);
     // The attribute types that a component at level is searched in (comma
     // separated), and whether a one-level miss is tried in the subtree.
     static std::string ChooseLevelAttributes(const CDN& name, int level, const std::string& value, bool& bSubtree);
@@ -96,6 +115,20 @@ public:
 
 private:
     static constexpr int kMaxAttrs = 250;
+
+    // How one search ended: its last result code (LDAP_SUCCESS when it was
+    // cancelled or stopped), whether the user cancelled it or the caller
+    // stopped it, and how many entries it delivered.
+    struct CSearchRun {
+        int code = LDAP_SUCCESS;
+        bool bAborted = false;
+        bool bStopped = false;
+        int nEntries = 0;
+    };
+    // Takes one result entry of a search; false stops the search.
+    using EntrySink = std::function<bool(LDAPMessage*)>;
+    // The running count of a Browse over the searches it makes.
+    struct CBrowseTally;
     // Seconds that opening a connection, and its TLS handshake, may take
     // before it counts as failed.
     static constexpr int kConnectTimeout = 5;
@@ -122,6 +155,40 @@ private:
     static bool IsCommonNameLeaf(const CDN& dn);
 
     void CloseHandle();
+    // Reads the root DSE of the connection just bound; a server that
+    // refuses leaves it empty. False only when the user cancelled.
+    bool ReadRootDSE();
+    // The top of name, when nothing of it was found from the root of a
+    // server whose tree starts below it: the naming context its least
+    // specific components match takes their place (the user chooses when
+    // several do). False once the miss or the cancel is logged.
+    bool ResolveNamingContext(CDN& name, int& level, std::string& base);
+    // Runs a search page after page when the server pages, message by
+    // message, and hands every entry to sink; continuation references are
+    // logged with their URLs and read past. Cancel abandons the page in
+    // flight. Nothing is reported: the caller logs the outcome.
+    CSearchRun RunSearch(const std::string& base, int scope, const std::string& filter, char** attrs,
+                         const EntrySink& sink);
+    bool ShouldPage() const;
+    // Sends one search request, with the page control when bPaged (cookie
+    // empty for the first page); -1 when the library refused it.
+    int SendSearch(const std::string& base, int scope, const std::string& filter, char** attrs, bool bPaged,
+                   const std::string& cookie);
+    // The cookie of a page result's control; empty on the last page, or
+    // when the server did not page.
+    std::string ReadPageCookie(LDAPMessage* result);
+    void LogReference(LDAPMessage* reference);
+    // Which limit ended a search after kept entries came ("the server's
+    // size limit", ...); empty for any other code, which is an error.
+    std::string LimitName(int code, int kept) const;
+    // The line that says how many entries (or matches: noun) were kept and
+    // which limit stopped the rest; false when code is no such limit.
+    bool ReportLimit(int code, int kept, const char* noun);
+    // The Browse of the root of a server whose tree starts below it: the
+    // naming contexts, each read as an entry.
+    void StoreNamingContexts(CBrowseTally& tally, CSearchRun& run);
+    // Stores the entries of one search as a Browse does, counting them in tally.
+    CSearchRun StoreSearch(const std::string& base, int scope, CBrowseTally& tally);
     // Opens m_ld to the server, with TLS in place when the security asks for
     // it; false once the failure is logged and the handle closed.
     bool OpenConnection(const std::string& server, int port, const CConnectionSecurity& security);
@@ -160,11 +227,14 @@ private:
     // The names of a result's entries, in order; an entry named with no RDN
     // (the root, or a faulty server) is skipped, with a log line.
     std::vector<std::string> TakeNamedDNs(LDAPMessage* result);
+    void TakeNamedDN(LDAPMessage* entry, std::vector<std::string>& dns);
     // The name has at least one RDN.
     static bool HasRDN(const std::string& dn);
     // Several entries (dns) matched a component: the user picks one, which
-    // becomes base; false when the user cancelled.
-    bool ChooseAmongMatches(const std::vector<std::string>& dns, const std::string& value, std::string& base);
+    // becomes base; false when the user cancelled. partial names the limit
+    // that cut the list short, if one did.
+    bool ChooseAmongMatches(const std::vector<std::string>& dns, const std::string& value, std::string& base,
+                            const std::string& partial = std::string());
     // The part of the name that the server matched replaces the leading
     // levels of name, when it is longer than what was resolved so far.
     // False when the server matched nothing of the name.
@@ -201,6 +271,13 @@ private:
     int m_nReceived = 0;
     int m_nMaxIncoming = kDefaultMaxIncoming;
     int m_nBindAnswer = kNoAnswer;
+    int m_nPageSize = kDefaultPageSize;
+    int m_nSizeLimit = 0;
+    CRootDSE m_rootDSE;
+    // The server refused the page control on this connection.
+    bool m_bPagingRefused = false;
+    bool m_bResultCut = false;
+    bool m_bFailed = false;
     // The last wait ended because the library refused a message above
     // m_nMaxIncoming; the next error line says so.
     bool m_bAnswerRefused = false;

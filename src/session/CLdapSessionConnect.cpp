@@ -47,6 +47,9 @@ bool CLdapSession::OpenConnection(const std::string& server, int port, const CCo
     m_ld.reset(ld);
     int version = LDAP_VERSION3;
     ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    // The library would chase referrals by itself, anonymously and outside
+    // the wait loop; the session reads them as they come instead.
+    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
     // An unreachable host must not freeze the window for the system's
     // whole connect time-out.
     timeval connectTimeout{kConnectTimeout, 0};

@@ -4,6 +4,7 @@
 #include "model/CDN.h"
 #include "model/CEntry.h"
 #include "model/Charset.h"
+#include "platform/StringCompare.h"
 #include "session/CSessionHost.h"
 
 #include <algorithm>
@@ -105,6 +106,34 @@ std::string_view WithoutBlanks(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A value as the server compares it: without the quotes around it and
+// without escapes, in display text for the case-insensitive comparison.
+std::string ComparableValue(std::string_view value)
+{
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return T61ToAnsi(CDN::DecodeEscapes(std::string(value)));
+}
+
+// Every type and value that the component holds is one of the RDN's; a
+// component whose type was guessed matches by its value alone, as the
+// level searches look in several types.
+bool MatchesNamingRDN(const CRDN& component, const CRDN& rdn)
+{
+    for (std::size_t j = 0; j < component.m_values.size(); ++j) {
+        const std::string value = ComparableValue(component.m_values[j]);
+        bool bFound = false;
+        for (std::size_t i = 0; i < rdn.m_values.size() && !bFound; ++i) {
+            const bool bType = component.m_bGuessed ||
+                               CompareNoCase(WithoutBlanks(component.m_types[j].str()), rdn.m_types[i].str()) == 0;
+            bFound = bType && CompareNoCase(value, ComparableValue(rdn.m_values[i])) == 0;
+        }
+        if (!bFound)
+            return false;
+    }
+    return !component.m_values.empty();
+}
+
 } // namespace
 
 bool CLdapSession::SearchFor(bool bApprox, const std::string& text)
@@ -175,6 +204,17 @@ bool CLdapSession::ResolveUFN(CDN& name, bool bApprox)
         return false;
     if (count == 1)
         return true;
+    // Nothing of the name is below the root of a tree that starts further
+    // down: its top is one of the server's naming contexts.
+    if (level == 0 && name.GetSize() > 0 && !m_rootDSE.IsTreeFromRoot()) {
+        if (!ResolveNamingContext(name, level, base))
+            return false;
+        LookUpDN(name, code, bAborted, count, level, base);
+        if (code != LDAP_SUCCESS || bAborted)
+            return false;
+        if (count == 1)
+            return true;
+    }
 
     while (level < name.GetSize()) {
         const std::string value = name.GetRDNValue(level + 1, 1);
@@ -218,6 +258,57 @@ bool CLdapSession::ResolveUFN(CDN& name, bool bApprox)
     return true;
 }
 
+bool CLdapSession::ResolveNamingContext(CDN& name, int& level, std::string& base)
+{
+    const std::vector<std::string>& contexts = m_rootDSE.GetNamingContexts();
+    const std::vector<std::string> matches = MatchNamingContexts(name, contexts);
+    const std::string nameText = T61ToAnsi(name.FormatUFN(false));
+    if (matches.empty()) {
+        std::string list;
+        for (const std::string& context : contexts)
+            list += (list.empty() ? "" : "; ") + T61ToAnsi(context);
+        AddMessage("No naming context of the server matches: " + nameText + " (the server's naming contexts: " +
+                   list + ").");
+        return false;
+    }
+    std::string context = matches.front();
+    if (matches.size() > 1) {
+        AddMessage("Found " + std::to_string(matches.size()) + " naming contexts that match.");
+        if (!ChooseAmongMatches(matches, name.FormatUFN(false), context))
+            return false;
+    }
+    AddMessage("Naming context: " + T61ToAnsi(context));
+    CDN top;
+    top.Parse(context);
+    level = top.GetSize();
+    name.ReplaceLeading(level, context);
+    base = context;
+    return true;
+}
+
+std::vector<std::string> CLdapSession::MatchNamingContexts(const CDN& name, const std::vector<std::string>& contexts)
+{
+    std::vector<std::string> best;
+    int bestLength = 0;
+    for (const std::string& context : contexts) {
+        CDN top;
+        top.Parse(context);
+        const int length = top.GetSize();
+        if (length == 0 || length > name.GetSize() || length < bestLength)
+            continue;
+        bool bMatches = true;
+        for (int e = 0; e < length && bMatches; ++e)
+            bMatches = MatchesNamingRDN(name[e], top[e]);
+        if (!bMatches)
+            continue;
+        if (length > bestLength)
+            best.clear();
+        bestLength = length;
+        best.push_back(context);
+    }
+    return best;
+}
+
 std::string CLdapSession::ChooseLevelAttributes(const CDN& name, int level, const std::string& value,
                                                 bool& bSubtree)
 {
@@ -251,30 +342,36 @@ void CLdapSession::SearchLevel(std::string& base, const std::string& value, int 
     count = 0;
     const std::string filter = BuildFilter(list, bExact, value);
     SetDeref(LDAP_DEREF_NEVER);
-    CLdapResult result;
-    if (SearchAndWait(base, scope, filter, m_objectclassList, 0, result) == LDAP_USER_CANCELLED) {
+    std::vector<std::string> found;
+    const CSearchRun run = RunSearch(base, scope, filter, m_objectclassList, [this, &found](LDAPMessage* e) {
+        TakeNamedDN(e, found);
+        return true;
+    });
+    if (run.bAborted) {
         AddMessage("Search aborted.");
         bAborted = true;
         return;
     }
-    code = ConvertResult(result.Get());
+    code = run.code;
+    std::string partial;
     if (code != LDAP_SUCCESS) {
         if (code != LDAP_UNWILLING_TO_PERFORM)
             ReportError();
-        if (code != LDAP_SIZELIMIT_EXCEEDED)
+        partial = LimitName(code, static_cast<int>(found.size()));
+        if (code != LDAP_SIZELIMIT_EXCEEDED && partial.empty())
             return;
         // The entries that did arrive are still offered.
+        ReportLimit(code, static_cast<int>(found.size()), "matches");
         code = LDAP_SUCCESS;
     }
 
-    const std::vector<std::string> found = TakeNamedDNs(result.Get());
     count = static_cast<int>(found.size());
     if (count == 1) {
         base = found.front();
         AddMessage("Found: " + base);
     } else if (count > 1) {
         AddMessage("Found " + std::to_string(count) + " matches.");
-        if (ChooseAmongMatches(found, value, base))
+        if (ChooseAmongMatches(found, value, base, partial))
             count = 1;
         else
             bAborted = true;
@@ -286,14 +383,15 @@ void CLdapSession::SearchLevel(std::string& base, const std::string& value, int 
 }
 
 bool CLdapSession::ChooseAmongMatches(const std::vector<std::string>& dns, const std::string& value,
-                                      std::string& base)
+                                      std::string& base, const std::string& partial)
 {
     std::vector<std::string> texts;
     for (const std::string& dn : dns)
         texts.push_back(T61ToAnsi(FriendlyDN(dn)));
     const std::string text = "Searing for: " + T61ToAnsi(value) + "\r\n\r\nUnder: " +
                              (base.empty() ? std::string("root") : T61ToAnsi(base)) + "\r\n\r\n" + "Found " +
-                             std::to_string(dns.size()) + " matches. Please select one or cancel.";
+                             std::to_string(dns.size()) + " matches. Please select one or cancel." +
+                             (partial.empty() ? std::string() : "\r\n\r\nThe list is partial: " + partial + " stopped the rest.");
     const int chosen = m_host.ChooseMatch(text, texts);
     if (chosen < 0 || chosen >= static_cast<int>(dns.size())) {
         AddMessage("Search aborted.");

@@ -68,16 +68,20 @@ bool CLdapSession::HasRDN(const std::string& dn)
     return name.GetSize() > 0;
 }
 
+void CLdapSession::TakeNamedDN(LDAPMessage* entry, std::vector<std::string>& dns)
+{
+    std::string dn = TakeDN(entry);
+    if (HasRDN(dn))
+        dns.push_back(std::move(dn));
+    else
+        AddMessage(kNoName);
+}
+
 std::vector<std::string> CLdapSession::TakeNamedDNs(LDAPMessage* result)
 {
     std::vector<std::string> dns;
-    for (LDAPMessage* e = ldap_first_entry(m_ld.get(), result); e; e = ldap_next_entry(m_ld.get(), e)) {
-        std::string dn = TakeDN(e);
-        if (HasRDN(dn))
-            dns.push_back(std::move(dn));
-        else
-            AddMessage(kNoName);
-    }
+    for (LDAPMessage* e = ldap_first_entry(m_ld.get(), result); e; e = ldap_next_entry(m_ld.get(), e))
+        TakeNamedDN(e, dns);
     return dns;
 }
 
@@ -306,63 +310,86 @@ int CLdapSession::BrowseUnderDN(const std::string& dn)
     return BrowseLevel(dn);
 }
 
-int CLdapSession::BrowseLevel(const std::string& base)
-{
-    SetDeref(LDAP_DEREF_FINDING);
+struct CLdapSession::CBrowseTally {
     int received = 0;
     int added = 0;
     int replaced = 0;
     int top = kNoTopRow;
-    int code = LDAP_SUCCESS;
-    // Two buffers for the running line, swapped after each message, so that
+    // Two buffers for the running line, swapped after each entry, so that
     // counting the entries allocates nothing.
     std::string line;
     std::string lastLine;
+};
 
-    ForgetLastResult();
-    const int msgid =
-        m_ld ? ldap_search(m_ld.get(), base.c_str(), LDAP_SCOPE_ONELEVEL, "objectClass=*", m_attrs.data(), 0) : -1;
-    if (msgid == -1) {
+CLdapSession::CSearchRun CLdapSession::StoreSearch(const std::string& base, int scope, CBrowseTally& tally)
+{
+    return RunSearch(base, scope, kAnyObject, m_attrs.data(), [this, &tally](LDAPMessage* e) {
+        ++tally.received;
+        const EStored stored = StoreEntry(e, false);
+        if (stored == entryAdded)
+            ++tally.added;
+        else if (stored == entryReplaced)
+            ++tally.replaced;
+        if (stored != entryDropped)
+            tally.top = std::min<int>(tally.top, m_pDoc->m_nSelected);
+        FormatAddedLine(tally.line, tally.added, tally.replaced);
+        // The running line is the last one unless another line (the
+        // document full, a reference) came since; then the count goes on
+        // in a new line.
+        if (m_pDoc->GetLastMessage() != tally.lastLine || tally.received == 1)
+            AddMessage(tally.line);
+        else
+            ReplaceLastMessage(tally.line);
+        tally.line.swap(tally.lastLine);
+        // A full document takes no more: the rest of the search is not read.
+        return stored != entryDropped || !m_pDoc->IsFull();
+    });
+}
+
+void CLdapSession::StoreNamingContexts(CBrowseTally& tally, CSearchRun& run)
+{
+    for (const std::string& context : m_rootDSE.GetNamingContexts()) {
+        const CSearchRun one = StoreSearch(context, LDAP_SCOPE_BASE, tally);
+        run.nEntries += one.nEntries;
+        run.bAborted = one.bAborted;
+        run.bStopped = one.bStopped;
+        run.code = one.code;
+        // A context that cannot be read is reported; the others still are.
+        if (one.code != LDAP_SUCCESS)
+            ReportError();
+        if (one.bAborted || one.bStopped)
+            return;
+    }
+    run.code = LDAP_SUCCESS;
+}
+
+int CLdapSession::BrowseLevel(const std::string& base)
+{
+    SetDeref(LDAP_DEREF_FINDING);
+    CBrowseTally tally;
+    CSearchRun run;
+    if (!m_ld) {
         ReportError();
         return 0;
     }
-
-    m_nPolls = 0;
-    CLdapResult message;
-    int type = 0;
-    while ((type = WaitForResult(msgid, message)) == LDAP_RES_SEARCH_ENTRY) {
-        for (LDAPMessage* e = ldap_first_entry(m_ld.get(), message.Get()); e; e = ldap_next_entry(m_ld.get(), e)) {
-            ++received;
-            const EStored stored = StoreEntry(e, false);
-            if (stored == entryAdded)
-                ++added;
-            else if (stored == entryReplaced)
-                ++replaced;
-            else
-                continue;
-            top = std::min<int>(top, m_pDoc->m_nSelected);
-        }
-        FormatAddedLine(line, added, replaced);
-        // The running line is the last one unless the document has logged
-        // that it is full since; then the count goes on in a new line.
-        if (received == 1 || m_pDoc->GetLastMessage() != lastLine)
-            AddMessage(line);
-        else
-            ReplaceLastMessage(line);
-        line.swap(lastLine);
-    }
-    if (type == LDAP_RES_SEARCH_RESULT || type == -1) {
-        // The complete result, or a connection that went away.
-        code = ConvertResult(message.Get());
-        if (code != LDAP_SUCCESS)
+    if (base.empty() && !m_rootDSE.IsTreeFromRoot()) {
+        StoreNamingContexts(tally, run);
+    } else {
+        run = StoreSearch(base, LDAP_SCOPE_ONELEVEL, tally);
+        if (run.code != LDAP_SUCCESS) {
             ReportError();
+            ReportLimit(run.code, tally.received, "entries");
+        }
     }
 
-    if (top != kNoTopRow)
-        m_pDoc->NotifyRowsChanged(top);
-    else if (code == LDAP_SUCCESS)
+    if (tally.top != kNoTopRow)
+        m_pDoc->NotifyRowsChanged(tally.top);
+    else if (run.code == LDAP_SUCCESS && !run.bStopped)
         AddMessage("No entries found.");
-    if (type == LDAP_USER_CANCELLED)
+    if (run.bStopped)
+        AddMessage("Browse stopped: the document holds " + std::to_string(CQuorDoc::kMaxEntries) +
+                   " entries, as many as it can.");
+    if (run.bAborted)
         AddMessage("Browse aborted.");
-    return received;
+    return tally.received;
 }

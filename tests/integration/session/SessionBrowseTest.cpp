@@ -59,15 +59,18 @@ void FillDocumentUpTo(CQuorDoc& doc, int count)
     }
 }
 
+// The first entry that finds no room ends the Browse: the rest of the
+// search is abandoned, not read in vain.
 TEST_F(BrowseTest, AFullDocumentKeepsWhatFitsAndCountsOnlyThat)
 {
     FillDocumentUpTo(m_doc, CQuorDoc::kMaxEntries - 3);
     m_doc.ClearMessages();
 
-    EXPECT_EQ(m_session.BrowseUnderDN("ou=Tekra,o=VSK,c=SE"), 28);
+    EXPECT_EQ(m_session.BrowseUnderDN("ou=Tekra,o=VSK,c=SE"), 4);
     EXPECT_THAT(m_doc.m_messages,
                 ElementsAre("Browsing: ou=Tekra,o=VSK,c=SE", "Added 3 entries.",
-                            "The document is full; no more entries can be added.", "Added 3 entries."));
+                            "The document is full; no more entries can be added.", "Added 3 entries.",
+                            "Browse stopped: the document holds 32767 entries, as many as it can."));
     EXPECT_EQ(m_doc.m_nEntries, CQuorDoc::kMaxEntries);
 
     // A Find of a name that is not stored yet reports no "Added.".

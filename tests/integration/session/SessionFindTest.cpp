@@ -301,10 +301,15 @@ TEST_F(FindTest, SizeLimitIsReportedAndTheEntriesReceivedAreOffered)
     ASSERT_TRUE(m_session.SearchFor(false, "berg*,tekra,vsk,se"));
     EXPECT_THAT(m_doc.m_messages,
                 ElementsAre("Searching for: berg*,tekra,vsk,se", "Searching (exact) for: berg* under ou=Tekra,o=VSK,c=SE",
-                            "Error: Size limit exceeded", "Found 2 matches.",
+                            "Error: Size limit exceeded",
+                            "Showing 2 matches: the size limit of Configure Search (2) stopped the rest.",
+                            "Found 2 matches.",
                             "Selected: " + T61ToAnsi(m_doc.m_entries[0]->m_dn.Format(1)), "Retrieving attributes.",
                             "Added."));
     EXPECT_EQ(m_host.m_choiceTexts.size(), 2u);
+    EXPECT_NE(m_host.m_strChoiceText.find("The list is partial: the size limit of Configure Search (2) stopped the rest."),
+              std::string::npos)
+        << m_host.m_strChoiceText;
 }
 
 TEST_F(FindTest, FilterSpecialsInAValueAreData)

@@ -392,17 +392,19 @@ TEST_P(RowText, JoinsTheColumns)
 
 INSTANTIATE_TEST_SUITE_P(
     Columns, RowText,
+    // The list shows a multi-valued RDN as "Ann+ Lee"; the UFN box writes
+    // its pairs with their types, which the typed-name parser reads back.
     ::testing::Values(
-        RowTextCase{"dn", {"Distinguished name"}, false, "Ann+ Lee, Tekra, SE", "Ann+ Lee, Tekra, SE"},
+        RowTextCase{"dn", {"Distinguished name"}, false, "Ann+ Lee, Tekra, SE", "cn=Ann+sn=Lee, Tekra, SE"},
         RowTextCase{"dn_types", {"Distinguished name"}, true, "cn=Ann+ sn=Lee, o=Tekra, c=SE",
-                    "cn=Ann+ sn=Lee, o=Tekra, c=SE"},
+                    "cn=Ann+sn=Lee, o=Tekra, c=SE"},
         RowTextCase{"attribute_values", {"Distinguished name", "telephoneNumber"}, false,
-                    "Ann+ Lee, Tekra, SE, +46 1 + +46 2", "Ann+ Lee, Tekra, SE"},
+                    "Ann+ Lee, Tekra, SE, +46 1 + +46 2", "cn=Ann+sn=Lee, Tekra, SE"},
         RowTextCase{"column_with_long_name", {"telephone,telephoneNumber"}, true,
-                    "telephoneNumber=+46 1 + telephoneNumber=+46 2", "cn=Ann+ sn=Lee, o=Tekra, c=SE"},
+                    "telephoneNumber=+46 1 + telephoneNumber=+46 2", "cn=Ann+sn=Lee, o=Tekra, c=SE"},
         RowTextCase{"type_matched_exactly", {"mail", "Distinguished name"}, false, "---, Ann+ Lee, Tekra, SE",
-                    "Ann+ Lee, Tekra, SE"},
-        RowTextCase{"no_columns", {}, false, "", "Ann+ Lee, Tekra, SE"}),
+                    "cn=Ann+sn=Lee, Tekra, SE"},
+        RowTextCase{"no_columns", {}, false, "", "cn=Ann+sn=Lee, Tekra, SE"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(EntrySet, EscapedNameIsShownDecodedAndGoesToTheUFNBoxInQuotes)

@@ -240,13 +240,38 @@ TEST(CDNTest, FormatUFNQuotesAValueWithAnUnclosedQuote)
     CDN dn;
     dn.Parse("cn=a\\,b+sn=\"y,c=SE");
     ASSERT_EQ(dn.GetSize(), 2);
-    EXPECT_EQ(dn.FormatUFN(false), "\"a,b\"+ \"\\\"y\", SE");
+    EXPECT_EQ(dn.FormatUFN(false), "cn=\"a,b\"+sn=\"\\\"y\", SE");
     CDN typed;
     typed.ParseDisplay(dn.FormatUFN(false));
     EXPECT_EQ(typed.GetSize(), dn.GetSize());
     // A value in quotes of its own is written as it stands.
     dn.Parse("cn=\"a,b\"+sn=\"y\",c=SE");
-    EXPECT_EQ(dn.FormatUFN(false), "\"a,b\"+ \"y\", SE");
+    EXPECT_EQ(dn.FormatUFN(false), "cn=\"a,b\"+sn=\"y\", SE");
+}
+
+// Without its types the parser would read "Ann Berg+ aberg" as one value
+// of a guessed type; a blank after the "+" would become part of the type.
+TEST(CDNTest, FormatUFNWritesAMultiValuedRDNAsPairsThatParseBack)
+{
+    CDN dn;
+    dn.Parse("cn=Ann Berg+uid=aberg,ou=People,dc=example,dc=org");
+    for (const bool bTypes : {false, true}) {
+        const std::string typed = dn.FormatUFN(bTypes);
+        EXPECT_EQ(typed, bTypes ? "cn=Ann Berg+uid=aberg, ou=People, dc=example, dc=org"
+                                : "cn=Ann Berg+uid=aberg, People, example, org");
+        CDN back;
+        back.ParseDisplay(typed);
+        ASSERT_EQ(back.GetSize(), 4);
+        const CRDN& leaf = back[3];
+        EXPECT_EQ(leaf.m_bGuessed, 0);
+        ASSERT_EQ(leaf.m_types.size(), 2u);
+        EXPECT_EQ(leaf.m_types[0].str(), "cn");
+        EXPECT_EQ(leaf.m_types[1].str(), "uid");
+        EXPECT_EQ(std::vector<std::string>(leaf.m_values.begin(), leaf.m_values.end()),
+                  (std::vector<std::string>{"Ann Berg", "aberg"}));
+    }
+    // The list's shown form keeps its blank after "+".
+    EXPECT_EQ(dn.Format(1, false, ", "), "Ann Berg+ aberg, People, example, org");
 }
 
 struct EscapeCase {

@@ -1,0 +1,182 @@
+#include "session/CLdapSession.h"
+
+#include "model/Charset.h"
+
+#include <memory>
+
+namespace {
+
+struct CControlFree {
+    void operator()(LDAPControl* control) const { ldap_control_free(control); }
+};
+struct CControlsFree {
+    void operator()(LDAPControl** controls) const { ldap_controls_free(controls); }
+};
+struct CStringsFree {
+    void operator()(char** strings) const { ber_memvfree(reinterpret_cast<void**>(strings)); }
+};
+
+bool IsLimit(int code)
+{
+    return code == LDAP_SIZELIMIT_EXCEEDED || code == LDAP_TIMELIMIT_EXCEEDED || code == LDAP_ADMINLIMIT_EXCEEDED;
+}
+
+} // namespace
+
+bool CLdapSession::ShouldPage() const
+{
+    // A size limit no larger than a page is met by one request anyway.
+    return m_nPageSize > 0 && !m_bPagingRefused && m_rootDSE.SupportsControl(CRootDSE::kPagedResults) &&
+           (m_nSizeLimit == 0 || m_nSizeLimit > m_nPageSize);
+}
+
+int CLdapSession::SendSearch(const std::string& base, int scope, const std::string& filter, char** attrs,
+                             bool bPaged, const std::string& cookie)
+{
+    ForgetLastResult();
+    if (!m_ld)
+        return -1;
+    if (!bPaged)
+        return ldap_search(m_ld.get(), base.c_str(), scope, filter.c_str(), attrs, 0);
+    LDAPControl* raw = nullptr;
+    berval cookieValue{cookie.size(), const_cast<char*>(cookie.data())};
+    // Not critical: a server that cannot page answers in one piece.
+    if (ldap_create_page_control(m_ld.get(), m_nPageSize, cookie.empty() ? nullptr : &cookieValue, 0, &raw) !=
+        LDAP_SUCCESS)
+        return -1;
+    const std::unique_ptr<LDAPControl, CControlFree> control(raw);
+    LDAPControl* controls[] = {control.get(), nullptr};
+    // The pages carry no size limit of their own: the session counts the
+    // setting's limit over all of them.
+    int msgid = -1;
+    if (ldap_search_ext(m_ld.get(), base.c_str(), scope, filter.c_str(), attrs, 0, controls, nullptr, nullptr,
+                        LDAP_NO_LIMIT, &msgid) != LDAP_SUCCESS)
+        return -1;
+    return msgid;
+}
+
+std::string CLdapSession::ReadPageCookie(LDAPMessage* result)
+{
+    LDAPControl** raw = nullptr;
+    if (!result || ldap_parse_result(m_ld.get(), result, nullptr, nullptr, nullptr, nullptr, &raw, 0) != LDAP_SUCCESS)
+        return std::string();
+    const std::unique_ptr<LDAPControl*, CControlsFree> controls(raw);
+    LDAPControl* page = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls.get(), nullptr);
+    berval cookie{0, nullptr};
+    ber_int_t estimate = 0;
+    if (!page || ldap_parse_pageresponse_control(m_ld.get(), page, &estimate, &cookie) != LDAP_SUCCESS)
+        return std::string();
+    std::string text = cookie.bv_val ? std::string(cookie.bv_val, cookie.bv_len) : std::string();
+    ber_memfree(cookie.bv_val);
+    return text;
+}
+
+void CLdapSession::LogReference(LDAPMessage* reference)
+{
+    char** raw = nullptr;
+    if (ldap_parse_reference(m_ld.get(), reference, &raw, nullptr, 0) != LDAP_SUCCESS)
+        return;
+    const std::unique_ptr<char*, CStringsFree> urls(raw);
+    std::string line = "Continuation reference:";
+    for (char** url = urls.get(); url && *url; ++url)
+        line += ' ' + T61ToAnsi(*url);
+    AddMessage(line);
+}
+
+CLdapSession::CSearchRun CLdapSession::RunSearch(const std::string& base, int scope, const std::string& filter,
+                                                 char** attrs, const EntrySink& sink)
+{
+    CSearchRun run;
+    bool bPaged = ShouldPage();
+    bool bFirstPage = true;
+    std::string cookie;
+    m_nPolls = 0;
+    while (true) {
+        const int msgid = SendSearch(base, scope, filter, attrs, bPaged, cookie);
+        if (msgid == -1) {
+            run.code = GetErrorNumber();
+            return run;
+        }
+
+        // ---- one page, message by message
+        CLdapResult message;
+        int type = 0;
+        bool bOverLimit = false;
+        while ((type = WaitForResult(msgid, message)) == LDAP_RES_SEARCH_ENTRY || type == LDAP_RES_SEARCH_REFERENCE ||
+               type == LDAP_RES_INTERMEDIATE) {
+            if (type == LDAP_RES_SEARCH_REFERENCE) {
+                LogReference(message.Get());
+                continue;
+            }
+            if (type != LDAP_RES_SEARCH_ENTRY)
+                continue;
+            // Paged, the size limit setting is the session's to keep.
+            if (bPaged && m_nSizeLimit > 0 && run.nEntries >= m_nSizeLimit) {
+                bOverLimit = true;
+                break;
+            }
+            for (LDAPMessage* e = ldap_first_entry(m_ld.get(), message.Get()); e;
+                 e = ldap_next_entry(m_ld.get(), e)) {
+                ++run.nEntries;
+                if (!sink(e)) {
+                    ldap_abandon(m_ld.get(), msgid);
+                    run.bStopped = true;
+                    return run;
+                }
+            }
+        }
+        if (type == LDAP_USER_CANCELLED) {
+            run.bAborted = true;
+            return run;
+        }
+        if (bOverLimit) {
+            ldap_abandon(m_ld.get(), msgid);
+            run.code = LDAP_SIZELIMIT_EXCEEDED;
+            ldap_set_option(m_ld.get(), LDAP_OPT_RESULT_CODE, &run.code);
+            return run;
+        }
+        // The complete result, or a connection that went away.
+        run.code = ConvertResult(message.Get());
+
+        // ---- the next page
+        if (bPaged && bFirstPage && run.nEntries == 0 && run.code == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
+            m_bPagingRefused = true;
+            bPaged = false;
+            continue;
+        }
+        bFirstPage = false;
+        if (!bPaged || run.code != LDAP_SUCCESS)
+            return run;
+        cookie = ReadPageCookie(message.Get());
+        if (cookie.empty())
+            return run;
+        if (m_nSizeLimit > 0 && run.nEntries >= m_nSizeLimit) {
+            run.code = LDAP_SIZELIMIT_EXCEEDED;
+            ldap_set_option(m_ld.get(), LDAP_OPT_RESULT_CODE, &run.code);
+            return run;
+        }
+    }
+}
+
+std::string CLdapSession::LimitName(int code, int kept) const
+{
+    if (!IsLimit(code) || kept == 0)
+        return std::string();
+    if (code == LDAP_SIZELIMIT_EXCEEDED && m_nSizeLimit > 0 && kept >= m_nSizeLimit)
+        return "the size limit of Configure Search (" + std::to_string(m_nSizeLimit) + ")";
+    if (code == LDAP_SIZELIMIT_EXCEEDED)
+        return "the server's size limit";
+    if (code == LDAP_TIMELIMIT_EXCEEDED)
+        return "the time limit";
+    return "the server's administrative limit";
+}
+
+bool CLdapSession::ReportLimit(int code, int kept, const char* noun)
+{
+    const std::string limit = LimitName(code, kept);
+    if (limit.empty())
+        return false;
+    m_bResultCut = true;
+    AddMessage("Showing " + std::to_string(kept) + ' ' + noun + ": " + limit + " stopped the rest.");
+    return true;
+}
