@@ -1,6 +1,10 @@
 #include "session/CLdapSession.h"
+#include "model/CDN.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,51 @@ TEST(CountDNComponentsTest, CountsSeparatingCommasOnly)
     };
     for (const auto& [dn, count] : cases)
         EXPECT_EQ(CLdapSession::CountDNComponents(dn), count) << dn;
+}
+
+} // namespace
+
+namespace {
+
+struct SContextCase {
+    const char* name;
+    const char* typed;  // as typed in the UFN box
+    std::vector<std::string> contexts;
+    std::vector<std::string> matches;
+};
+
+const std::vector<std::string> kContexts = {"dc=example,dc=org", "dc=example,dc=com", "o=VSK,c=SE"};
+
+// The least specific components of a typed name against the server's
+// naming contexts: every RDN of a context must be matched, by value when
+// the type was guessed, by type and value when it was written.
+TEST(NamingContextTest, TheTopOfANameMatchesTheContextsItsComponentsName)
+{
+    const SContextCase cases[] = {
+        {"people,example,org", "people,example,org", kContexts, {"dc=example,dc=org"}},
+        {"context_itself", "example,org", kContexts, {"dc=example,dc=org"}},
+        {"case_and_blanks", " People , EXAMPLE , Org ", kContexts, {"dc=example,dc=org"}},
+        {"country_and_organisation", "keldorn,tekra,vsk,se", kContexts, {"o=VSK,c=SE"}},
+        {"written_types", "ou=People, dc=example, dc=org", kContexts, {"dc=example,dc=org"}},
+        {"written_type_that_differs", "ou=People, o=example, dc=org", kContexts, {}},
+        {"too_short", "org", kContexts, {}},
+        {"no_such_top", "people,example,net", kContexts, {}},
+        // The longest context that matches wins; equally long ones are all offered.
+        {"longest", "ann,people,example,org", {"dc=org", "dc=example,dc=org"}, {"dc=example,dc=org"}},
+        {"several", "ann,example,org", {"dc=example,dc=org", "o=Example,l=Org"},
+         {"dc=example,dc=org", "o=Example,l=Org"}},
+        // A context value holds escapes as the server writes them; a quoted
+        // typed value is compared without its quotes.
+        {"escaped_comma", "ann,\"Research, Development\",org", {"ou=Research\\, Development,dc=org"},
+         {"ou=Research\\, Development,dc=org"}},
+        {"multi_valued_context_rdn", "ann,example,org", {"dc=example+o=Example,dc=org"},
+         {"dc=example+o=Example,dc=org"}},
+    };
+    for (const SContextCase& c : cases) {
+        CDN name;
+        name.ParseDisplay(c.typed);
+        EXPECT_EQ(CLdapSession::MatchNamingContexts(name, c.contexts), c.matches) << c.name;
+    }
 }
 
 } // namespace
