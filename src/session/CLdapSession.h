@@ -61,6 +61,11 @@ public:
     int GetMaxIncoming() const { return m_nMaxIncoming; }
 
     // UFN resolution.
+    // A name as typed for Find and Browse: the UFN box holds up to
+    // kTypedNameRoom characters, and the blanks and commas at its end are no
+    // part of the name.
+    static constexpr int kTypedNameRoom = 254;
+    static std::string TrimTypedName(std::string text);
     bool SearchFor(bool bApprox, const std::string& text);
     bool ResolveUFN(CDN& name, bool bApprox);
     // The attribute types that a component at level is searched in (comma

@@ -107,6 +107,13 @@ std::string_view WithoutBlanks(std::string_view text)
 
 } // namespace
 
+std::string CLdapSession::TrimTypedName(std::string text)
+{
+    const std::size_t end = text.find_last_not_of(" ,");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
 bool CLdapSession::SearchFor(bool bApprox, const std::string& text)
 {
     AddMessage("Searching for: " + text);
