@@ -11,7 +11,6 @@
 #include "panes/CListView.h"
 #include "panes/CMessageView.h"
 #include "panes/CSplitter.h"
-#include "platform/CConfigDir.h"
 #include "platform/CProfile.h"
 
 #include <QApplication>
@@ -200,48 +199,23 @@ void CMainFrame::ConnectEntryView(CEntryView* view)
     view->addAction(GetAction(kCopyDN));
 }
 
-std::string CMainFrame::ReadSiteSetting(const CProfile& profile, const char* key)
-{
-    std::string value = profile.GetProfileString(kConfiguration, key, "");
-    if (value.empty())
-        CConfigDir::ReadDefaultConfig(key, value);
-    return value;
-}
-
-void CMainFrame::ApplyCharsetSetting()
-{
-    CCharset::Mode mode = CCharset::utf8;
-    CCharset::ModeOfName(ReadSiteSetting(CProfile(), "charset"), mode);
-    CCharset::SetMode(mode);
-}
-
 void CMainFrame::ReadSettings()
 {
-    ApplyCharsetSetting();
-    const CProfile profile;
-    m_strServer = ReadSiteSetting(profile, "server");
-    m_strInitUFN = ReadSiteSetting(profile, "initUFN");
-    m_nPort = static_cast<std::uint16_t>(profile.GetProfileInt(kConfiguration, "port", 0));
-    // Older versions wrote the limits from 32768 on as negative numbers;
-    // read as 16-bit unsigned, they are the values typed.
-    m_nSizeLimit = static_cast<std::uint16_t>(profile.GetProfileInt(kConfiguration, "sizeLimit", 500));
-    m_nTimeLimit = static_cast<std::uint16_t>(profile.GetProfileInt(kConfiguration, "timeLimit", 60));
-    m_bUseApprox = static_cast<std::int16_t>(profile.GetProfileInt(kConfiguration, "useApprox", 1));
-    m_bKeepConnection = static_cast<std::int16_t>(profile.GetProfileInt(kConfiguration, "keepConnection", 1));
+    const CSessionSettings settings = CSessionSettings::Read(CProfile());
+    CCharset::SetMode(settings.m_nCharset);
+    m_strServer = settings.m_strServer;
+    m_strInitUFN = settings.m_strInitUFN;
+    m_nPort = settings.m_nPort;
+    m_nSizeLimit = settings.m_nSizeLimit;
+    m_nTimeLimit = settings.m_nTimeLimit;
+    m_bUseApprox = settings.m_bUseApprox;
+    m_bKeepConnection = settings.m_bKeepConnection;
     m_bBoundAsUser = 0;
-    m_strDefaultUser = profile.GetProfileString(kConfiguration, "user", "");
+    m_strDefaultUser = settings.m_strDefaultUser;
     m_strBindUser.clear();
     m_strPassword.clear();
-
-    // An unknown security word is kept: the session then refuses to connect.
-    m_security.m_strSecurity = ReadSiteSetting(profile, "security");
-    if (m_security.m_strSecurity.empty())
-        m_security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::none);
-    m_security.m_strCAFile = ReadSiteSetting(profile, "caFile");
-    // A bound that is not a positive number would refuse every answer.
-    const int maxIncoming =
-        profile.GetProfileInt(kConfiguration, "maxIncoming", CLdapSession::kDefaultMaxIncoming);
-    m_session.SetMaxIncoming(maxIncoming > 0 ? maxIncoming : CLdapSession::kDefaultMaxIncoming);
+    m_security = settings.m_security;
+    m_session.SetMaxIncoming(settings.m_nMaxIncoming);
 }
 
 QPushButton* CMainFrame::AddBarButton(int id, const QString& text)

@@ -7,6 +7,7 @@
 #include "platform/CCharset.h"
 #include "session/CLdapSession.h"
 #include "session/CSessionHost.h"
+#include "session/CSessionSettings.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -20,7 +21,6 @@
 class CBindAsDlg;
 class CElidedLabel;
 class CEditEntryView;
-class CProfile;
 class CEntry;
 class CEntryView;
 class CListView;
@@ -48,11 +48,6 @@ class CMainFrame : public CPersistentFrame, public CDocHost, public CSessionHost
 public:
     explicit CMainFrame(CQuorDoc& doc, QWidget* parent = nullptr);
     ~CMainFrame() override;
-
-    // Makes the directory character set of the settings ("charset" of the
-    // "Configuration" section, else default.cfg's) the program's; UTF-8
-    // when neither names a known one.
-    static void ApplyCharsetSetting();
 
     CQuorDoc& GetDocument() const { return m_doc; }
     CLdapSession& GetSession() { return m_session; }
@@ -178,7 +173,7 @@ protected:
 
 private:
     // The settings file's section of the frame's settings.
-    static constexpr const char* kConfiguration = "Configuration";
+    static constexpr const char* kConfiguration = CSessionSettings::kSection;
 
     // Window creation: the dialog bar and menus, then the panes and settings.
     void OnCreate();
@@ -187,8 +182,6 @@ private:
     // The entry view's signals reach the frame (at creation and after an edit).
     void ConnectEntryView(CEntryView* view);
     void ReadSettings();
-    // A key of the "Configuration" section, else default.cfg's line for it.
-    static std::string ReadSiteSetting(const CProfile& profile, const char* key);
     void CreateActions();
     void CreateMenus();
     // handler: a member function run when the action triggers.

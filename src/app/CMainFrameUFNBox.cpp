@@ -10,13 +10,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 
-namespace {
-
-// The UFN box is read with room for 254 characters.
-constexpr int kUFNTextRoom = 254;
-
-}  // namespace
-
 void CMainFrame::SetUFNText(const std::string& text)
 {
     m_pUFNBox->setText(DisplayToQString(text));
@@ -24,10 +17,7 @@ void CMainFrame::SetUFNText(const std::string& text)
 
 std::string CMainFrame::GetUFNText() const
 {
-    std::string text = QStringToDisplay(m_pUFNBox->text().left(kUFNTextRoom));
-    const std::size_t end = text.find_last_not_of(" ,");
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
+    return CLdapSession::TrimTypedName(QStringToDisplay(m_pUFNBox->text().left(CLdapSession::kTypedNameRoom)));
 }
 
 void CMainFrame::FocusUFNBox()

@@ -1,5 +1,8 @@
 #include "app/CStartOptions.h"
 
+#include "batch/BatchExit.h"
+#include "session/CLdapSession.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -43,8 +46,15 @@ QStringList CStartOptions::Arguments(int argc, char* argv[])
 bool CStartOptions::Parse(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quor finds people and organisations in an X.500 directory\n"
-                                                    "over LDAP by their User-Friendly Names."));
+    parser.setApplicationDescription(
+        QStringLiteral("Quor finds people and organisations in an X.500 directory\n"
+                       "over LDAP by their User-Friendly Names.\n"
+                       "\n"
+                       "Without a window: quor --find TEXT, quor --browse [TEXT] write the entries\n"
+                       "as LDIF on standard output and the message log on standard error, with\n"
+                       "the server and the search settings of the settings file. Exit status:\n"
+                       "0 done, 1 nothing found or a directory error, 2 a usage error, 3 several\n"
+                       "entries match (their names on standard error)."));
     // -platform is one option, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -58,10 +68,31 @@ bool CStartOptions::Parse(const QStringList& arguments)
     const QCommandLineOption settings(QStringLiteral("settings"),
                                       QStringLiteral("Use FILE as the settings file (as QUOR_INI)."),
                                       QStringLiteral("FILE"));
+    const QCommandLineOption find(QStringLiteral("find"),
+                                  QStringLiteral("Find TEXT as Find does and write the entry it reaches as "
+                                                 "LDIF, without a window."),
+                                  QStringLiteral("TEXT"));
+    const QCommandLineOption browse(QStringLiteral("browse"),
+                                    QStringLiteral("List the entries below the TEXT given after the options "
+                                                   "(the root without one) as Browse does, as LDIF, without "
+                                                   "a window."));
+    const QCommandLineOption bind(QStringLiteral("bind"),
+                                  QStringLiteral("With --find or --browse: bind as DN, with the password in "
+                                                 "the file of --password-file."),
+                                  QStringLiteral("DN"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"),
+                                          QStringLiteral("The password of --bind: the file's text (one line "
+                                                         "feed at its end aside); refused when others than "
+                                                         "its owner may read it."),
+                                          QStringLiteral("FILE"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(configDir);
     parser.addOption(settings);
+    parser.addOption(find);
+    parser.addOption(browse);
+    parser.addOption(bind);
+    parser.addOption(passwordFile);
     for (const char* name : kToolkitValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -72,14 +103,13 @@ bool CStartOptions::Parse(const QStringList& arguments)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The Quor document (.qor) to open."),
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The Quor document (.qor) to open; with --browse, the TEXT "
+                                                "to browse under."),
                                  QStringLiteral("[FILE]"));
 
-    if (!parser.parse(arguments)) {
-        Print(stderr, QStringLiteral("quor: %1\nTry 'quor --help' for more information.\n").arg(parser.errorText()));
-        m_nExitCode = 2;
-        return false;
-    }
+    if (!parser.parse(arguments))
+        return Refuse(parser.errorText());
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         // Without a running toolkit the parser cannot name the program.
@@ -95,6 +125,49 @@ bool CStartOptions::Parse(const QStringList& arguments)
         SetPathVariable("QUOR_CONFIG_DIR", parser.value(configDir));
     if (parser.isSet(settings))
         SetPathVariable("QUOR_INI", parser.value(settings));
-    m_documentArguments = QStringList{arguments.value(0)} + parser.positionalArguments();
+    const QStringList positional = parser.positionalArguments();
+    const bool bBatch = parser.isSet(find) || parser.isSet(browse);
+    if (!bBatch) {
+        if (parser.isSet(bind) || parser.isSet(passwordFile))
+            return Refuse(QStringLiteral("--bind and --password-file go with --find or --browse."));
+        m_documentArguments = QStringList{arguments.value(0)} + positional;
+        return true;
+    }
+
+    CBatchRequest request;
+    QString text;
+    if (parser.isSet(find) && parser.isSet(browse))
+        return Refuse(QStringLiteral("--find and --browse can't be given together."));
+    if (parser.isSet(find)) {
+        if (!positional.isEmpty())
+            return Refuse(QStringLiteral("--find takes its name as its value; '%1' is left over.")
+                              .arg(positional.constFirst()));
+        request.m_nCommand = CBatchRequest::find;
+        text = parser.value(find);
+    } else {
+        if (positional.size() > 1)
+            return Refuse(QStringLiteral("--browse takes one name; quote a name that holds blanks."));
+        request.m_nCommand = CBatchRequest::browse;
+        text = positional.value(0);
+    }
+    // The UFN box holds no more.
+    if (text.size() > CLdapSession::kTypedNameRoom)
+        return Refuse(QStringLiteral("the name is longer than %1 characters.").arg(CLdapSession::kTypedNameRoom));
+    if (parser.isSet(bind) != parser.isSet(passwordFile))
+        return Refuse(parser.isSet(bind) ? QStringLiteral("--bind needs --password-file.")
+                                         : QStringLiteral("--password-file needs --bind."));
+    if (parser.isSet(bind) && parser.value(bind).isEmpty())
+        return Refuse(QStringLiteral("--bind needs a name to bind as."));
+    request.m_strText = text.toStdString();
+    request.m_strBindDN = parser.value(bind).toStdString();
+    request.m_strPasswordFile = parser.value(passwordFile).toLocal8Bit().toStdString();
+    m_batchRequest = std::move(request);
     return true;
+}
+
+bool CStartOptions::Refuse(const QString& text)
+{
+    Print(stderr, QStringLiteral("quor: %1\nTry 'quor --help' for more information.\n").arg(text));
+    m_nExitCode = batchUsage;
+    return false;
 }

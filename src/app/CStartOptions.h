@@ -1,9 +1,14 @@
 #pragma once
 
+#include "batch/CBatchRequest.h"
+
 #include <QStringList>
 
+#include <optional>
+
 // The program's command line, quor [options] [FILE], read before the
-// toolkit starts so that --help and --version need no display. --config-dir
+// toolkit starts so that --help, --version and the runs without a window
+// (quor --find TEXT, quor --browse [TEXT]) need no display. --config-dir
 // and --settings take effect as QUOR_CONFIG_DIR and QUOR_INI would, over
 // what the environment holds.
 class CStartOptions {
@@ -19,8 +24,15 @@ public:
     // The program name, then the document to open: the rest of the line
     // once the options are taken out.
     QStringList DocumentArguments() const { return m_documentArguments; }
+    // The run without a window that --find or --browse asks for; none for
+    // the window.
+    const std::optional<CBatchRequest>& BatchRequest() const { return m_batchRequest; }
 
 private:
+    // A line that cannot run, printed with the hint to --help; false.
+    bool Refuse(const QString& text);
+
     int m_nExitCode = 0;
     QStringList m_documentArguments;
+    std::optional<CBatchRequest> m_batchRequest;
 };

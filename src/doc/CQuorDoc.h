@@ -9,6 +9,7 @@
 #include "platform/CCharset.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,10 @@ public:
     void SelectMessage(int row);
 
     // Attribute table and layouts, read from attrib.cfg and layout.cfg.
+    // A moved or damaged installation shows itself on the terminal rather
+    // than as an entry pane with only "Object Class": the report names
+    // each of the two files that cannot be read.
+    static void ReportUnreadableDataFiles(std::FILE* stream);
     bool ReadAttribCfg();
     bool ReadLayoutCfg();
     void RebuildEntryLayout();
@@ -134,6 +139,7 @@ public:
     // UTF-8, for other directory tools. The file is replaced all at once,
     // so a failed write leaves the previous one; the results are reported
     // as the text export's.
+    std::string FormatLdif() const;
     TextFileResult WriteLdifFile(const std::string& path) const;
     // The title with its extension replaced by "ldif".
     std::string GetLdifFileName() const;

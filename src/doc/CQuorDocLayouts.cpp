@@ -5,6 +5,7 @@
 #include "platform/TextLines.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +47,16 @@ bool IsDroppedSyntax(const std::string& syntax)
 }
 
 } // namespace
+
+void CQuorDoc::ReportUnreadableDataFiles(std::FILE* stream)
+{
+    // Only asked whether they can be read: the document reads them itself.
+    for (const char* name : {"attrib.cfg", "layout.cfg"}) {
+        const std::string path = CConfigDir::PathOf(name);
+        if (::access(path.c_str(), R_OK) != 0)
+            std::fprintf(stream, "quor: can't read the data file %s\n", path.c_str());
+    }
+}
 
 bool CQuorDoc::ReadAttribCfg()
 {

@@ -82,7 +82,7 @@ std::string LdifName(const CDN& dn)
 
 } // namespace
 
-CQuorDoc::TextFileResult CQuorDoc::WriteLdifFile(const std::string& path) const
+std::string CQuorDoc::FormatLdif() const
 {
     // The first record follows the version line at once, as in RFC 2849's
     // examples; a blank line parts the records.
@@ -98,7 +98,12 @@ CQuorDoc::TextFileResult CQuorDoc::WriteLdifFile(const std::string& path) const
                 AppendLine(text, type, CCharset::DirectoryToUtf8(value));
         }
     }
-    return ReplaceExportFile(path, text);
+    return text;
+}
+
+CQuorDoc::TextFileResult CQuorDoc::WriteLdifFile(const std::string& path) const
+{
+    return ReplaceExportFile(path, FormatLdif());
 }
 
 std::string CQuorDoc::GetLdifFileName() const

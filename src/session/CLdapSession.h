@@ -76,6 +76,11 @@ public:
     bool HasFailed() const { return m_bFailed; }
 
     // UFN resolution.
+    // A name as typed for Find and Browse: the UFN box holds up to
+    // kTypedNameRoom characters, and the blanks and commas at its end are no
+    // part of the name.
+    static constexpr int kTypedNameRoom = 254;
+    static std::string TrimTypedName(std::string text);
     bool SearchFor(bool bApprox, const std::string& text);
     bool ResolveUFN(CDN& name, bool bApprox);
     // The naming contexts whose RDNs the least specific components of name

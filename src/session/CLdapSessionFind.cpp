@@ -136,6 +136,13 @@ bool MatchesNamingRDN(const CRDN& component, const CRDN& rdn)
 
 } // namespace
 
+std::string CLdapSession::TrimTypedName(std::string text)
+{
+    const std::size_t end = text.find_last_not_of(" ,");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
 bool CLdapSession::SearchFor(bool bApprox, const std::string& text)
 {
     AddMessage("Searching for: " + text);

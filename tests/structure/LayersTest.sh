@@ -6,7 +6,7 @@
 # library, quor_<folder>, listing that folder's sources and no other (the
 # executable holds app/main.cpp alone). Lists every breach and fails on any.
 set -eu
-ROOMS="platform model edit doc session kit panes dialogs app"
+ROOMS="platform model edit doc session batch kit panes dialogs app"
 src=$1/src
 status=0
 

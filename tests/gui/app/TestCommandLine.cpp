@@ -48,7 +48,12 @@ void TestCommandLine::endsAtOnceWithoutADisplay_data()
 
     const QStringList help{QStringLiteral("Usage: quor [options] [FILE]\n"), QStringLiteral("-h, --help"),
                            QStringLiteral("-v, --version"), QStringLiteral("--config-dir <DIR>"),
-                           QStringLiteral("--settings <FILE>")};
+                           QStringLiteral("--settings <FILE>"),
+                           // The runs without a window and their exit statuses.
+                           QStringLiteral("--find <TEXT>"), QStringLiteral("--browse "),
+                           QStringLiteral("--bind <DN>"), QStringLiteral("--password-file <FILE>"),
+                           QStringLiteral("0 done, 1 nothing found or a directory error, 2 a usage error, 3 several\n"
+                                          "entries match")};
     const QStringList version{QStringLiteral("Quor " QUOR_VERSION "\n")};
     const QString hint = QStringLiteral("Try 'quor --help' for more information.\n");
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << help << QStringList();

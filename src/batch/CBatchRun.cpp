@@ -1,0 +1,176 @@
+#include "batch/CBatchRun.h"
+
+#include "batch/BatchExit.h"
+#include "batch/CBatchLog.h"
+#include "batch/CBatchRequest.h"
+#include "batch/CCancelSignals.h"
+#include "batch/CPasswordFile.h"
+#include "batch/CSecret.h"
+#include "doc/CQuorDoc.h"
+#include "platform/CCharset.h"
+#include "platform/CProfile.h"
+#include "session/CLdapSession.h"
+#include "session/CSessionSettings.h"
+
+#include <cerrno>
+#include <cstring>
+
+CBatchRun::CBatchRun(std::FILE* out, std::FILE* err)
+    : m_out(out)
+    , m_err(err)
+{
+}
+
+CBatchRun::~CBatchRun() = default;
+
+int CBatchRun::ExitStatusOf(const SOutcome& outcome)
+{
+    if (outcome.bCancelled)
+        return batchNotDone;
+    if (outcome.bSeveralMatches)
+        return batchSeveralMatches;
+    return outcome.bDone ? batchDone : batchNotDone;
+}
+
+int CBatchRun::Run(const CBatchRequest& request)
+{
+    // The window's start: the data files, the character set, then the
+    // document, which reads its attribute labels in that set.
+    CQuorDoc::ReportUnreadableDataFiles(m_err);
+    const CSessionSettings settings = CSessionSettings::Read(CProfile());
+    CCharset::SetMode(settings.m_nCharset);
+    const std::string text = CLdapSession::TrimTypedName(CCharset::Utf8ToDisplay(request.m_strText));
+    if (request.m_nCommand == CBatchRequest::find && text.empty()) {
+        Report("there is no name to find; an example: quor --find keldorn,tekra,vsk,se");
+        return batchUsage;
+    }
+    if (settings.m_strServer.empty()) {
+        Report("no server is set: name one with server= in the Configuration section of " + CProfile().GetPath() +
+               " (or in default.cfg)");
+        return batchUsage;
+    }
+    CSecret password;
+    if (!request.m_strBindDN.empty()) {
+        std::string reason;
+        if (!CPasswordFile::Read(request.m_strPasswordFile, password, reason)) {
+            Report(reason);
+            return batchUsage;
+        }
+    }
+
+    m_pDoc = std::make_unique<CQuorDoc>();
+    m_pDoc->SetHost(this);
+    m_pDoc->OnNewDocument();
+    // As a command of the window starts: the greeting goes.
+    m_pDoc->ClearMessages();
+    CBatchLog log(*m_pDoc, m_err);
+    m_pLog = &log;
+    m_pSession = std::make_unique<CLdapSession>(*this, *m_pDoc);
+    m_pSession->SetMaxIncoming(settings.m_nMaxIncoming);
+
+    SOutcome outcome;
+    {
+        CCancelSignals signals;
+        m_pSignals = &signals;
+        if (OpenAndBind(request, settings, password))
+            outcome.bDone = RunCommand(request, settings, text);
+        m_pSession->Unbind();
+        outcome.bCancelled = signals.IsRaised();
+        m_pSignals = nullptr;
+    }
+    outcome.bSeveralMatches = m_bSeveralMatches;
+    log.Flush();
+    m_pLog = nullptr;
+
+    const int status = ExitStatusOf(outcome);
+    if (status == batchDone && !WriteEntries())
+        return batchNotDone;
+    return status;
+}
+
+bool CBatchRun::OpenAndBind(const CBatchRequest& request, const CSessionSettings& settings, CSecret& password)
+{
+    const bool bNamed = !request.m_strBindDN.empty();
+    // The bind name is display text, as the window's Bind As gives it.
+    const bool bBound = m_pSession->OpenAndBind(settings.m_strServer, settings.m_nPort, bNamed,
+                                                bNamed ? CCharset::Utf8ToDisplay(request.m_strBindDN) : std::string(),
+                                                password.Get(), settings.m_nSizeLimit, settings.m_nTimeLimit,
+                                                settings.m_security);
+    password.Wipe();
+    return bBound;
+}
+
+bool CBatchRun::RunCommand(const CBatchRequest& request, const CSessionSettings& settings, const std::string& text)
+{
+    if (!m_pSession->SetAttributeList(m_pDoc->m_attrNames))
+        return false;
+    const bool bApprox = settings.m_bUseApprox != 0;
+    if (request.m_nCommand == CBatchRequest::find)
+        return m_pSession->SearchFor(bApprox, text);
+    return m_pSession->BrowseUnderUFN(bApprox, text) > 0;
+}
+
+bool CBatchRun::WriteEntries()
+{
+    const std::string ldif = m_pDoc->FormatLdif();
+    if (std::fwrite(ldif.data(), 1, ldif.size(), m_out) == ldif.size() && std::fflush(m_out) == 0)
+        return true;
+    Report(std::string("can't write the entries to the standard output: ") + std::strerror(errno));
+    return false;
+}
+
+void CBatchRun::Report(const std::string& text)
+{
+    if (m_pLog)
+        m_pLog->Flush();
+    std::fprintf(m_err, "quor: %s\n", text.c_str());
+}
+
+// ---------------------------------------------------------------- CSessionHost
+
+void CBatchRun::PumpMessage()
+{
+    if (m_pSignals && m_pSignals->IsRaised())
+        m_pSession->Cancel();
+}
+
+int CBatchRun::ChooseMatch(const std::string&, const std::vector<std::string>& displayTexts)
+{
+    m_bSeveralMatches = true;
+    // After the log's "Found N matches.", one name a line, each of them a
+    // name that --find takes.
+    if (m_pLog)
+        m_pLog->Flush();
+    for (const std::string& name : displayTexts)
+        std::fprintf(m_err, "  %s\n", CCharset::DisplayToUtf8(name).c_str());
+    return -1;
+}
+
+// ---------------------------------------------------------------- CDocHost
+
+void CBatchRun::SetUFNText(const std::string&) {}
+
+void CBatchRun::Beep() {}
+
+CDocHost::Answer CBatchRun::MessageBox(const std::string& text, Buttons buttons)
+{
+    std::string line = CCharset::DisplayToUtf8(text);
+    for (std::size_t pos = 0; (pos = line.find("\r\n", pos)) != std::string::npos;)
+        line.erase(pos, 1);
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    Report(line);
+    return buttons == ok ? answerOk : answerCancel;
+}
+
+void CBatchRun::ShowInitialUFN() {}
+
+bool CBatchRun::ChooseEntryType(const std::string&, const std::vector<std::string>&, std::string&)
+{
+    return false;
+}
+
+bool CBatchRun::AskNamingValue(const std::string&, const std::string&, std::string&)
+{
+    return false;
+}

@@ -1,0 +1,45 @@
+#include "session/CSessionSettings.h"
+
+#include "platform/CConfigDir.h"
+#include "platform/CProfile.h"
+
+std::string CSessionSettings::ReadSiteSetting(const CProfile& profile, const char* key)
+{
+    std::string value = profile.GetProfileString(kSection, key, "");
+    if (value.empty())
+        CConfigDir::ReadDefaultConfig(key, value);
+    return value;
+}
+
+CCharset::Mode CSessionSettings::ReadCharset(const CProfile& profile)
+{
+    CCharset::Mode mode = CCharset::utf8;
+    CCharset::ModeOfName(ReadSiteSetting(profile, "charset"), mode);
+    return mode;
+}
+
+CSessionSettings CSessionSettings::Read(const CProfile& profile)
+{
+    CSessionSettings settings;
+    settings.m_nCharset = ReadCharset(profile);
+    settings.m_strServer = ReadSiteSetting(profile, "server");
+    settings.m_strInitUFN = ReadSiteSetting(profile, "initUFN");
+    settings.m_nPort = static_cast<std::uint16_t>(profile.GetProfileInt(kSection, "port", 0));
+    // Older versions wrote the limits from 32768 on as negative numbers;
+    // read as 16-bit unsigned, they are the values typed.
+    settings.m_nSizeLimit = static_cast<std::uint16_t>(profile.GetProfileInt(kSection, "sizeLimit", 500));
+    settings.m_nTimeLimit = static_cast<std::uint16_t>(profile.GetProfileInt(kSection, "timeLimit", 60));
+    settings.m_bUseApprox = static_cast<std::int16_t>(profile.GetProfileInt(kSection, "useApprox", 1));
+    settings.m_bKeepConnection = static_cast<std::int16_t>(profile.GetProfileInt(kSection, "keepConnection", 1));
+    settings.m_strDefaultUser = profile.GetProfileString(kSection, "user", "");
+
+    // An unknown security word is kept: the session then refuses to connect.
+    settings.m_security.m_strSecurity = ReadSiteSetting(profile, "security");
+    if (settings.m_security.m_strSecurity.empty())
+        settings.m_security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::none);
+    settings.m_security.m_strCAFile = ReadSiteSetting(profile, "caFile");
+    // A bound that is not a positive number would refuse every answer.
+    const int maxIncoming = profile.GetProfileInt(kSection, "maxIncoming", CLdapSession::kDefaultMaxIncoming);
+    settings.m_nMaxIncoming = maxIncoming > 0 ? maxIncoming : CLdapSession::kDefaultMaxIncoming;
+    return settings;
+}

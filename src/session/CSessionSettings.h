@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/CCharset.h"
+#include "session/CConnectionSecurity.h"
+#include "session/CLdapSession.h"
+
+#include <cstdint>
+#include <string>
+
+class CProfile;
+
+// The directory settings of the settings file's "Configuration" section, as
+// the window and the batch mode start with them. The keys that a site may
+// preset (server, initUFN, charset, security, caFile) fall back to
+// default.cfg when the settings file leaves them empty.
+class CSessionSettings {
+public:
+    static constexpr const char* kSection = "Configuration";
+
+    // Every key of the section, each with its default when absent.
+    static CSessionSettings Read(const CProfile& profile);
+    // The "charset" key alone, UTF-8 when neither the settings nor
+    // default.cfg name a known set; read before the document is made, since
+    // the document reads its attribute labels in the directory's set.
+    static CCharset::Mode ReadCharset(const CProfile& profile);
+
+    std::string m_strServer;
+    std::uint16_t m_nPort = 0;
+    std::uint16_t m_nSizeLimit = 500;
+    std::uint16_t m_nTimeLimit = 60;
+    std::int16_t m_bUseApprox = 1;
+    std::int16_t m_bKeepConnection = 1;
+    // The bind name offered first ("user").
+    std::string m_strDefaultUser;
+    // "security" and "caFile".
+    CConnectionSecurity m_security;
+    int m_nMaxIncoming = CLdapSession::kDefaultMaxIncoming;
+    std::string m_strInitUFN;
+    CCharset::Mode m_nCharset = CCharset::utf8;
+
+private:
+    // A key of the section, else default.cfg's line for it.
+    static std::string ReadSiteSetting(const CProfile& profile, const char* key);
+};
