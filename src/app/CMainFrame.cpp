@@ -216,6 +216,7 @@ void CMainFrame::ReadSettings()
     m_strPassword.clear();
     m_security = settings.m_security;
     m_session.SetMaxIncoming(settings.m_nMaxIncoming);
+    m_session.SetPageSize(settings.m_nPageSize);
 }
 
 QPushButton* CMainFrame::AddBarButton(int id, const QString& text)

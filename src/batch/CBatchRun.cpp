@@ -67,6 +67,7 @@ int CBatchRun::Run(const CBatchRequest& request)
     m_pLog = &log;
     m_pSession = std::make_unique<CLdapSession>(*this, *m_pDoc);
     m_pSession->SetMaxIncoming(settings.m_nMaxIncoming);
+    m_pSession->SetPageSize(settings.m_nPageSize);
 
     SOutcome outcome;
     {
@@ -107,7 +108,9 @@ bool CBatchRun::RunCommand(const CBatchRequest& request, const CSessionSettings&
     const bool bApprox = settings.m_bUseApprox != 0;
     if (request.m_nCommand == CBatchRequest::find)
         return m_pSession->SearchFor(bApprox, text);
-    return m_pSession->BrowseUnderUFN(bApprox, text) > 0;
+    // A limit that cut the list short still shows what came; any other
+    // error does not count as done.
+    return m_pSession->BrowseUnderUFN(bApprox, text) > 0 && !m_pSession->HasFailed();
 }
 
 bool CBatchRun::WriteEntries()

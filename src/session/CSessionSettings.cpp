@@ -41,5 +41,8 @@ CSessionSettings CSessionSettings::Read(const CProfile& profile)
     // A bound that is not a positive number would refuse every answer.
     const int maxIncoming = profile.GetProfileInt(kSection, "maxIncoming", CLdapSession::kDefaultMaxIncoming);
     settings.m_nMaxIncoming = maxIncoming > 0 ? maxIncoming : CLdapSession::kDefaultMaxIncoming;
+    // A negative page size means nothing; 0 never pages.
+    const int pageSize = profile.GetProfileInt(kSection, "pageSize", CLdapSession::kDefaultPageSize);
+    settings.m_nPageSize = pageSize >= 0 ? pageSize : CLdapSession::kDefaultPageSize;
     return settings;
 }

@@ -35,6 +35,8 @@ public:
     // "security" and "caFile".
     CConnectionSecurity m_security;
     int m_nMaxIncoming = CLdapSession::kDefaultMaxIncoming;
+    // Entries per page when the server pages ("pageSize"; 0 never pages).
+    int m_nPageSize = CLdapSession::kDefaultPageSize;
     std::string m_strInitUFN;
     CCharset::Mode m_nCharset = CCharset::utf8;
 
