@@ -1,15 +1,34 @@
 #!/bin/sh
-# Runs the sample directory on a loopback port with its own slapd.
+# Runs the sample directory, or a directory laid out as deployed, on a
+# loopback port with its own slapd.
 #
-#   sampledir.sh start [--tls[=NAMES]] DIR [PORT [LDAPSPORT]]
+#   sampledir.sh start [--layout=LAYOUT] [--tls[=NAMES]] DIR [PORT [LDAPSPORT]]
 #                                   create DIR, load the data, start slapd
 #   sampledir.sh stop DIR           stop the server started in DIR
 #
-# start writes DIR/slapd.conf, loads sample/sample.ldif (or the file named by
-# SAMPLEDIR_LDIF) with slapadd, starts /usr/sbin/slapd with the stats log in
-# DIR/slapd.log, writes DIR/port and DIR/slapd.pid and prints host=, port= and
-# base= lines. Without PORT a free port is chosen. Starting again in a DIR
-# that already holds a database reuses it (same data, same port when given).
+# start writes DIR/slapd.conf, loads the layout's data with slapadd, starts
+# /usr/sbin/slapd with the stats log in DIR/slapd.log, writes DIR/port and
+# DIR/slapd.pid and prints host=, port= and base= lines. Without PORT a free
+# port is chosen. Starting again in a DIR that already holds a database
+# reuses it (same data, same port when given).
+#
+# The layouts:
+#   sample           (the default) sample/sample.ldif, or the file named by
+#                    SAMPLEDIR_LDIF, in one database with the suffix "" and no
+#                    size limit; the bind identity of sample/sample.conf is
+#                    the rootdn. Prints base=.
+#   deployed         as a server is set up in practice: the suffixes
+#                    dc=example,dc=org (sample/deployed.ldif and 2,000 people
+#                    in ou=Staff from sample/deployed-staff.awk) and
+#                    dc=example,dc=com (sample/deployed-com.ldif) in two
+#                    databases, slapd's default size limit of 500 entries,
+#                    which a paged search may go past. The bind identity of
+#                    sample/deployed.conf is an entry of the data, bound by
+#                    the limits like everyone. Prints base=dc=example,dc=org.
+#   deployed-strict  the same data; the limit binds paged searches too.
+# deployed and deployed-strict may take turns in one DIR (DIR/layout names
+# the layout that loaded it); the sample's data and theirs may not.
+#
 # When SAMPLEDIR_WATCH_PID names a process, the server stops when that
 # process ends, so a crashed test leaves no server behind.
 #
@@ -23,6 +42,7 @@ set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 conf="$here/sample/sample.conf"
+layout=sample
 host=127.0.0.1
 default_tls_names=127.0.0.1,localhost
 
@@ -31,7 +51,7 @@ fail() {
     exit 1
 }
 
-# The value of a key=value line of sample.conf, blanks around it trimmed.
+# The value of a key=value line of the layout's conf file, blanks around it trimmed.
 conf_value() {
     sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*//p" "$conf" | sed 's/[[:space:]]*$//' | head -n 1
 }
@@ -102,25 +122,45 @@ tls_config() {
         "$1/tls/ca.crt" "$1/tls/server.crt" "$1/tls/server.key"
 }
 
-write_config() {
-    dir=$1
-    tls=$2
-    binddn=$(conf_value binddn)
+# The hash of the conf file's password, as slapd stores it.
+password_hash() {
     password=$(conf_value password)
-    [ -n "$binddn" ] && [ -n "$password" ] || fail "binddn and password must be set in $conf"
-    secret="$dir/.secret"
+    [ -n "$password" ] || fail "password must be set in $conf"
+    secret="$1/.secret"
     (umask 077 && printf '%s' "$password" >"$secret")
     hash=$(/usr/sbin/slappasswd -T "$secret")
     rm -f "$secret"
-    mkdir -p "$dir/db"
-    (umask 077 && cat >"$dir/slapd.conf" <<EOF
+    printf '%s' "$hash"
+}
+
+# The family of data a layout loads: the deployed layouts share theirs.
+data_of() {
+    case $1 in
+    sample) echo sample ;;
+    *) echo deployed ;;
+    esac
+}
+
+# The lines of slapd.conf that every layout shares.
+config_head() {
+    cat <<EOF
 include /etc/ldap/schema/core.schema
 include /etc/ldap/schema/cosine.schema
 include /etc/ldap/schema/inetorgperson.schema
-argsfile "$dir/slapd.args"
+argsfile "$1/slapd.args"
 modulepath /usr/lib/ldap
 moduleload back_mdb
-$(tls_config "$dir" "$tls")
+$(tls_config "$1" "$2")
+EOF
+}
+
+sample_config() {
+    dir=$1
+    binddn=$(conf_value binddn)
+    [ -n "$binddn" ] || fail "binddn must be set in $conf"
+    hash=$(password_hash "$dir")
+    cat <<EOF
+$(config_head "$dir" "$2")
 # The client sets its own size limit.
 sizelimit unlimited
 timelimit unlimited
@@ -138,7 +178,100 @@ access to attrs=userPassword
 access to *
     by * read
 EOF
-    )
+}
+
+# One database of a deployed layout: suffix, directory, limits.
+deployed_database() {
+    cat <<EOF
+
+database mdb
+suffix "$1"
+directory "$2"
+maxsize 1073741824
+index objectClass eq
+index cn,sn,givenName,uid,mail eq,sub
+limits * $3
+access to attrs=userPassword
+    by anonymous auth
+    by * none
+access to *
+    by dn.exact="$binddn" write
+    by * read
+EOF
+}
+
+deployed_config() {
+    dir=$1
+    binddn=$(conf_value binddn)
+    [ -n "$binddn" ] || fail "binddn must be set in $conf"
+    # slapd's default: 500 entries, soft and hard. A paged search counts
+    # against the hard limit unless size.prtotal says otherwise.
+    limits="size.soft=500 size.hard=500 size.prtotal=unlimited"
+    [ "$layout" = deployed-strict ] && limits="size.soft=500 size.hard=500 size.prtotal=hard"
+    cat <<EOF
+$(config_head "$dir" "$2")
+sizelimit 500
+timelimit 3600
+$(deployed_database "dc=example,dc=org" "$dir/db" "$limits")
+$(deployed_database "dc=example,dc=com" "$dir/db-com" "$limits")
+EOF
+}
+
+write_config() {
+    mkdir -p "$1/db"
+    [ "$layout" = sample ] || mkdir -p "$1/db-com"
+    # Written in one piece, so that a failed check leaves no half a file.
+    if [ "$layout" = sample ]; then
+        text=$(sample_config "$1" "$2")
+    else
+        text=$(deployed_config "$1" "$2")
+    fi
+    (umask 077 && printf '%s\n' "$text" >"$1/slapd.conf")
+}
+
+# Loads the LDIF file $3 into the database of suffix $2 with slapadd; its
+# output goes to DIR/slapadd.log. Quick mode is ten times faster for the
+# 2,000 people; it still refuses a duplicate name, and a failed load is
+# removed as a whole.
+slapadd_into() {
+    /usr/sbin/slapadd -q -f "$1/slapd.conf" -b "$2" -l "$3" >>"$1/slapadd.log" 2>&1 \
+        || { cat "$1/slapadd.log" >&2; return 1; }
+}
+
+# The static entries of dc=example,dc=org with the password's hash $1 added
+# to the bind identity's entry, then the people of ou=Staff.
+deployed_org_ldif() {
+    awk -v dn="dn: $binddn" -v hash="$1" '
+        { print }
+        $0 == dn { print "userPassword: " hash; found = 1 }
+        END { if (!found) { print "no entry " dn > "/dev/stderr"; exit 1 } }
+    ' "$here/sample/deployed.ldif" || return 1
+    echo
+    awk -v count=2000 -v base="ou=Staff,dc=example,dc=org" -f "$here/sample/deployed-staff.awk"
+}
+
+load_data() {
+    dir=$1
+    : >"$dir/slapadd.log"
+    if [ "$layout" = sample ]; then
+        ldif=${SAMPLEDIR_LDIF:-$here/sample/sample.ldif}
+        [ -r "$ldif" ] || fail "cannot read $ldif"
+        /usr/sbin/slapadd -f "$dir/slapd.conf" -l "$ldif" >"$dir/slapadd.log" 2>&1 \
+            || { cat "$dir/slapadd.log" >&2; fail "slapadd failed"; }
+    else
+        binddn=$(conf_value binddn)
+        hash=$(password_hash "$dir")
+        org="$dir/deployed-org.ldif"
+        # A load that fails leaves no database, so that the next start tries again.
+        if ! (umask 077 && deployed_org_ldif "$hash" >"$org") ||
+            ! slapadd_into "$dir" "dc=example,dc=org" "$org" ||
+            ! slapadd_into "$dir" "dc=example,dc=com" "$here/sample/deployed-com.ldif"; then
+            rm -rf "$org" "$dir/db" "$dir/db-com"
+            fail "loading the $layout layout failed (the binddn of $conf must name an entry of sample/deployed.ldif)"
+        fi
+        rm -f "$org"
+    fi
+    echo "$layout" >"$dir/layout"
 }
 
 # Starts slapd on the port (and for ldaps:// on the second one, when given);
@@ -199,17 +332,19 @@ start() {
     if [ -f "$dir/slapd.pid" ] && alive "$(cat "$dir/slapd.pid")"; then
         fail "a server is already running in $dir"
     fi
+    if [ -f "$dir/db/data.mdb" ]; then
+        # A DIR from before layouts were recorded holds the sample.
+        held=sample
+        [ -f "$dir/layout" ] && held=$(cat "$dir/layout")
+        [ "$(data_of "$held")" = "$(data_of "$layout")" ] ||
+            fail "$dir holds the data of the $held layout, not of $layout"
+    fi
     if [ "$tls" = 1 ]; then
         make_certificates "$dir" "$4"
     fi
-    # The configuration follows this start's choice of TLS; the data stays.
+    # The configuration follows this start's layout and choice of TLS; the data stays.
     write_config "$dir" "$tls"
-    if [ ! -f "$dir/db/data.mdb" ]; then
-        ldif=${SAMPLEDIR_LDIF:-$here/sample/sample.ldif}
-        [ -r "$ldif" ] || fail "cannot read $ldif"
-        /usr/sbin/slapadd -f "$dir/slapd.conf" -l "$ldif" >"$dir/slapadd.log" 2>&1 \
-            || { cat "$dir/slapadd.log" >&2; fail "slapadd failed"; }
-    fi
+    [ -f "$dir/db/data.mdb" ] || load_data "$dir"
     # Given ports are kept; a free one is chosen anew when a port was taken.
     pinned=0
     if [ -n "$port" ] && { [ "$tls" != 1 ] || [ -n "$sport" ]; }; then
@@ -235,7 +370,7 @@ start() {
     watch "$dir" "$(cat "$dir/slapd.pid")"
     echo "host=$host"
     echo "port=$chosen"
-    echo "base="
+    if [ "$layout" = sample ]; then echo "base="; else echo "base=dc=example,dc=org"; fi
     if [ "$tls" = 1 ]; then
         echo "ldapsport=$schosen"
         echo "cafile=$dir/tls/ca.crt"
@@ -262,17 +397,29 @@ stop() {
     rm -f "$dir/slapd.pid"
 }
 
+usage="sampledir.sh start [--layout=sample|deployed|deployed-strict] [--tls[=NAMES]] DIR [PORT [LDAPSPORT]] | stop DIR"
+
 case "${1:-}" in
 start)
     shift
     tls=0
     names=""
-    case "${1:-}" in
-    --tls) tls=1 names=$default_tls_names; shift ;;
-    --tls=*) tls=1 names=${1#--tls=}; shift ;;
-    -*) fail "unknown option $1" ;;
-    esac
-    [ $# -ge 1 ] || fail "usage: sampledir.sh start [--tls[=NAMES]] DIR [PORT [LDAPSPORT]]"
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --layout=sample | --layout=deployed | --layout=deployed-strict) layout=${1#--layout=} ;;
+        --layout=*) fail "unknown layout ${1#--layout=} (sample, deployed or deployed-strict)" ;;
+        --tls) tls=1 names=$default_tls_names ;;
+        --tls=*) tls=1 names=${1#--tls=} ;;
+        -*) fail "unknown option $1" ;;
+        *) break ;;
+        esac
+        shift
+    done
+    if [ "$layout" != sample ]; then
+        [ -z "${SAMPLEDIR_LDIF:-}" ] || fail "SAMPLEDIR_LDIF applies to the sample layout only"
+        conf="$here/sample/deployed.conf"
+    fi
+    [ $# -ge 1 ] || fail "usage: $usage"
     start "$1" "${2:-}" "$tls" "$names" "${3:-}"
     ;;
 stop)
@@ -280,6 +427,6 @@ stop)
     stop "$2"
     ;;
 *)
-    fail "usage: sampledir.sh start [--tls[=NAMES]] DIR [PORT [LDAPSPORT]] | stop DIR"
+    fail "usage: $usage"
     ;;
 esac

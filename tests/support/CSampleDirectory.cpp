@@ -1,20 +1,19 @@
 #include "CSampleDirectory.h"
 
-#include <fcntl.h>
+#include "RunProgram.h"
+
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -133,58 +132,11 @@ bool WaitUntil(Condition condition)
 int RunScript(const std::vector<std::string>& args, const std::vector<std::string>& env,
               std::string& output)
 {
-    output.clear();
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-
     std::vector<std::string> argStrings{"/bin/sh", SourceDir() + "/tools/sampledir.sh"};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argStrings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings(env);
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text(*entry);
-        bool replaced = false;
-        for (const auto& own : env)
-            replaced = replaced || text.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0;
-        if (!replaced)
-            envStrings.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (auto& entry : envStrings)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return -1;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n > 0)
-            output.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    SProgramRun run = RunProgram(argStrings, env, true);
+    output = std::move(run.strOutput);
+    return run.nExitCode;
 }
 
 // The quoted value after key=" on a stats line; the filter runs to the last quote.
@@ -200,25 +152,76 @@ std::string QuotedField(const std::string& line, const std::string& key, bool to
     return line.substr(from, end - from);
 }
 
+bool IsSearchLine(const std::string& line)
+{
+    return line.find(" SRCH base=\"") != std::string::npos && line.find(" filter=\"") != std::string::npos;
+}
+
 std::vector<std::string> SearchFields(const std::string& log, const std::string& key, bool toLastQuote)
 {
     std::vector<std::string> fields;
     std::istringstream in(log);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.find(" SRCH base=\"") == std::string::npos || line.find(" filter=\"") == std::string::npos)
-            continue;
-        fields.push_back(QuotedField(line, key, toLastQuote));
+        if (IsSearchLine(line))
+            fields.push_back(QuotedField(line, key, toLastQuote));
     }
     return fields;
+}
+
+// The number after " key=" at or after from; -1 when there is none.
+long NumberField(const std::string& line, const std::string& key, std::size_t from = 0)
+{
+    const auto start = line.find(" " + key + "=", from);
+    if (start == std::string::npos)
+        return -1;
+    const char* digits = line.c_str() + start + key.size() + 2;
+    char* end = nullptr;
+    const long value = std::strtol(digits, &end, 10);
+    return end == digits ? -1 : value;
+}
+
+// The connection and operation numbers of a stats line: together they pair
+// a request with its result.
+std::pair<long, long> OperationOf(const std::string& line)
+{
+    return {NumberField(line, "conn"), NumberField(line, "op")};
+}
+
+const char* LayoutName(CSampleDirectory::Layout layout)
+{
+    switch (layout) {
+    case CSampleDirectory::deployed:
+        return "deployed";
+    case CSampleDirectory::deployedStrict:
+        return "deployed-strict";
+    case CSampleDirectory::sample:
+        break;
+    }
+    return "sample";
+}
+
+std::string ConfPath(CSampleDirectory::Layout layout)
+{
+    return SourceDir() + (layout == CSampleDirectory::sample ? "/sample/sample.conf" : "/sample/deployed.conf");
 }
 
 }  // namespace
 
 CSampleDirectory::CSampleDirectory(const std::string& ldifPath, const std::string& tlsNames)
-    : m_strLdif(ldifPath), m_strTlsNames(tlsNames), m_strHost("127.0.0.1")
+    : CSampleDirectory(sample, ldifPath, tlsNames)
 {
-    const std::string conf = SourceDir() + "/sample/sample.conf";
+}
+
+CSampleDirectory::CSampleDirectory(Layout layout, const std::string& tlsNames)
+    : CSampleDirectory(layout, std::string(), tlsNames)
+{
+}
+
+CSampleDirectory::CSampleDirectory(Layout layout, const std::string& ldifPath, const std::string& tlsNames)
+    : m_layout(layout), m_strLdif(ldifPath), m_strTlsNames(tlsNames), m_strHost("127.0.0.1")
+{
+    const std::string conf = ConfPath(layout);
     m_strBindDN = ConfValue(conf, "binddn");
     m_strPassword = ConfValue(conf, "password");
 
@@ -253,9 +256,15 @@ CSampleDirectory& CSampleDirectory::SharedTls()
     return shared;
 }
 
+CSampleDirectory& CSampleDirectory::SharedDeployed()
+{
+    static CSampleDirectory shared(deployed);
+    return shared;
+}
+
 bool CSampleDirectory::Start()
 {
-    std::vector<std::string> args{"start"};
+    std::vector<std::string> args{"start", std::string("--layout=") + LayoutName(m_layout)};
     if (HasTls())
         args.push_back("--tls=" + m_strTlsNames);
     args.push_back(m_strDir);
@@ -271,6 +280,7 @@ bool CSampleDirectory::Start()
     const int status = RunScript(args, env, output);
     if (HasTls())
         m_strCAFile = OutputValue(output, "cafile");
+    m_strBase = OutputValue(output, "base");
     if (status != 0 || !ReadPidAndPort() || (HasTls() && m_strCAFile.empty())) {
         m_strError = "sampledir.sh start failed (" + std::to_string(status) + "): " + output;
         m_nPid = 0;
@@ -369,4 +379,49 @@ std::vector<std::string> CSampleDirectory::ReceivedFilters() const
 std::vector<std::string> CSampleDirectory::ReceivedBases() const
 {
     return SearchFields(LogSinceMark(), "base", false);
+}
+
+std::vector<CSampleDirectory::SSearch> CSampleDirectory::ReceivedSearches() const
+{
+    std::vector<SSearch> searches;
+    std::map<std::pair<long, long>, std::size_t> byOperation;
+    std::istringstream in(LogSinceMark());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (IsSearchLine(line)) {
+            SSearch search;
+            std::tie(search.nConnection, search.nOperation) = OperationOf(line);
+            search.strBase = QuotedField(line, "base", false);
+            search.strFilter = QuotedField(line, "filter", true);
+            search.nScope = static_cast<int>(NumberField(line, "scope", line.find("\" scope=")));
+            byOperation[{search.nConnection, search.nOperation}] = searches.size();
+            searches.push_back(search);
+        } else if (line.find(" SEARCH RESULT ") != std::string::npos) {
+            const auto found = byOperation.find(OperationOf(line));
+            if (found == byOperation.end())
+                continue;
+            SSearch& search = searches[found->second];
+            search.bAnswered = true;
+            search.nCode = static_cast<int>(NumberField(line, "err"));
+            search.nEntries = static_cast<int>(NumberField(line, "nentries"));
+        }
+    }
+    return searches;
+}
+
+std::vector<CSampleDirectory::SAbandon> CSampleDirectory::ReceivedAbandons() const
+{
+    std::vector<SAbandon> abandons;
+    std::istringstream in(LogSinceMark());
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto at = line.find(" ABANDON msg=");
+        if (at == std::string::npos)
+            continue;
+        SAbandon abandon;
+        std::tie(abandon.nConnection, abandon.nOperation) = OperationOf(line);
+        abandon.nMessageId = NumberField(line, "msg", at);
+        abandons.push_back(abandon);
+    }
+    return abandons;
 }

@@ -10,6 +10,14 @@
 // The destructor stops the server and removes the directory, also when a test
 // failed. Every wait for the server is bounded.
 //
+// The deployed layouts hold a directory as servers are set up in practice
+// instead (see the script): the suffixes dc=example,dc=org (Base()) and
+// dc=example,dc=com, and slapd's default size limit of 500 entries, which
+// ou=Staff's 2,000 people go past. In deployed a paged search may return
+// them all; in deployedStrict the limit binds paged searches too.
+//
+//     const CSampleDirectory& dir = CSampleDirectory::SharedDeployed();
+//
 // Sharing one server per test executable: CSampleDirectory::Shared() starts
 // the server at its first call and stops it when the process exits. Tests that
 // only read may use it; tests that write, Pause, Kill or Restart create their
@@ -18,9 +26,9 @@
 //     const CSampleDirectory& dir = CSampleDirectory::Shared();
 //     ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
 //
-// The bind identity and its password come from sample/sample.conf
-// ("binddn=" and "password=" lines); they are settings of the test data,
-// never constants in the program.
+// The bind identity and its password come from sample/sample.conf, or from
+// sample/deployed.conf for the deployed layouts ("binddn=" and "password="
+// lines); they are settings of the test data, never constants in the program.
 //
 // With TLS the script makes a throw-away CA and a server certificate at the
 // start (once per server: Restart keeps them); the server then offers
@@ -30,18 +38,23 @@ class CSampleDirectory {
 public:
     static constexpr const char* kLoopbackNames = "127.0.0.1,localhost";
 
+    enum Layout { sample, deployed, deployedStrict };
+
     // ldifPath: the data to load instead of sample/sample.ldif (for example
     // generated data for paging or benchmarks); empty for the sample.
     // tlsNames: empty for a server without TLS, else the host names and
     // IPv4 addresses (comma separated) that its certificate is issued for.
     explicit CSampleDirectory(const std::string& ldifPath = std::string(),
                               const std::string& tlsNames = std::string());
+    // The layout's own data.
+    explicit CSampleDirectory(Layout layout, const std::string& tlsNames = std::string());
     ~CSampleDirectory();
     CSampleDirectory(const CSampleDirectory&) = delete;
     CSampleDirectory& operator=(const CSampleDirectory&) = delete;
 
     static CSampleDirectory& Shared();
     static CSampleDirectory& SharedTls();
+    static CSampleDirectory& SharedDeployed();
 
     // True when the server started (and was not stopped by Kill since).
     bool IsRunning() const;
@@ -52,6 +65,10 @@ public:
     int Port() const { return m_nPort; }
     // "ldap://127.0.0.1:<port>/"
     std::string Url() const;
+    Layout GetLayout() const { return m_layout; }
+    // The first suffix, as the script prints it: "" for the sample,
+    // "dc=example,dc=org" for the deployed layouts.
+    const std::string& Base() const { return m_strBase; }
     const std::string& BindDN() const { return m_strBindDN; }
     const std::string& Password() const { return m_strPassword; }
     // The server's working directory (slapd.conf, slapd.log, the database).
@@ -87,17 +104,44 @@ public:
     // The search bases of the same requests, in the same order.
     std::vector<std::string> ReceivedBases() const;
 
+    // A search request as the stats log shows it, with the result the server
+    // sent for it. The log names no controls: a paged search shows as one
+    // request per page on one connection, with the same base, scope and
+    // filter, each answered with at most a page of entries.
+    struct SSearch {
+        long nConnection = 0;
+        long nOperation = 0;  // the server's count on the connection, not the message id
+        std::string strBase;
+        int nScope = -1;      // 0 base, 1 one level, 2 subtree
+        std::string strFilter;
+        bool bAnswered = false;  // false: abandoned, or still running
+        int nCode = -1;          // the result code when answered
+        int nEntries = 0;        // the entries sent when answered
+    };
+    // An abandon request: the message id it names.
+    struct SAbandon {
+        long nConnection = 0;
+        long nOperation = 0;
+        long nMessageId = 0;
+    };
+    // Since the mark, in the order the requests were logged.
+    std::vector<SSearch> ReceivedSearches() const;
+    std::vector<SAbandon> ReceivedAbandons() const;
+
 private:
+    CSampleDirectory(Layout layout, const std::string& ldifPath, const std::string& tlsNames);
     bool Start();
     bool Stop();
     bool ReadPidAndPort();
     std::string LogPath() const;
 
+    Layout m_layout = sample;
     std::string m_strDir;
     std::string m_strLdif;
     std::string m_strTlsNames;
     std::string m_strCAFile;
     std::string m_strHost;
+    std::string m_strBase;
     std::string m_strBindDN;
     std::string m_strPassword;
     std::string m_strError;
