@@ -10,13 +10,21 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace {
 
 constexpr int kPollMs = 50;
+
+struct BerFreer {
+    void operator()(BerElement* ber) const { ber_free(ber, 1); }
+};
+using BerHolder = std::unique_ptr<BerElement, BerFreer>;
 
 std::string FromBerval(const berval& value)
 {
@@ -172,13 +180,57 @@ bool Send(Sockbuf* sb, BerElement* ber)
     return ber_flush2(sb, ber, LBER_FLUSH_FREE_ALWAYS) == 0;
 }
 
+// Puts the controls of a message after its operation.
+bool PutControls(BerElement* ber, const std::vector<CScriptedResponder::SControl>& controls)
+{
+    if (controls.empty())
+        return true;
+    bool ok = ber_printf(ber, "t{", LDAP_TAG_CONTROLS) != -1;
+    for (const auto& control : controls) {
+        ok = ok && ber_printf(ber, "{s", control.strOID.c_str()) != -1;
+        // DER leaves out a criticality of FALSE, the default.
+        if (control.bCritical)
+            ok = ok && ber_printf(ber, "b", static_cast<ber_int_t>(1)) != -1;
+        if (!control.strValue.empty())
+            ok = ok && ber_printf(ber, "o", control.strValue.data(),
+                                  static_cast<ber_len_t>(control.strValue.size())) != -1;
+        ok = ok && ber_printf(ber, "}") != -1;
+    }
+    return ok && ber_printf(ber, "}") != -1;
+}
+
 bool SendResult(Sockbuf* sb, ber_int_t msgId, ber_tag_t tag, const CScriptedResponder::SAnswer& answer)
 {
     BerElement* ber = ber_alloc_t(LBER_USE_DER);
     if (!ber)
         return false;
-    if (ber_printf(ber, "{it{ess}}", msgId, tag, static_cast<ber_int_t>(answer.nCode),
-                   answer.strMatched.c_str(), answer.strText.c_str()) == -1) {
+    bool ok = ber_printf(ber, "{it{ess", msgId, tag, static_cast<ber_int_t>(answer.nCode),
+                         answer.strMatched.c_str(), answer.strText.c_str()) != -1;
+    if (!answer.referrals.empty()) {
+        ok = ok && ber_printf(ber, "t{", LDAP_TAG_REFERRAL) != -1;
+        for (const auto& url : answer.referrals)
+            ok = ok && ber_printf(ber, "s", url.c_str()) != -1;
+        ok = ok && ber_printf(ber, "}") != -1;
+    }
+    ok = ok && ber_printf(ber, "}") != -1 && PutControls(ber, answer.resultControls) &&
+         ber_printf(ber, "}") != -1;
+    if (!ok) {
+        ber_free(ber, 1);
+        return false;
+    }
+    return Send(sb, ber);
+}
+
+bool SendReference(Sockbuf* sb, ber_int_t msgId, const std::vector<std::string>& urls)
+{
+    BerElement* ber = ber_alloc_t(LBER_USE_DER);
+    if (!ber)
+        return false;
+    bool ok = ber_printf(ber, "{it{", msgId, LDAP_RES_SEARCH_REFERENCE) != -1;
+    for (const auto& url : urls)
+        ok = ok && ber_printf(ber, "s", url.c_str()) != -1;
+    ok = ok && ber_printf(ber, "}}") != -1;
+    if (!ok) {
         ber_free(ber, 1);
         return false;
     }
@@ -205,6 +257,25 @@ bool SendEntry(Sockbuf* sb, ber_int_t msgId, const CScriptedResponder::SEntry& e
         return false;
     }
     return Send(sb, ber);
+}
+
+// A search answer's entries in order, each reference just before the entry
+// it names, the references past the last entry after it.
+bool SendEntriesAndReferences(Sockbuf* sb, ber_int_t msgId, const CScriptedResponder::SAnswer& answer)
+{
+    const std::size_t end = answer.entries.size();
+    const auto sendReferencesAt = [&](std::size_t position) {
+        for (const auto& reference : answer.references) {
+            if (std::min(reference.nBefore, end) == position && !SendReference(sb, msgId, reference.urls))
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < end; ++i) {
+        if (!sendReferencesAt(i) || !SendEntry(sb, msgId, answer.entries[i]))
+            return false;
+    }
+    return sendReferencesAt(end);
 }
 
 ber_tag_t ResponseTag(CScriptedResponder::ERequestKind kind)
@@ -256,13 +327,8 @@ bool DecodeSearch(BerElement* ber, CScriptedResponder::SRequest& request)
     return true;
 }
 
-bool DecodeRequest(BerElement* ber, CScriptedResponder::SRequest& request)
+bool DecodeOperation(BerElement* ber, CScriptedResponder::SRequest& request)
 {
-    // ber_get_next has already taken the message's own sequence header.
-    ber_int_t msgId = 0;
-    if (ber_scanf(ber, "i", &msgId) == LBER_ERROR)
-        return false;
-    request.nMsgId = msgId;
     ber_len_t len = 0;
     const ber_tag_t tag = ber_peek_tag(ber, &len);
     berval dn{}, other{};
@@ -318,6 +384,80 @@ bool DecodeRequest(BerElement* ber, CScriptedResponder::SRequest& request)
         request.kind = CScriptedResponder::Other;
         return true;
     }
+}
+
+// The value of a paged results request: the page size and the cookie.
+bool DecodePagedValue(const std::string& value, CScriptedResponder::SRequest& request)
+{
+    // ber_init copies the bytes; it only reads them.
+    berval bytes{static_cast<ber_len_t>(value.size()), const_cast<char*>(value.data())};
+    BerHolder ber(ber_init(&bytes));
+    ber_int_t size = 0;
+    berval cookie{};
+    if (!ber || ber_scanf(ber.get(), "{im}", &size, &cookie) == LBER_ERROR)
+        return false;
+    request.bPaged = true;
+    request.nPageSize = size;
+    request.strPagedCookie = FromBerval(cookie);
+    return true;
+}
+
+bool DecodeControls(BerElement* ber, CScriptedResponder::SRequest& request)
+{
+    ber_len_t len = 0;
+    if (ber_peek_tag(ber, &len) != LDAP_TAG_CONTROLS)
+        return true;
+    char* last = nullptr;
+    for (ber_tag_t tag = ber_first_element(ber, &len, &last); tag != LBER_DEFAULT;
+         tag = ber_next_element(ber, &len, last)) {
+        CScriptedResponder::SControl control;
+        berval oid{};
+        if (ber_scanf(ber, "{m", &oid) == LBER_ERROR)
+            return false;
+        control.strOID = FromBerval(oid);
+        // Both parts are optional; DER leaves out a criticality of FALSE.
+        ber_tag_t part = ber_peek_tag(ber, &len);
+        if (part == LBER_BOOLEAN) {
+            ber_int_t critical = 0;
+            if (ber_scanf(ber, "b", &critical) == LBER_ERROR)
+                return false;
+            control.bCritical = critical != 0;
+            part = ber_peek_tag(ber, &len);
+        }
+        if (part == LBER_OCTETSTRING) {
+            berval value{};
+            if (ber_scanf(ber, "m", &value) == LBER_ERROR)
+                return false;
+            control.strValue = FromBerval(value);
+        }
+        request.controls.push_back(control);
+    }
+    for (const auto& control : request.controls) {
+        // A value that does not decode leaves bPaged false; the control
+        // itself is still recorded for the test to see.
+        if (control.strOID == LDAP_CONTROL_PAGEDRESULTS && DecodePagedValue(control.strValue, request))
+            break;
+    }
+    return true;
+}
+
+bool DecodeRequest(BerElement* ber, CScriptedResponder::SRequest& request)
+{
+    // ber_get_next has already taken the message's own sequence header.
+    ber_int_t msgId = 0;
+    if (ber_scanf(ber, "i", &msgId) == LBER_ERROR)
+        return false;
+    request.nMsgId = msgId;
+    // The operation is decoded from a copy of its own element: the decoders
+    // read only the parts a test looks at, and the controls follow the
+    // operation's last byte.
+    berval operation{};
+    if (ber_skip_raw(ber, &operation) == LBER_DEFAULT)
+        return false;
+    BerHolder operationBer(ber_init(&operation));
+    if (!operationBer || !DecodeOperation(operationBer.get(), request))
+        return false;
+    return DecodeControls(ber, request);
 }
 
 }  // namespace
@@ -397,6 +537,63 @@ CScriptedResponder::SAnswer CScriptedResponder::Raw(const std::string& bytes, bo
     answer.strRaw = bytes;
     answer.bTrickle = bTrickle;
     return answer;
+}
+
+CScriptedResponder::SAnswer CScriptedResponder::Referral(std::vector<std::string> urls)
+{
+    SAnswer answer;
+    answer.nCode = LDAP_REFERRAL;
+    answer.referrals = std::move(urls);
+    return answer;
+}
+
+CScriptedResponder::SControl CScriptedResponder::PagedResponse(const std::string& cookie, int estimate)
+{
+    BerHolder ber(ber_alloc_t(LBER_USE_DER));
+    berval value{};
+    if (!ber ||
+        ber_printf(ber.get(), "{io}", static_cast<ber_int_t>(estimate), cookie.data(),
+                   static_cast<ber_len_t>(cookie.size())) == -1 ||
+        ber_flatten2(ber.get(), &value, 0) == -1)
+        throw std::bad_alloc();  // the only way liblber fails on these values
+    // value points into ber's buffer, copied before ber goes.
+    return SControl{LDAP_CONTROL_PAGEDRESULTS, false, FromBerval(value)};
+}
+
+std::vector<CScriptedResponder::SAnswer> CScriptedResponder::PagedAnswers(const std::vector<SEntry>& entries,
+                                                                          std::size_t pageSize)
+{
+    const std::size_t size = pageSize == 0 ? std::max<std::size_t>(entries.size(), 1) : pageSize;
+    std::vector<SAnswer> pages;
+    std::size_t first = 0;
+    do {
+        const std::size_t end = std::min(first + size, entries.size());
+        SAnswer page;
+        page.entries.assign(entries.begin() + static_cast<std::ptrdiff_t>(first),
+                            entries.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::string cookie =
+            end < entries.size() ? std::string(1, '\0') + "after " + std::to_string(end) : std::string();
+        page.resultControls.push_back(PagedResponse(cookie, static_cast<int>(entries.size())));
+        pages.push_back(std::move(page));
+        first = end;
+    } while (first < entries.size());
+    return pages;
+}
+
+CScriptedResponder::SEntry CScriptedResponder::RootDSE(const std::vector<std::string>& namingContexts,
+                                                       const std::vector<std::string>& supportedControls,
+                                                       const std::vector<std::string>& supportedExtensions,
+                                                       const std::vector<std::string>& saslMechanisms)
+{
+    SEntry entry;
+    for (const auto& [type, values] : {std::pair{"namingContexts", &namingContexts},
+                                       std::pair{"supportedControl", &supportedControls},
+                                       std::pair{"supportedExtension", &supportedExtensions},
+                                       std::pair{"supportedSASLMechanisms", &saslMechanisms}}) {
+        if (!values->empty())
+            entry.attributes.push_back(SAttribute{type, *values});
+    }
+    return entry;
 }
 
 std::vector<CScriptedResponder::SRequest> CScriptedResponder::Requests() const
@@ -514,12 +711,8 @@ bool CScriptedResponder::HandleMessage(Sockbuf* sb, BerElement* ber)
     const ber_tag_t tag = ResponseTag(request.kind);
     if (tag == LBER_DEFAULT)
         return true;
-    if (request.kind == Search) {
-        for (const auto& entry : answer.entries) {
-            if (!SendEntry(sb, request.nMsgId, entry))
-                return false;
-        }
-    }
+    if (request.kind == Search && !SendEntriesAndReferences(sb, request.nMsgId, answer))
+        return false;
     if (answer.bNeverAnswer)
         return true;
     return SendResult(sb, request.nMsgId, tag, answer);

@@ -23,11 +23,19 @@
 // there is one (QueueAnswer, taken in order). Without one, every bind,
 // search, modify, add, delete, modify RDN and extended request is answered
 // with success and no entries; abandon and unbind get no answer, as in the
-// protocol.
+// protocol. A search of the root DSE (base "", scope base) is a search like
+// any other.
+//
+// Request controls are recorded, never acted on: a test scripts what a
+// server that pages, ignores a control or refuses a critical one (code 12)
+// would answer. A search answer can carry continuation references among its
+// entries, and any result can carry referral URLs and response controls.
 //
 //     CScriptedResponder responder;
 //     responder.QueueAnswer(CScriptedResponder::Search,
 //         CScriptedResponder::Result(36, "o=VSK,c=SE", "alias problem"));
+//     for (const auto& page : CScriptedResponder::PagedAnswers(entries, 2))
+//         responder.QueueAnswer(CScriptedResponder::Search, page);
 class CScriptedResponder {
 public:
     enum ERequestKind { Bind, Search, Modify, Add, Delete, ModifyRDN, Extended, Abandon, Unbind, Other };
@@ -42,11 +50,30 @@ public:
         std::vector<SAttribute> attributes;
     };
 
+    // A request or response control. The value is its BER bytes as they
+    // stand, empty when the control has none.
+    struct SControl {
+        std::string strOID;
+        bool bCritical = false;
+        std::string strValue;
+    };
+
+    // A continuation reference, sent just before entries[nBefore] of its
+    // answer; at or past entries.size() it goes after the last entry, before
+    // the result. References at one position go in the order listed.
+    struct SReference {
+        std::size_t nBefore = 0;
+        std::vector<std::string> urls;
+    };
+
     struct SAnswer {
         std::vector<SEntry> entries;  // search entries sent before the result
+        std::vector<SReference> references;  // search continuation references among the entries
         int nCode = 0;
         std::string strMatched;
         std::string strText;
+        std::vector<std::string> referrals;      // the result's referral URLs (with code 10)
+        std::vector<SControl> resultControls;    // controls on the result message
         bool bNeverAnswer = false;  // record the request and send no result (a search's entries still go)
         bool bDisconnect = false;   // close the connection instead of answering
         std::string strRaw;         // bytes sent as they stand instead of the answer
@@ -72,6 +99,13 @@ public:
         std::string strNewRDN;    // modify RDN
         std::string strOID;       // extended: the operation's name
         int nAbandonId = 0;       // abandon: the message id to abandon
+        std::vector<SControl> controls;  // every request control, in the order sent
+        // The Simple Paged Results control, when one was sent and its value
+        // decodes: the page size asked for and the cookie sent back (empty
+        // on the first page).
+        bool bPaged = false;
+        int nPageSize = 0;
+        std::string strPagedCookie;
     };
 
     CScriptedResponder();
@@ -92,6 +126,25 @@ public:
     static SAnswer NeverAnswer();
     static SAnswer Disconnect();
     static SAnswer Raw(const std::string& bytes, bool bTrickle = false);
+    // Code 10 with these referral URLs.
+    static SAnswer Referral(std::vector<std::string> urls);
+    // The paged results response control: the cookie for the next page
+    // (empty on the last page) and the server's estimate of the total
+    // (0: it does not know).
+    static SControl PagedResponse(const std::string& cookie, int estimate = 0);
+    // The answers of a server that pages entries by pageSize, one per search
+    // request in turn: each carries a paged response whose cookie is not
+    // empty except on the last page, and the total as its estimate. The
+    // cookies begin with a zero byte, as a server's opaque bytes may. A page
+    // size of 0 gives one page with every entry; no entries give one empty
+    // last page.
+    static std::vector<SAnswer> PagedAnswers(const std::vector<SEntry>& entries, std::size_t pageSize);
+    // A root DSE (DN "") with these values; a list left empty leaves its
+    // attribute out, as a server does that has none to list.
+    static SEntry RootDSE(const std::vector<std::string>& namingContexts,
+                          const std::vector<std::string>& supportedControls,
+                          const std::vector<std::string>& supportedExtensions = {},
+                          const std::vector<std::string>& saslMechanisms = {});
 
     // Everything recorded so far, in arrival order.
     std::vector<SRequest> Requests() const;
