@@ -284,6 +284,7 @@ ber_tag_t ResponseTag(CScriptedResponder::ERequestKind kind)
     case CScriptedResponder::Bind:
         return LDAP_RES_BIND;
     case CScriptedResponder::Search:
+    case CScriptedResponder::RootDSE:
         return LDAP_RES_SEARCH_RESULT;
     case CScriptedResponder::Modify:
         return LDAP_RES_MODIFY;
@@ -342,9 +343,15 @@ bool DecodeOperation(BerElement* ber, CScriptedResponder::SRequest& request)
         request.strDN = FromBerval(dn);
         request.strPassword = FromBerval(other);
         return true;
-    case LDAP_REQ_SEARCH:
+    case LDAP_REQ_SEARCH: {
         request.kind = CScriptedResponder::Search;
-        return DecodeSearch(ber, request);
+        const bool bDecoded = DecodeSearch(ber, request);
+        // The client reads the root DSE on every connection: a kind of its
+        // own keeps that read out of the searches a test scripts.
+        if (bDecoded && request.strDN.empty() && request.nScope == LDAP_SCOPE_BASE)
+            request.kind = CScriptedResponder::RootDSE;
+        return bDecoded;
+    }
     case LDAP_REQ_ABANDON:
         request.kind = CScriptedResponder::Abandon;
         if (ber_scanf(ber, "i", &number) == LBER_ERROR)
@@ -580,7 +587,7 @@ std::vector<CScriptedResponder::SAnswer> CScriptedResponder::PagedAnswers(const 
     return pages;
 }
 
-CScriptedResponder::SEntry CScriptedResponder::RootDSE(const std::vector<std::string>& namingContexts,
+CScriptedResponder::SEntry CScriptedResponder::RootDSEEntry(const std::vector<std::string>& namingContexts,
                                                        const std::vector<std::string>& supportedControls,
                                                        const std::vector<std::string>& supportedExtensions,
                                                        const std::vector<std::string>& saslMechanisms)
@@ -711,7 +718,8 @@ bool CScriptedResponder::HandleMessage(Sockbuf* sb, BerElement* ber)
     const ber_tag_t tag = ResponseTag(request.kind);
     if (tag == LBER_DEFAULT)
         return true;
-    if (request.kind == Search && !SendEntriesAndReferences(sb, request.nMsgId, answer))
+    if ((request.kind == Search || request.kind == RootDSE) &&
+        !SendEntriesAndReferences(sb, request.nMsgId, answer))
         return false;
     if (answer.bNeverAnswer)
         return true;

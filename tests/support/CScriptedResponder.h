@@ -23,8 +23,9 @@
 // there is one (QueueAnswer, taken in order). Without one, every bind,
 // search, modify, add, delete, modify RDN and extended request is answered
 // with success and no entries; abandon and unbind get no answer, as in the
-// protocol. A search of the root DSE (base "", scope base) is a search like
-// any other.
+// protocol. A search of the root DSE (base "", scope base) is a request of
+// its own kind, RootDSE, answered from its own queue: by default with
+// success and no entry, a server that tells nothing of itself.
 //
 // Request controls are recorded, never acted on: a test scripts what a
 // server that pages, ignores a control or refuses a critical one (code 12)
@@ -38,7 +39,7 @@
 //         responder.QueueAnswer(CScriptedResponder::Search, page);
 class CScriptedResponder {
 public:
-    enum ERequestKind { Bind, Search, Modify, Add, Delete, ModifyRDN, Extended, Abandon, Unbind, Other };
+    enum ERequestKind { Bind, Search, RootDSE, Modify, Add, Delete, ModifyRDN, Extended, Abandon, Unbind, Other };
 
     struct SAttribute {
         std::string strType;
@@ -141,7 +142,7 @@ public:
     static std::vector<SAnswer> PagedAnswers(const std::vector<SEntry>& entries, std::size_t pageSize);
     // A root DSE (DN "") with these values; a list left empty leaves its
     // attribute out, as a server does that has none to list.
-    static SEntry RootDSE(const std::vector<std::string>& namingContexts,
+    static SEntry RootDSEEntry(const std::vector<std::string>& namingContexts,
                           const std::vector<std::string>& supportedControls,
                           const std::vector<std::string>& supportedExtensions = {},
                           const std::vector<std::string>& saslMechanisms = {});

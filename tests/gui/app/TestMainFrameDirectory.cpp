@@ -481,11 +481,13 @@ void TestMainFrameDirectory::limitsReachTheServerAndEachCommandClosesTheConnecti
     Click(f, kBrowse);
     QVERIFY2(HasMessage(shell.doc, "Browse under: root"), qPrintable(Messages(shell.doc)));
     QVERIFY(!f.GetSession().IsConnected());
-    QTRY_COMPARE(responder.Requests().size(), afterFind + 3);
+    // Each new connection reads the root DSE after its bind.
+    QTRY_COMPARE(responder.Requests().size(), afterFind + 4);
     const auto requests = responder.Requests();
     QCOMPARE(requests[afterFind].kind, Kind::Bind);
-    QCOMPARE(requests[afterFind + 1].kind, Kind::Search);
-    QCOMPARE(requests[afterFind + 2].kind, Kind::Unbind);
+    QCOMPARE(requests[afterFind + 1].kind, Kind::RootDSE);
+    QCOMPARE(requests[afterFind + 2].kind, Kind::Search);
+    QCOMPARE(requests[afterFind + 3].kind, Kind::Unbind);
     QCOMPARE(responder.Connections(), 2);
 
     int searches = 0;

@@ -37,7 +37,8 @@ TEST_P(Cancel, ASignalCancelsTheWaitAndTheRunEndsAsADirectoryError)
     ASSERT_TRUE(quor.Start(Arguments({"--find", "keldorn,tekra,vsk,se"}), m_dir.Path(),
                            c.bIgnoreInterrupt ? std::vector<int>{SIGINT} : std::vector<int>()));
     // The bind, then the search that gets no answer.
-    ASSERT_TRUE(server.WaitForRequests(2, 30000));
+    // The bind, the root DSE, the search that never ends.
+    ASSERT_TRUE(server.WaitForRequests(3, 30000));
     EXPECT_TRUE(quor.HoldsBack(SIGTERM));
     EXPECT_EQ(quor.HoldsBack(SIGINT), !c.bIgnoreInterrupt);
     if (c.bWaitForDots)
@@ -57,10 +58,11 @@ TEST_P(Cancel, ASignalCancelsTheWaitAndTheRunEndsAsADirectoryError)
     EXPECT_EQ(lines.back(), "Search aborted.");
     // The search in flight was given up.
     const std::vector<CScriptedResponder::SRequest> requests = server.Requests();
-    ASSERT_GE(requests.size(), 3u);
-    EXPECT_EQ(requests[1].kind, CScriptedResponder::Search);
-    EXPECT_EQ(requests[2].kind, CScriptedResponder::Abandon);
-    EXPECT_EQ(requests[2].nAbandonId, requests[1].nMsgId);
+    ASSERT_GE(requests.size(), 4u);
+    EXPECT_EQ(requests[1].kind, CScriptedResponder::RootDSE);
+    EXPECT_EQ(requests[2].kind, CScriptedResponder::Search);
+    EXPECT_EQ(requests[3].kind, CScriptedResponder::Abandon);
+    EXPECT_EQ(requests[3].nAbandonId, requests[2].nMsgId);
 
     // The running line, written once as it ended.
     std::vector<std::string> waiting;

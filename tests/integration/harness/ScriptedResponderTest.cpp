@@ -560,11 +560,13 @@ TEST(ScriptedResponder, ReferralResultsCarryTheirUrls)
     }
 }
 
-TEST(ScriptedResponder, AnswersTheRootDSESearchFromTheQueue)
+TEST(ScriptedResponder, AnswersTheRootDSESearchFromItsOwnQueue)
 {
     R responder;
+    // A search answer queued first is not the root DSE's.
+    responder.QueueAnswer(R::Search, R::Result(LDAP_NO_SUCH_OBJECT));
     responder.QueueAnswer(
-        R::Search, R::Entries({R::RootDSE({"o=VSK,c=SE", "dc=example,dc=org"}, {LDAP_CONTROL_PAGEDRESULTS})}));
+        R::RootDSE, R::Entries({R::RootDSEEntry({"o=VSK,c=SE", "dc=example,dc=org"}, {LDAP_CONTROL_PAGEDRESULTS})}));
     LdapHandle ld = OpenAndBind(responder);
     ASSERT_TRUE(ld);
     const char* attrs[] = {"namingContexts", "supportedControl", "supportedExtension",
@@ -604,6 +606,7 @@ TEST(ScriptedResponder, AnswersTheRootDSESearchFromTheQueue)
     EXPECT_EQ(types, 2);
 
     const R::SRequest search = responder.Requests().back();
+    EXPECT_EQ(search.kind, R::RootDSE);
     EXPECT_EQ(search.strDN, "");
     EXPECT_EQ(search.nScope, LDAP_SCOPE_BASE);
 }

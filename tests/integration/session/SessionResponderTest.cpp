@@ -229,8 +229,8 @@ TEST_F(ResponderTest, CancelWhileReadingTheMatchedPart)
     EXPECT_EQ(m_doc.m_messages.front(), "Searching for: keldorn,teknik,vsk,se");
     EXPECT_EQ(m_doc.m_messages.back(), "Search aborted.");
     EXPECT_EQ(m_doc.m_nEntries, 0);
-    // Bind, lookup, read, then the read was abandoned.
-    ASSERT_TRUE(m_responder.WaitForRequests(4, 2000));
+    // Bind, the root DSE, lookup, read, then the read was abandoned.
+    ASSERT_TRUE(m_responder.WaitForRequests(5, 2000));
     EXPECT_EQ(m_responder.Requests().back().kind, Responder::Abandon);
     EXPECT_EQ(Searches().size(), 2u);
 }
@@ -479,6 +479,8 @@ struct SNamelessCase {
     std::vector<std::string> messages;
     std::vector<std::string> stored;
     std::vector<std::string> offered;
+    // The lookup of a name without components reads the root DSE.
+    Responder::ERequestKind kind = Responder::Search;
 };
 
 void PrintTo(const SNamelessCase& c, std::ostream* os)
@@ -492,7 +494,7 @@ TEST_P(NamelessEntryTest, IsSkippedAndLogged)
 {
     const SNamelessCase& c = GetParam();
     for (const Responder::SAnswer& answer : c.answers)
-        Queue(answer);
+        m_responder.QueueAnswer(c.kind, answer);
     m_host.m_nAnswer = 1;
     c.run(m_session);
     EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.messages));
@@ -558,7 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
                       [](CLdapSession& s) { EXPECT_FALSE(s.SearchFor(false, " , ")); },
                       {"Searching for:  , ", kSkipped},
                       {},
-                      {}}),
+                      {},
+                      Responder::RootDSE}),
     [](const ::testing::TestParamInfo<SNamelessCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ResponderTest, AttributeListHoldsTheFirst250DirectoryNames)
@@ -612,7 +615,7 @@ TEST_F(ResponderTest, PasswordChangeThatTheServerRefusesIsAnErrorWithoutAFallBac
     // One Password Modify request; the password went nowhere else.
     std::vector<Responder::ERequestKind> kinds;
     for (const auto& request : m_responder.Requests()) {
-        if (request.kind != Responder::Bind)
+        if (request.kind != Responder::Bind && request.kind != Responder::RootDSE)
             kinds.push_back(request.kind);
         if (request.kind == Responder::Extended) {
             EXPECT_EQ(request.strOID, LDAP_EXOP_MODIFY_PASSWD);
@@ -799,10 +802,10 @@ TEST_P(CancelledSearchTest, IsAbandoned)
     };
     EXPECT_FALSE(m_session.SearchFor(false, "keldorn,tekra,vsk,se"));
     EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.lines));
-    // Bind, the searches, the abandon.
-    ASSERT_TRUE(m_responder.WaitForRequests(pending + 2, 2000));
+    // Bind, the root DSE, the searches, the abandon.
+    ASSERT_TRUE(m_responder.WaitForRequests(pending + 3, 2000));
     const auto requests = m_responder.Requests();
-    ASSERT_EQ(requests.size(), pending + 2);
+    ASSERT_EQ(requests.size(), pending + 3);
     EXPECT_EQ(requests.back().kind, Responder::Abandon);
     EXPECT_EQ(requests.back().nAbandonId, Searches().back().nMsgId);
 }
@@ -838,17 +841,18 @@ TEST_P(CancelledUpdateTest, IsAbandonedWithItsLine)
     const SCancelledUpdateCase& c = GetParam();
     m_responder.QueueAnswer(c.kind, Responder::NeverAnswer());
     m_host.m_onPoll = [this](int) {
-        if (m_responder.Requests().size() == 2)
+        if (m_responder.Requests().size() == 3)
             m_session.Cancel();
     };
     EXPECT_FALSE(c.run(m_session));
     EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.lines));
-    ASSERT_TRUE(m_responder.WaitForRequests(3, 2000));
+    // Bind, the root DSE, the update, the abandon.
+    ASSERT_TRUE(m_responder.WaitForRequests(4, 2000));
     const auto requests = m_responder.Requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[1].kind, c.kind);
-    EXPECT_EQ(requests[2].kind, Responder::Abandon);
-    EXPECT_EQ(requests[2].nAbandonId, requests[1].nMsgId);
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[2].kind, c.kind);
+    EXPECT_EQ(requests[3].kind, Responder::Abandon);
+    EXPECT_EQ(requests[3].nAbandonId, requests[2].nMsgId);
 }
 
 INSTANTIATE_TEST_SUITE_P(
