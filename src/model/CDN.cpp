@@ -83,6 +83,19 @@ std::string TypedValue(const std::string& value)
     return quoted + '"';
 }
 
+// Types that the typed-name parser reads back as they are: letters,
+// digits, "-", "." and ";" (options), never empty.
+bool HasWritableTypes(const CRDN& rdn)
+{
+    return std::all_of(rdn.m_types.begin(), rdn.m_types.end(), [](const CAttribType& type) {
+        const std::string& text = type.str();
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
+                   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                          ch == '-' || ch == '.' || ch == ';';
+               });
+    });
+}
+
 // The name the last CDN record of a load held.
 struct LastName final : CArchive::ReaderState {
     std::vector<CRDNPtr> rdns;
@@ -351,7 +364,7 @@ std::string CDN::Join(int firstLevel, bool bTypes, const std::string& separator,
         // Typed, the pairs of a multi-valued RDN keep their types: the
         // typed-name parser reads "a+ b" as one value, and a blank after
         // "+" as part of the next type.
-        const bool bPairs = form == typedValues && rdn.m_types.size() > 1;
+        const bool bPairs = form == typedValues && rdn.m_types.size() > 1 && HasWritableTypes(rdn);
         for (std::size_t j = 0; j < rdn.m_types.size(); ++j) {
             if (j > 0)
                 text += bPairs ? "+" : "+ ";

@@ -51,6 +51,17 @@ bool HasPlainTypes(const CDN& dn)
     return true;
 }
 
+bool HasNoEmptyType(const CDN& dn)
+{
+    for (int e = 0; e < dn.GetSize(); ++e) {
+        for (const std::string& type : dn[e].m_types) {
+            if (type.empty())
+                return false;
+        }
+    }
+    return true;
+}
+
 bool SameTypes(const CDN& a, const CDN& b)
 {
     if (a.GetSize() != b.GetSize())
@@ -100,6 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDN typed;
     typed.ParseDisplay(dn.FormatUFN(false));
     FuzzRequire(typed.GetSize() == dn.GetSize(), "the typed form reads back as as many RDNs");
+    if (HasPlainTypes(dn) && HasNoEmptyType(dn)) {
+        for (int e = 0; e < dn.GetSize(); ++e)
+            FuzzRequire(typed[e].m_values.size() == dn[e].m_values.size(),
+                        "the typed form keeps the values of a multi-valued RDN apart");
+    }
     if (HasPlainTypes(dn)) {
         CDN typedWithTypes;
         typedWithTypes.ParseDisplay(dn.FormatUFN(true));
