@@ -13,7 +13,7 @@ namespace {
 struct SExitCase {
     const char* name;
     // The server the settings name.
-    enum { sample, down } server;
+    enum { sample, deployed, down } server;
     std::string extraSettings;
     std::vector<std::string> args;
     int status;
@@ -36,6 +36,10 @@ TEST_P(ExitStatus, EachOutcomeHasItsExitStatus)
     if (c.server == SExitCase::sample) {
         ASSERT_TRUE(CSampleDirectory::Shared().IsRunning()) << CSampleDirectory::Shared().ErrorText();
         UseSample(c.extraSettings);
+    } else if (c.server == SExitCase::deployed) {
+        const CSampleDirectory& dir = CSampleDirectory::SharedDeployed();
+        ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
+        WriteSettings(dir.Host(), dir.Port(), c.extraSettings);
     } else {
         // A port that a server listened on a moment ago.
         gone = std::make_unique<CSampleDirectory>();
@@ -72,7 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Browse under: root", "Added 2 entries."}, "\ndn: c=SE\n"},
         // What a server limit let through is shown, with the limit's line.
         SExitCase{"browse_cut_by_the_size_limit", SExitCase::sample, "sizeLimit=3\n", {"--browse", "tekra,vsk,se"}, 0,
-                  {"Error: Size limit exceeded", "Added 3 entries."}, "version: 1\ndn: cn="},
+                  {"Error: Size limit exceeded", "Added 3 entries.",
+                   "Showing 3 entries: the size limit of Configure Search (3) stopped the rest."},
+                  "version: 1\ndn: cn="},
+        // A tree below the root, with the server's size limit of 500.
+        SExitCase{"find_through_a_naming_context", SExitCase::deployed, "", {"--find", "people,example,org"}, 0,
+                  {"Naming context: dc=example,dc=org", "Added."}, "version: 1\ndn: ou=People,dc=example,dc=org\n"},
+        SExitCase{"browse_of_the_root_of_a_tree_below_it", SExitCase::deployed, "", {"--browse"}, 0,
+                  {"Added 2 entries."}, "\ndn: dc=example,dc=org\n"},
+        SExitCase{"paged_browse_past_the_server_limit", SExitCase::deployed, "sizeLimit=0\n",
+                  {"--browse", "staff,example,org"}, 0, {"Added 2000 entries."}, "\ndn: cn="},
+        SExitCase{"browse_cut_by_the_server_limit", SExitCase::deployed, "sizeLimit=0\npageSize=0\n",
+                  {"--browse", "staff,example,org"}, 0,
+                  {"Added 500 entries.", "Showing 500 entries: the server's size limit stopped the rest."}, "\ndn: cn="},
         SExitCase{"find_matches_nothing", SExitCase::sample, "", {"--find", "nobody,vsk,se"}, 1,
                   {"No match searching for: nobody in attribute(s): cn,sn,ou,l."}, ""},
         SExitCase{"browse_of_a_unit_without_entries", SExitCase::sample, "", {"--browse", "arkiv,vsk,se"}, 1,
