@@ -609,6 +609,16 @@ std::vector<CScriptedResponder::SRequest> CScriptedResponder::Requests() const
     return m_requests;
 }
 
+std::vector<CScriptedResponder::SRequest> CScriptedResponder::Requests(ERequestKind kind) const
+{
+    std::vector<SRequest> requests;
+    for (const SRequest& request : Requests()) {
+        if (request.kind == kind)
+            requests.push_back(request);
+    }
+    return requests;
+}
+
 std::vector<CScriptedResponder::SRequest> CScriptedResponder::TakeRequests()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

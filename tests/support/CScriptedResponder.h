@@ -149,6 +149,8 @@ public:
 
     // Everything recorded so far, in arrival order.
     std::vector<SRequest> Requests() const;
+    // The recorded requests of one kind, in arrival order.
+    std::vector<SRequest> Requests(ERequestKind kind) const;
     // Everything recorded so far; the record and every queued answer are
     // cleared, so that one responder serves many short scripts in turn.
     std::vector<SRequest> TakeRequests();

@@ -1,4 +1,5 @@
 #include "CBatchFixture.h"
+#include "support/RunProgram.h"
 #include "StrictLdifReader.h"
 
 #include <gmock/gmock.h>
@@ -13,32 +14,11 @@ namespace {
 
 // Runs an OpenLDAP tool (looked up in PATH, no shell, the user's ldaprc
 // and ldap.conf kept out); its exit status, or -1, and its output.
-int RunTool(const std::vector<std::string>& args, const std::string& folder, std::string& output)
+int RunTool(const std::vector<std::string>& args, std::string& output)
 {
-    std::vector<std::string> argStrings(args);
-    std::vector<char*> argv;
-    for (std::string& arg : argStrings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::string noInit = "LDAPNOINIT=1";
-    std::vector<char*> envp{noInit.data()};
-    for (char** entry = environ; *entry; ++entry)
-        envp.push_back(*entry);
-    envp.push_back(nullptr);
-    const std::string outPath = folder + "/tool.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const bool bStarted = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = -1;
-    if (bStarted)
-        ::waitpid(pid, &status, 0);
-    output = TempDir::Read(outPath);
-    return bStarted && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    SProgramRun run = RunProgram(args, {"LDAPNOINIT=1"}, true);
+    output = std::move(run.strOutput);
+    return run.nExitCode;
 }
 
 using Values = std::multiset<std::pair<std::string, std::string>>;
@@ -64,7 +44,7 @@ protected:
                                       "(objectClass=*)"};
         args.insert(args.end(), types.begin(), types.end());
         std::string output;
-        EXPECT_EQ(RunTool(args, m_dir.Path(), output), 0) << output;
+        EXPECT_EQ(RunTool(args, output), 0) << output;
         CStrictLdifReader reader;
         EXPECT_TRUE(reader.Read(output, false)) << reader.Error() << "\n" << output;
         Values values;
@@ -104,7 +84,7 @@ TEST_P(LdifOutput, StandardOutputIsLdifThatLdapaddAndAStrictReaderTake)
     const std::string path = m_dir / "out.ldif";
     TempDir::Write(path, result.strOut);
     std::string output;
-    ASSERT_EQ(RunTool({"ldapadd", "-n", "-x", "-f", path}, m_dir.Path(), output), 0) << output;
+    ASSERT_EQ(RunTool({"ldapadd", "-n", "-x", "-f", path}, output), 0) << output;
     std::vector<std::string> added;
     for (const std::string& line : Lines(output))
         if (line.rfind("!adding new entry \"", 0) == 0)

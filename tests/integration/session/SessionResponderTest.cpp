@@ -59,15 +59,7 @@ protected:
     }
 
     // The search requests after the bind, in order.
-    std::vector<Responder::SRequest> Searches() const
-    {
-        std::vector<Responder::SRequest> searches;
-        for (const auto& request : m_responder.Requests()) {
-            if (request.kind == Responder::Search)
-                searches.push_back(request);
-        }
-        return searches;
-    }
+    std::vector<Responder::SRequest> Searches() const { return m_responder.Requests(Responder::Search); }
 
     std::vector<std::string> Filters() const
     {

@@ -36,15 +36,7 @@ protected:
         m_doc.ClearMessages();
     }
 
-    std::vector<Responder::SRequest> Searches() const
-    {
-        std::vector<Responder::SRequest> searches;
-        for (const auto& request : m_responder.Requests()) {
-            if (request.kind == Responder::Search)
-                searches.push_back(request);
-        }
-        return searches;
-    }
+    std::vector<Responder::SRequest> Searches() const { return m_responder.Requests(Responder::Search); }
 
     Responder m_responder;
 };
