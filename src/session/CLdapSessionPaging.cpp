@@ -16,6 +16,10 @@ struct CStringsFree {
     void operator()(char** strings) const { ber_memvfree(reinterpret_cast<void**>(strings)); }
 };
 
+// Pages in a row without an entry after which a server that keeps sending
+// cookies is given up on: it would never let the search end.
+constexpr int kMaxEmptyPages = 100;
+
 bool IsLimit(int code)
 {
     return code == LDAP_SIZELIMIT_EXCEEDED || code == LDAP_TIMELIMIT_EXCEEDED || code == LDAP_ADMINLIMIT_EXCEEDED;
@@ -90,8 +94,10 @@ CLdapSession::CSearchRun CLdapSession::RunSearch(const std::string& base, int sc
     bool bPaged = ShouldPage();
     bool bFirstPage = true;
     std::string cookie;
+    int emptyPages = 0;
     m_nPolls = 0;
     while (true) {
+        const int entriesBefore = run.nEntries;
         const int msgid = SendSearch(base, scope, filter, attrs, bPaged, cookie);
         if (msgid == -1) {
             run.code = GetErrorNumber();
@@ -150,6 +156,15 @@ CLdapSession::CSearchRun CLdapSession::RunSearch(const std::string& base, int sc
         cookie = ReadPageCookie(message.Get());
         if (cookie.empty())
             return run;
+        emptyPages = run.nEntries == entriesBefore ? emptyPages + 1 : 0;
+        if (emptyPages == kMaxEmptyPages) {
+            run.code = LDAP_OTHER;
+            ldap_set_option(m_ld.get(), LDAP_OPT_RESULT_CODE, &run.code);
+            const std::string text =
+                "the server sent " + std::to_string(kMaxEmptyPages) + " pages without entries; the search is given up";
+            ldap_set_option(m_ld.get(), LDAP_OPT_DIAGNOSTIC_MESSAGE, text.c_str());
+            return run;
+        }
         if (m_nSizeLimit > 0 && run.nEntries >= m_nSizeLimit) {
             run.code = LDAP_SIZELIMIT_EXCEEDED;
             ldap_set_option(m_ld.get(), LDAP_OPT_RESULT_CODE, &run.code);

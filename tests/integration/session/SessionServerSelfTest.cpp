@@ -67,6 +67,25 @@ TEST_F(ServerSelfTest, BrowsePagesWhenTheServerOffersIt)
     }
 }
 
+// A server that answers every page with a cookie and no entries would keep
+// the search going for ever; after a hundred such pages it is given up.
+TEST_F(ServerSelfTest, EndlessEmptyPagesAreGivenUp)
+{
+    m_session.SetPageSize(2);
+    Connect({""}, kPaging);
+    Responder::SAnswer empty = Responder::Entries({});
+    empty.resultControls = {Responder::PagedResponse("again")};
+    for (int i = 0; i < 105; ++i)
+        m_responder.QueueAnswer(Responder::Search, empty);
+    EXPECT_EQ(m_session.BrowseUnderDN(kTekra), 0);
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Browsing: " + kTekra,
+                            "Error: Other (e.g., implementation specific) error, the server sent 100 pages without "
+                            "entries; the search is given up"));
+    EXPECT_EQ(Searches().size(), 100u);
+    EXPECT_TRUE(m_session.HasFailed());
+}
+
 struct SUnpagedCase {
     const char* name;
     std::vector<std::string> controls;  // of the root DSE
