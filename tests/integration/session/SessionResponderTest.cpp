@@ -715,8 +715,8 @@ TEST_F(ResponderTest, BrowseOfAServerThatNeverAnswers)
     EXPECT_EQ(m_session.BrowseUnderDN("o=VSK,c=SE"), 0);
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Browsing: o=VSK,c=SE", "Waiting for results.", "No entries found.",
                                               "Browse aborted."));
-    // The request was abandoned.
-    ASSERT_TRUE(m_responder.WaitForRequests(3, 2000));
+    // The request was abandoned: the bind, the root DSE, the search, the abandon.
+    ASSERT_TRUE(m_responder.WaitForRequests(4, 2000));
     EXPECT_EQ(m_responder.Requests().back().kind, Responder::Abandon);
 }
 
