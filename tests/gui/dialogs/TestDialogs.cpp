@@ -377,7 +377,18 @@ void TestDialogs::bindAsSaysWhenThePasswordGoesUnencrypted_data()
     QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << CConnectionSecurity::none << false;
     QTest::newRow("another loopback address") << QStringLiteral("127.8.9.10") << CConnectionSecurity::none << false;
     QTest::newRow("localhost") << QStringLiteral("LocalHost.") << CConnectionSecurity::none << false;
+    QTest::newRow("a name that only ends in localhost")
+        << QStringLiteral("evillocalhost") << CConnectionSecurity::none << true;
+    QTest::newRow("another host's address mapped to IPv6")
+        << QStringLiteral("::ffff:192.0.2.1") << CConnectionSecurity::none << true;
+    QTest::newRow("IPv4 loopback mapped to IPv6")
+        << QStringLiteral("::ffff:127.0.0.1") << CConnectionSecurity::none << false;
+    QTest::newRow("localhost, plain") << QStringLiteral("localhost") << CConnectionSecurity::none << false;
+    QTest::newRow("localhost, upper case") << QStringLiteral("LOCALHOST") << CConnectionSecurity::none << false;
+    QTest::newRow("localhost, rooted") << QStringLiteral("localhost.") << CConnectionSecurity::none << false;
+    QTest::newRow("a name below localhost") << QStringLiteral("ldap.localhost") << CConnectionSecurity::none << false;
     QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << CConnectionSecurity::none << false;
+    QTest::newRow("IPv6 loopback in brackets") << QStringLiteral("[::1]") << CConnectionSecurity::none << false;
     QTest::newRow("StartTLS") << QStringLiteral("ldap.example.se") << CConnectionSecurity::startTls << false;
     QTest::newRow("LDAPS") << QStringLiteral("ldap.example.se") << CConnectionSecurity::ldaps << false;
     // The session does not connect at all then.

@@ -28,6 +28,9 @@ TEST(CCommandLineTest, BuildsTheCommandLineFromTheParameterAndTheSelectedValues)
         {"%0", "John Smith", "/usr/bin/mailer ", true},
         {"%3", "John Smith", "/usr/bin/mailer ", true},
         {"%1-%2.", "John Smith", "/usr/bin/mailer John-Smith.", true},
+        // Every digit counts, the last too; a second digit is text.
+        {"%9", "a b c d e f g h i j", "/usr/bin/mailer i", true},
+        {"%10", "a b c d e f g h i j", "/usr/bin/mailer a0", true},
         {"100%", "John Smith", "/usr/bin/mailer 100John Smith", true},
         // A "%" before anything but a digit takes the whole text; the
         // character after it stays.
@@ -60,6 +63,8 @@ TEST(CCommandLineTest, PicksWordsSeparatedOnlyByBlanks)
         {"first line\r\nsecond line", 2, "line\r\nsecond"},
         {"x", 1, "x"},
         {"a b c", 2, "b"},
+        {"w1 w2 w3 w4 w5 w6 w7 w8 w9 w10", 9, "w9"},
+        {"w1 w2 w3 w4 w5 w6 w7 w8 w9 w10", 10, "w10"},
         {"", 1, ""},
         {"   ", 1, ""},
     };

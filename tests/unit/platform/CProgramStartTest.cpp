@@ -1,17 +1,21 @@
 #include "platform/CProgramStart.h"
 
+#include "platform/CFileDescriptor.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,21 +46,66 @@ private:
     fs::path m_previous;
 };
 
+// Signal actions and a blocked mask of this process for one scope, as a
+// program that starts others may have set them.
+class ScopedSignals {
+public:
+    ScopedSignals(const std::vector<int>& handled, const std::vector<int>& ignored, const std::vector<int>& blocked)
+    {
+        for (const int signal : handled)
+            Set(signal, Handler);
+        for (const int signal : ignored)
+            Set(signal, SIG_IGN);
+        sigset_t mask;
+        sigemptyset(&mask);
+        for (const int signal : blocked)
+            sigaddset(&mask, signal);
+        ::pthread_sigmask(SIG_BLOCK, &mask, &m_oldMask);
+    }
+    ~ScopedSignals()
+    {
+        ::pthread_sigmask(SIG_SETMASK, &m_oldMask, nullptr);
+        for (const auto& [signal, action] : m_old)
+            ::sigaction(signal, &action, nullptr);
+    }
+    ScopedSignals(const ScopedSignals&) = delete;
+    ScopedSignals& operator=(const ScopedSignals&) = delete;
+
+private:
+    static void Handler(int) {}
+    void Set(int signal, void (*handler)(int))
+    {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        struct sigaction old {};
+        ASSERT_EQ(::sigaction(signal, &action, &old), 0) << signal;
+        m_old.emplace_back(signal, old);
+    }
+
+    std::vector<std::pair<int, struct sigaction>> m_old;
+    sigset_t m_oldMask {};
+};
+
 class CProgramStartTest : public ::testing::Test {
 protected:
     // The arguments WriteArgs wrote, once its file is there (it is not
     // waited for, so the test waits for its file).
     std::vector<std::string> WaitForArguments() const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(m_output) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> args;
-        const std::string bytes = TempDir::Read(m_output);
+        const std::string bytes = WaitForOutput();
         std::string::size_type begin = 0;
         for (std::string::size_type end; (end = bytes.find('\0', begin)) != std::string::npos; begin = end + 1)
             args.push_back(bytes.substr(begin, end - begin));
         return args;
+    }
+
+    std::string WaitForOutput() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(m_output) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return TempDir::Read(m_output);
     }
 
     std::set<std::string> FilesInDir() const
@@ -101,6 +150,61 @@ TEST_F(CProgramStartTest, FindsAProgramWithoutAPathInThePathFolders)
     ASSERT_TRUE(CProgramStart::Start(program.filename().string() + " found", code)) << code;
     EXPECT_EQ(WaitForArguments(), std::vector<std::string>{"found"});
     EXPECT_TRUE(HasNoChild());
+}
+
+TEST_F(CProgramStartTest, StartsTheProgramWithDefaultSignalsAndOnlyTheStandardDescriptors)
+{
+    // Handled and ignored signals at both ends of the range, blocked ones,
+    // and descriptors that are not close-on-exec, low and high.
+    const ScopedSignals signals({SIGUSR1, SIGTERM}, {SIGHUP, SIGPIPE, SIGSYS, SIGRTMAX}, {SIGUSR2, SIGINT, SIGRTMAX});
+    const CFileDescriptor low(::open("/dev/null", O_RDONLY));
+    ASSERT_GE(low.Get(), 0);
+    const CFileDescriptor high(::fcntl(low.Get(), F_DUPFD, 512));
+    ASSERT_GE(high.Get(), 0);
+    int code = -1;
+    ASSERT_TRUE(CProgramStart::Start(std::string("\"") + QUOR_WRITESTATE + "\" \"" + m_output + "\"", code)) << code;
+
+    // The standard three pass on as this process has them.
+    std::string open = "open:";
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            open += " " + std::to_string(fd);
+    }
+    EXPECT_EQ(WaitForOutput(), "caught:\nblocked:\n" + open + "\n");
+    EXPECT_TRUE(HasNoChild());
+}
+
+TEST_F(CProgramStartTest, ADeniedFileOnThePathIsReportedWhenNoLaterFolderHasTheProgram)
+{
+    // A file without any execute bit is refused even to root.
+    const std::string denied = m_dir / "denied";
+    fs::create_directory(denied);
+    TempDir::Write(denied + "/quor-test-program", "#!/bin/sh\ntouch made\n");
+    const std::string empty = m_dir / "empty";
+    fs::create_directory(empty);
+    const std::string text = m_dir / "text";
+    TempDir::Write(text, "");
+
+    const struct {
+        const char* name;
+        std::string path;
+        int code;
+    } cases[] = {
+        {"a later folder without it", denied + ":" + empty, 5},
+        {"a later folder that is missing", denied + ":" + m_dir / "missing", 5},
+        {"a later file as folder", denied + ":" + text, 5},
+        {"an earlier folder without it", empty + ":" + denied, 5},
+        {"only folders without it", empty + ":" + m_dir / "missing", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env("PATH", c.path.c_str());
+        int code = -1;
+        EXPECT_FALSE(CProgramStart::Start("quor-test-program", code));
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(HasNoChild());
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "made"));
 }
 
 TEST_F(CProgramStartTest, ReportsWhyAProgramCouldNotStart)
