@@ -45,7 +45,9 @@ bool CMainFrame::OpenAndBind()
 {
     // From here on the command waits for the directory.
     BeginBusyIndication();
-    const bool bBound = m_session.OpenAndBind(m_strServer, m_nPort, m_bBoundAsUser != 0, m_strBindUser,
+    // A refused Bind As keeps its name and password, and every later bind
+    // sends them: the log names whoever the bind is for.
+    const bool bBound = m_session.OpenAndBind(m_strServer, m_nPort, !m_strBindUser.empty(), m_strBindUser,
                                               m_strPassword, m_nSizeLimit, m_nTimeLimit, m_security);
     if (!bBound && m_session.GetBindAnswer() == LDAP_INVALID_CREDENTIALS)
         m_session.AddMessage(kHowToBindAnonymously);

@@ -10,6 +10,9 @@
 #include "platform/CProfile.h"
 #include "platform/CProgramStart.h"
 
+#include <string>
+#include <vector>
+
 void CMainFrame::OnLaunchApplication()
 {
     std::string type;
@@ -40,12 +43,15 @@ void CMainFrame::LaunchApplication(CEntryView& view)
     // Values the command line does not take are handed over on the clipboard.
     if (!CCommandLine::NamesValues(parameter))
         view.Copy();
-    const std::string commandLine =
-        CCommandLine::BuildCommandLine(application, parameter, m_doc.GetSelectedValuesText());
+    const std::string values = m_doc.GetSelectedValuesText();
     // The system takes file names and arguments as UTF-8.
+    std::vector<std::string> args = CCommandLine::BuildArguments(application, parameter, values);
+    for (std::string& arg : args)
+        arg = CCharset::DisplayToUtf8(arg);
     int code = 0;
-    if (CProgramStart::Start(CCharset::DisplayToUtf8(commandLine), code))
+    if (CProgramStart::Start(args, code))
         return;
+    const std::string commandLine = CCommandLine::BuildCommandLine(application, parameter, values);
     CMessageBox::Show(&view,
                       DisplayToQString("Exec failed: " + commandLine + "\r\n\r\nError: " +
                                        CCommandLine::ExecErrorText(code)),

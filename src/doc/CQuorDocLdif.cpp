@@ -1,5 +1,6 @@
 #include "doc/CQuorDoc.h"
 
+#include "model/CDN.h"
 #include "platform/CCharset.h"
 
 #include <algorithm>
@@ -46,10 +47,10 @@ bool IsSafeString(const std::string& text)
 
 // One "name: text" line (or "name:: base64"), folded. Every byte of it is
 // ASCII, so a fold never splits a character.
-void AppendLine(std::string& out, const std::string& name, const std::string& text)
+void AppendLine(std::string& out, const std::string& name, const std::string& text, bool bBase64 = false)
 {
     std::string line = name + ':';
-    if (!IsSafeString(text))
+    if (bBase64 || !IsSafeString(text))
         line += ": " + Base64(text);
     else if (!text.empty())
         line += ' ' + text;
@@ -80,6 +81,43 @@ std::string LdifName(const CDN& dn)
     return text;
 }
 
+// A value as UTF-8; bytes that are no text in the directory's character
+// set (a photo) go out as they are, in base64.
+void AppendValue(std::string& out, const std::string& type, const std::string& value)
+{
+    if (CCharset::IsDirectoryText(value))
+        AppendLine(out, type, CCharset::DirectoryToUtf8(value));
+    else
+        AppendLine(out, type, value, true);
+}
+
+// The value an RDN names: a quoted value without its quotes, and every
+// escape decoded (an escaped zero byte too).
+std::string NamedValue(const std::string& stored)
+{
+    std::string text = stored;
+    if (!stored.empty() && stored.front() == '"') {
+        // Inside the quotes a backslash still escapes.
+        std::size_t close = 1;
+        while (close < stored.size() && stored[close] != '"')
+            close += stored[close] == '\\' ? 2 : 1;
+        if (close + 1 == stored.size())
+            text = stored.substr(1, close - 1);
+    }
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            value += text[i];
+        } else if (text.compare(i, 3, "\\00") == 0) {
+            value += '\0';
+            i += 2;
+        } else {
+            i += CDN::DecodeEscape(text, i, value) - 1;
+        }
+    }
+    return value;
+}
+
 } // namespace
 
 std::string CQuorDoc::FormatLdif() const
@@ -87,15 +125,30 @@ std::string CQuorDoc::FormatLdif() const
     // The first record follows the version line at once, as in RFC 2849's
     // examples; a blank line parts the records.
     std::string text = "version: 1\n";
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const CEntry& entry = *m_entries[i];
-        if (i > 0)
+    bool bFirst = true;
+    for (const auto& pEntry : m_entries) {
+        const CEntry& entry = *pEntry;
+        const bool bNoAttributes = std::all_of(entry.m_attributes.begin(), entry.m_attributes.end(),
+                                               [](const CAttribValues& a) { return a.m_values.empty(); });
+        // A record needs an attribute line. An entry read without
+        // attributes still holds the values its RDN names; a nameless one
+        // without attributes holds nothing to write.
+        if (bNoAttributes && entry.m_dn.GetSize() == 0)
+            continue;
+        if (!bFirst)
             text += '\n';
+        bFirst = false;
         AppendLine(text, "dn", CCharset::DirectoryToUtf8(LdifName(entry.m_dn)));
+        if (bNoAttributes) {
+            const CRDN& rdn = entry.m_dn[entry.m_dn.GetSize() - 1];
+            for (std::size_t j = 0; j < rdn.m_types.size(); ++j)
+                AppendValue(text, CCharset::DirectoryToUtf8(rdn.m_types[j].str()), NamedValue(rdn.m_values[j]));
+            continue;
+        }
         for (const CAttribValues& attribute : entry.m_attributes) {
             const std::string type = CCharset::DirectoryToUtf8(attribute.m_strType);
             for (const std::string& value : attribute.m_values)
-                AppendLine(text, type, CCharset::DirectoryToUtf8(value));
+                AppendValue(text, type, value);
         }
     }
     return text;

@@ -313,10 +313,18 @@ std::string CDN::EscapeValue(const std::string& value)
             continue;
         }
         const bool bStructure = std::string_view(",+\"\\<>;=").find(ch) != std::string_view::npos;
-        // The scanners skip blanks at the ends of a value, and the server reads
-        // a leading "#" as the start of a hex value.
-        const bool bAtEnd = (i == 0 && (ch == '#' || ch == ' ')) || (i + 1 == value.size() && ch == ' ');
-        if (bStructure || bAtEnd)
+        // The scanners, libldap's among them, skip blanks, tabs and line breaks
+        // at the ends of a value, and the server reads a leading "#" as the
+        // start of a hex value.
+        const bool bAtEnd = i == 0 || i + 1 == value.size();
+        if (bAtEnd && (ch == '\t' || ch == '\n' || ch == '\r')) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            escaped += '\\';
+            escaped += hex[ch >> 4];
+            escaped += hex[ch & 0xF];
+            continue;
+        }
+        if (bStructure || (bAtEnd && ch == ' ') || (i == 0 && ch == '#'))
             escaped += '\\';
         escaped += ch;
     }

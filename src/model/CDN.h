@@ -78,9 +78,10 @@ public:
     // A value with every escape in it decoded.
     static std::string DecodeEscapes(const std::string& value);
     // A value as a name must hold it (RFC 4514): the characters that the
-    // scanners would read as structure (, + = " backslash < > ;), a leading "#"
-    // or blank, a trailing blank and a zero byte are escaped, so that the
-    // name names exactly this value.
+    // scanners would read as structure (, + = " backslash < > ;), a leading "#",
+    // a blank at either end and a zero byte are escaped, and a tab, line feed
+    // or carriage return at either end is written as hex (\09, \0A, \0D), so
+    // that the name names exactly this value.
     static std::string EscapeValue(const std::string& value);
 
 private:

@@ -89,6 +89,11 @@ std::string CCharset::DirectoryToUtf8(const std::string& text)
     return ConvertDirectoryText(text, g_mode, utf8);
 }
 
+bool CCharset::IsDirectoryText(std::string_view text)
+{
+    return g_mode == t61 ? IsT61Text(text) : IsUtf8(text);
+}
+
 std::string CCharset::ConvertDirectoryText(const std::string& text, Mode from, Mode to)
 {
     if (from == to)

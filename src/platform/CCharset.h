@@ -37,6 +37,10 @@ public:
     static std::string Utf8ToDisplay(std::string_view text);
     // Directory text as UTF-8, for files meant for other directory tools.
     static std::string DirectoryToUtf8(const std::string& text);
+    // The bytes are text in the directory's character set (T.61: every
+    // character in the conversion tables, no zero byte; UTF-8: well-formed),
+    // and not, say, a photo that a conversion would spoil.
+    static bool IsDirectoryText(std::string_view text);
     // Text written in one mode, as the other holds it (documents of the
     // other mode, a mode changed while a document is open). A character
     // that the target cannot hold becomes "?", and only then.

@@ -23,6 +23,31 @@ std::string CCommandLine::PickWord(const std::string& text, int n)
     }
 }
 
+namespace {
+
+// text with "%d" replaced by word d of the selected values and any other
+// "%" by all of them.
+std::string PutValues(const std::string& text, const std::string& selectedValues)
+{
+    std::string out;
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const bool bDigit = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+        if (bDigit) {
+            ++i;
+            out += CCommandLine::PickWord(selectedValues, text[i] - '0');
+        } else {
+            out += selectedValues;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string CCommandLine::BuildCommandLine(const std::string& application, const std::string& parameter,
                                            const std::string& selectedValues)
 {
@@ -32,21 +57,16 @@ std::string CCommandLine::BuildCommandLine(const std::string& application, const
             line += " " + parameter;
         return line;
     }
-    line += " ";
-    for (std::string::size_type i = 0; i < parameter.size(); ++i) {
-        if (parameter[i] != '%') {
-            line += parameter[i];
-            continue;
-        }
-        const bool bDigit = i + 1 < parameter.size() && parameter[i + 1] >= '0' && parameter[i + 1] <= '9';
-        if (bDigit) {
-            ++i;
-            line += PickWord(selectedValues, parameter[i] - '0');
-        } else {
-            line += selectedValues;
-        }
-    }
-    return line;
+    return line + " " + PutValues(parameter, selectedValues);
+}
+
+std::vector<std::string> CCommandLine::BuildArguments(const std::string& application, const std::string& parameter,
+                                                      const std::string& selectedValues)
+{
+    std::vector<std::string> args = SplitCommandLine(application);
+    for (const std::string& field : SplitCommandLine(parameter))
+        args.push_back(PutValues(field, selectedValues));
+    return args;
 }
 
 std::vector<std::string> CCommandLine::SplitCommandLine(const std::string& commandLine)

@@ -19,9 +19,19 @@ public:
 
     // The application, then " " and the parameter when it is not empty.
     // In a parameter with "%", "%d" (a digit) becomes word d of the
-    // selected values and any other "%" all of them.
+    // selected values and any other "%" all of them. The text a failed
+    // start shows.
     static std::string BuildCommandLine(const std::string& application, const std::string& parameter,
                                         const std::string& selectedValues);
+
+    // The program (first) and the arguments it is started with: the
+    // application and the parameter as written are split into fields first
+    // (SplitCommandLine), and only then do "%d" and "%" in a field of the
+    // parameter take the values in, as BuildCommandLine does. A value thus
+    // never splits, joins or quotes arguments: whatever blanks, tabs or
+    // quotes it holds, it stays inside the field that named it.
+    static std::vector<std::string> BuildArguments(const std::string& application, const std::string& parameter,
+                                                   const std::string& selectedValues);
 
     // The program (first) and its arguments: fields separated by blanks and
     // tabs, where a double-quoted run keeps its blanks and loses its quotes.

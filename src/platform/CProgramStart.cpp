@@ -1,6 +1,5 @@
 #include "platform/CProgramStart.h"
 
-#include "platform/CCommandLine.h"
 #include "platform/CFileDescriptor.h"
 
 #include <cerrno>
@@ -106,9 +105,9 @@ void Report(int fd, int error)
 
 }  // namespace
 
-bool CProgramStart::Start(const std::string& commandLine, int& code)
+bool CProgramStart::Start(const std::vector<std::string>& arguments, int& code)
 {
-    std::vector<std::string> args = CCommandLine::SplitCommandLine(commandLine);
+    std::vector<std::string> args = arguments;
     if (args.empty()) {
         code = 2;
         return false;

@@ -103,6 +103,32 @@ char CombineMark(unsigned char mark, char base)
     return '?';
 }
 
+// The Windows character of the T.61 character at text[i] (a non-spacing
+// mark belongs to the letter after it); i moves to its last byte. False,
+// with out "?", when Windows has none.
+bool T61Char(std::string_view text, std::size_t& i, char& out)
+{
+    const auto byte = static_cast<unsigned char>(text[i]);
+    unsigned char single = 0;
+    out = '?';
+    if (byte <= 0x7E)
+        out = text[i];
+    else if (byte <= 0xA0)
+        return false;
+    else if (byte >= 0xC0 && byte <= 0xCF) {
+        if (i + 1 >= text.size())
+            return false;
+        out = CombineMark(byte, text[++i]);
+        return out != '?';
+    } else if (FindSingle(kT61Singles, byte, single))
+        out = static_cast<char>(single);
+    else if (byte <= 0xBF && !Contains(kT61Unmapped, byte))
+        out = text[i];
+    else
+        return false;
+    return true;
+}
+
 // The source up to its first zero byte.
 std::string UpToZero(const std::string& source)
 {
@@ -147,24 +173,18 @@ void T61ToWin1252(std::string_view source, std::string& result)
     const std::string_view text = source.substr(0, std::min(source.size(), source.find('\0')));
     result.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        unsigned char single = 0;
-        if (byte <= 0x7E)
-            result += text[i];
-        else if (byte <= 0xA0)
-            result += '?';
-        else if (byte >= 0xC0 && byte <= 0xCF) {
-            // A non-spacing mark belongs to the letter after it.
-            if (i + 1 >= text.size()) {
-                result += '?';
-                break;
-            }
-            result += CombineMark(byte, text[++i]);
-        } else if (FindSingle(kT61Singles, byte, single))
-            result += static_cast<char>(single);
-        else if (byte <= 0xBF)
-            result += Contains(kT61Unmapped, byte) ? '?' : text[i];
-        else
-            result += '?';
+        char ch = '?';
+        T61Char(text, i, ch);
+        result += ch;
     }
+}
+
+bool IsT61Text(std::string_view source)
+{
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        char ch = '?';
+        if (source[i] == '\0' || !T61Char(source, i, ch))
+            return false;
+    }
+    return true;
 }

@@ -12,3 +12,7 @@ std::string T61ToWin1252(const std::string& source);
 // The same conversion into result, replacing its content, so that a caller
 // that converts often can keep one buffer.
 void T61ToWin1252(std::string_view source, std::string& result);
+// Every character of source has a Windows counterpart in these tables (no
+// "?" would stand for it) and it holds no zero byte: it is T.61 text, not
+// the bytes of, say, a photo.
+bool IsT61Text(std::string_view source);

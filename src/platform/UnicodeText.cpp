@@ -4,8 +4,10 @@
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -104,4 +106,17 @@ int CompareNoCaseUnicode(std::string_view a, std::string_view b)
 bool StartsWithNoCaseUnicode(const std::string& text, const std::string& prefix)
 {
     return Folded(text).startsWith(Folded(prefix));
+}
+
+bool IsUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
 }

@@ -14,3 +14,5 @@ int CompareCollateUnicode(std::string_view a, std::string_view b);
 int CompareNoCaseUnicode(std::string_view a, std::string_view b);
 // text begins with prefix, case ignored.
 bool StartsWithNoCaseUnicode(const std::string& text, const std::string& prefix);
+// text is well-formed UTF-8.
+bool IsUtf8(std::string_view text);

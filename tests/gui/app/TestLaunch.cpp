@@ -61,6 +61,8 @@ private slots:
     void cancelWritesNothing();
     void doubleClickStartsTheConnectedProgram_data();
     void doubleClickStartsTheConnectedProgram();
+    void valuesReachTheProgramAsTheyAre_data();
+    void valuesReachTheProgramAsTheyAre();
     void doubleClickWithoutConnectionOrValueDoesNothing();
     void failedStartShowsWhy();
 
@@ -343,6 +345,45 @@ void TestLaunch::doubleClickStartsTheConnectedProgram()
     QString copied = QApplication::clipboard()->text();
     copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(copied, clipboard);
+    QVERIFY(answerer.Texts().isEmpty());
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestLaunch::valuesReachTheProgramAsTheyAre_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("a tab") << "%" << "a\tb" << QStringList({"a\tb"});
+    QTest::newRow("only a tab") << "%" << "\t" << QStringList({"\t"});
+    QTest::newRow("quoted words") << "%" << "say \"hi there\"" << QStringList({"say \"hi there\""});
+    QTest::newRow("blanks") << "-to % -v" << " two  words " << QStringList({"-to", " two  words ", "-v"});
+    QTest::newRow("a lone quote") << "%" << "\"" << QStringList({"\""});
+    QTest::newRow("backslashes") << "%" << "C:\\x \\\"q" << QStringList({"C:\\x \\\"q"});
+    QTest::newRow("a leading dash") << "-- %" << "-rf /" << QStringList({"--", "-rf /"});
+    QTest::newRow("words of the value") << "%2 %1" << "\"Ann\tB\" -x" << QStringList({"-x", "\"Ann\tB\""});
+    QTest::newRow("inside a quoted field") << "\"to: %\"" << "a \"b\"" << QStringList({"to: a \"b\""});
+}
+
+// The started program gets exactly the fields of the parameter, each with
+// the values put in, however the values would split as a command line.
+void TestLaunch::valuesReachTheProgramAsTheyAre()
+{
+    QFETCH(QString, parameter);
+    QFETCH(QString, value);
+    QFETCH(QStringList, arguments);
+    Connect("title", kWriteArgs + QLatin1Char(' ') + parameter);
+    CShell shell;
+    shell.doc.InsertEntry(viewtest::MakeEntry("cn=Ann Keldorn,o=Tekra,c=SE", {{"cn", {"Ann Keldorn"}},
+                                                                               {"title", {value.toStdString()}},
+                                                                               {"objectClass", {"top", "person"}}}),
+                          true, false);
+    CEntryView* view = shell.frame.GetEntryView();
+    view->viewport()->grab();
+    CModalAnswerer answerer;
+    DoubleClick(*view, PointOf(*view, "title", 0));
+    QCOMPARE(StartedArguments(), arguments);
     QVERIFY(answerer.Texts().isEmpty());
     QVERIFY(answerer.Unexpected().isEmpty());
 }

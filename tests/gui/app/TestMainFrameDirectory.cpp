@@ -42,6 +42,7 @@ private slots:
     void browseTwiceAfterFindGoesDown();
     void closingDuringAWaitCancelsThenCloses();
     void bindAsAnonymousNamedAndFailed();
+    void afterARefusedBindAsTheLogNamesTheNameStillSent();
     void bindAsWarnsOfAnUnencryptedPasswordForTheConfiguredServer();
     void findOverLdapsWithTheConfiguredCAFile();
     void clearDocumentAndDeleteEntryAsk();
@@ -345,6 +346,36 @@ void TestMainFrameDirectory::bindAsAnonymousNamedAndFailed()
     answerer.Expect(CModalAnswerer::CancelDialog());
     Run(f, kBindAs);
     QCOMPARE(f.m_strBindUser, std::string("cn=x"));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestMainFrameDirectory::afterARefusedBindAsTheLogNamesTheNameStillSent()
+{
+    CScriptedResponder responder;
+    QVERIFY(responder.IsRunning());
+    WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\nkeepConnection=0\n").arg(responder.Port()));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    const std::string name = "cn=Ann Keldorn,o=Tekra,c=SE";
+    responder.QueueAnswer(CScriptedResponder::Bind, CScriptedResponder::Result(LDAP_INVALID_CREDENTIALS));
+    responder.QueueAnswer(CScriptedResponder::Bind, CScriptedResponder::Result(LDAP_INVALID_CREDENTIALS));
+    CModalAnswerer answerer;
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
+        d.UserBox()->setEditText(QString::fromStdString(name));
+        d.PasswordBox()->setText(QStringLiteral("refused"));
+        d.accept();
+    }));
+    Run(f, kBindAs);
+    QVERIFY2(HasMessage(shell.doc, "Bind failed."), qPrintable(Messages(shell.doc)));
+
+    // The next command binds again with the kept name and password.
+    Find(shell, QStringLiteral("keldorn,tekra,se"));
+    const auto binds = responder.Requests(CScriptedResponder::Bind);
+    QCOMPARE(binds.size(), std::size_t(2));
+    QCOMPARE(binds[1].strDN, name);
+    QCOMPARE(binds[1].strPassword, std::string("refused"));
+    QVERIFY2(HasMessage(shell.doc, "Binding to the server as: " + name), qPrintable(Messages(shell.doc)));
+    QVERIFY(!HasMessage(shell.doc, "Binding to the server."));
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 

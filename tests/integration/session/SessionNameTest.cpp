@@ -75,6 +75,35 @@ TEST(CountDNComponentsTest, CountsSeparatingCommasOnly)
         EXPECT_EQ(CLdapSession::CountDNComponents(dn), count) << dn;
 }
 
+// The value of the one attribute of a one-RDN name, as libldap's parser
+// reads the name; "no name" when it refuses it.
+std::string LibldapValue(const std::string& name)
+{
+    LDAPDN dn = nullptr;
+    if (ldap_str2dn(name.c_str(), &dn, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS)
+        return "no name";
+    std::string value = "not one value";
+    if (dn != nullptr && dn[0] != nullptr && dn[1] == nullptr && dn[0][0] != nullptr && dn[0][1] == nullptr)
+        value.assign(dn[0][0]->la_value.bv_val, dn[0][0]->la_value.bv_len);
+    ldap_dnfree(dn);
+    return value;
+}
+
+// The server takes the name apart as libldap does, so a name built from a
+// value must give back exactly that value there, wherever a character that
+// the parser treats specially stands in it.
+TEST(EscapeValueTest, LibldapReadsBackExactlyTheValue)
+{
+    const std::string specials[] = {",", "+", "\"", "\\", "<", ">", ";", "=", "#",
+                                    " ", "\t", "\n", "\r", std::string(1, '\0')};
+    for (const std::string& special : specials) {
+        for (const std::string& value : {special + "x", "x" + special + "y", "x" + special, special, special + special}) {
+            EXPECT_EQ(LibldapValue("cn=" + CDN::EscapeValue(value)), value)
+                << "value with byte " << static_cast<int>(special[0]) << ": " << CDN::EscapeValue(value);
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -67,11 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
         // 57 bytes give 76 base64 characters after "d:: ".
         LdifCase{"base64_folds", "c=SE", {{"d", {" " + Repeat('\xFF', 56)}}},
                  "dn: c=SE\nd:: IP" + Repeat('/', 70) + "\n " + Repeat('/', 4) + "\n"},
+        // An entry read without attributes is written with the values its
+        // RDN names, so that every record has an attribute line.
         LdifCase{"dn_in_base64", "cn=G\xC3\xB6ran \xC3\x96" "berg,o=VSK,c=SE", {},
-                 "dn:: Y249R8O2cmFuIMOWYmVyZyxvPVZTSyxjPVNF\n"},
-        LdifCase{"dn_keeps_its_escapes", "cn=Smith\\2C John,o=A,c=GB", {}, "dn: cn=Smith\\2C John,o=A,c=GB\n"},
+                 "dn:: Y249R8O2cmFuIMOWYmVyZyxvPVZTSyxjPVNF\ncn:: R8O2cmFuIMOWYmVyZw==\n"},
+        LdifCase{"dn_keeps_its_escapes", "cn=Smith\\2C John,o=A,c=GB", {},
+                 "dn: cn=Smith\\2C John,o=A,c=GB\ncn: Smith, John\n"},
         LdifCase{"multi_valued_rdn_without_blanks", "cn=Ann Berg+uid=aberg,c=SE", {},
-                 "dn: cn=Ann Berg+uid=aberg,c=SE\n"}),
+                 "dn: cn=Ann Berg+uid=aberg,c=SE\ncn: Ann Berg\nuid: aberg\n"},
+        LdifCase{"rdn_value_escapes_decoded", "cn=a\\,b\\00\\+\\\\,c=SE", {},
+                 "dn: cn=a\\,b\\00\\+\\\\,c=SE\ncn:: YSxiACtc\n"},
+        LdifCase{"quoted_rdn_value", "cn=\"Berg, Ann\",c=SE", {}, "dn: cn=\"Berg, Ann\",c=SE\ncn: Berg, Ann\n"},
+        LdifCase{"attribute_without_values", "c=SE", {{"description", {}}}, "dn: c=SE\nc: SE\n"},
+        // Bytes that are no UTF-8 go out as they are.
+        LdifCase{"binary_bytes", "c=SE", {{"jpegPhoto", {"\xFF\xD8\xFF\xE0"}}}, "dn: c=SE\njpegPhoto:: /9j/4A==\n"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(LdifExport, SmallDocumentByteForByte)
@@ -114,6 +123,35 @@ TEST_F(LdifExport, T61TextIsWrittenAsUtf8)
     // T.61 writes the diaeresis before the letter.
     m_doc->InsertEntry(MakeEntry("cn=M\xC8uller,c=DE", {{"sn", {"M\xC8uller"}}, {"c", {"DE"}}}), false, false);
     EXPECT_EQ(Export(), kHeader + "dn:: Y249TcO8bGxlcixjPURF\nsn:: TcO8bGxlcg==\nc: DE\n");
+}
+
+// In T.61 mode a value is converted only when it is T.61 text; other bytes
+// (a photo, a zero byte, a code without a character) are written in base64
+// as they are.
+TEST_F(LdifExport, T61BytesThatAreNoTextAreWrittenUnconverted)
+{
+    const CScopedCharset charset(CCharset::t61);
+    const std::string nul("a\0b", 3);
+    m_doc->InsertEntry(MakeEntry("c=DE", {{"jpegPhoto", {"\xFF\xD8\xFF\xE0"}},
+                                          {"description", {nul, "x\xA8", "M\xC8uller", "\xC8"}},
+                                          {"c", {"DE"}}}),
+                       false, false);
+    EXPECT_EQ(Export(), kHeader +
+                            "dn: c=DE\n"
+                            "jpegPhoto:: /9j/4A==\n"
+                            "description:: YQBi\n"
+                            "description:: eKg=\n"
+                            "description:: TcO8bGxlcg==\n"
+                            "description:: yA==\n"
+                            "c: DE\n");
+}
+
+// A nameless entry without attributes has nothing a record could hold.
+TEST_F(LdifExport, NamelessEntryWithoutAttributesIsLeftOut)
+{
+    m_doc->InsertEntry(MakeEntry("", {}), false, false);
+    m_doc->InsertEntry(MakeEntry("c=SE", {}), false, false);
+    EXPECT_EQ(Export(), kHeader + "dn: c=SE\nc: SE\n");
 }
 
 TEST_F(LdifExport, FailedWriteKeepsThePreviousFile)

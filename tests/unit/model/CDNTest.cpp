@@ -313,6 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"TrailingBlank", "trail ", "trail\\ "},
                       EscapeCase{"OnlyBlanks", "  ", "\\ \\ "},
                       EscapeCase{"LeadingEquals", "=eq", "\\=eq"},
+                      // The scanners drop tabs and line breaks at the ends as they drop blanks.
+                      EscapeCase{"LeadingTab", "\tx", "\\09x"},
+                      EscapeCase{"TrailingLineFeed", "x\n", "x\\0A"},
+                      EscapeCase{"CarriageReturnsAtBothEnds", "\rx\r", "\\0Dx\\0D"},
+                      EscapeCase{"OnlyATab", "\t", "\\09"},
+                      EscapeCase{"WhiteSpaceInsideStays", "a\t\n\r b", "a\t\n\r b"},
                       EscapeCase{"Utf8", "\xC3\x85sa Ek", "\xC3\x85sa Ek"},
                       EscapeCase{"T61", "\xCA" "Asa Ek", "\xCA" "Asa Ek"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });

@@ -45,6 +45,39 @@ TEST(CCommandLineTest, BuildsTheCommandLineFromTheParameterAndTheSelectedValues)
     }
 }
 
+// The parameter as written is split first; a value then fills its field
+// and only its field, whatever it holds.
+TEST(CCommandLineTest, ValuesNeverSplitJoinOrQuoteArguments)
+{
+    const struct {
+        const char* parameter;
+        std::string values;
+        Fields expected;
+    } cases[] = {
+        {"%", "a\tb", {"/usr/bin/mailer", "a\tb"}},
+        {"%", "\t", {"/usr/bin/mailer", "\t"}},
+        {"%", "say \"hi there\"", {"/usr/bin/mailer", "say \"hi there\""}},
+        {"-to %", "  two  blanks ", {"/usr/bin/mailer", "-to", "  two  blanks "}},
+        {"%", "\"", {"/usr/bin/mailer", "\""}},
+        {"%", "back\\slash \\\"", {"/usr/bin/mailer", "back\\slash \\\""}},
+        {"%", "--delete-all", {"/usr/bin/mailer", "--delete-all"}},
+        {"-to % -v", "", {"/usr/bin/mailer", "-to", "", "-v"}},
+        {"%", "ann@tekra.se\r\nbob@tekra.se", {"/usr/bin/mailer", "ann@tekra.se\r\nbob@tekra.se"}},
+        // The words of %1..%9 are taken from the values as they are.
+        {"%2 %1", "\"John Smith\"", {"/usr/bin/mailer", "Smith\"", "\"John"}},
+        {"%1", "-rf\t/ x", {"/usr/bin/mailer", "-rf\t/"}},
+        {"%1-%2", "a b", {"/usr/bin/mailer", "a-b"}},
+        // The parameter's own quotes still group its words.
+        {"\"-s %\" \"%2 and %1\"", "x y", {"/usr/bin/mailer", "-s x y", "y and x"}},
+        {"-v  --to", "ignored", {"/usr/bin/mailer", "-v", "--to"}},
+        {"", "ignored", {"/usr/bin/mailer"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parameter) + " / " + c.values);
+        EXPECT_EQ(CCommandLine::BuildArguments("/usr/bin/mailer", c.parameter, c.values), c.expected);
+    }
+}
+
 TEST(CCommandLineTest, PicksWordsSeparatedOnlyByBlanks)
 {
     const struct {

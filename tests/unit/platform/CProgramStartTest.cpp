@@ -1,4 +1,5 @@
 #include "platform/CProgramStart.h"
+#include "platform/CCommandLine.h"
 
 #include "platform/CFileDescriptor.h"
 #include "support/TempDir.h"
@@ -127,7 +128,7 @@ TEST_F(CProgramStartTest, PassesTheArgumentsAsPlainTextWithoutAShell)
     const std::string line = std::string(QUOR_WRITEARGS) +
                              " plain \"two words\" $(touch x) ; touch y | touch z * `touch w` > v \"a\r\nb\" $HOME";
     int code = -1;
-    ASSERT_TRUE(CProgramStart::Start(line, code)) << code;
+    ASSERT_TRUE(CProgramStart::Start(CCommandLine::SplitCommandLine(line), code)) << code;
     const std::vector<std::string> expected = {"plain", "two words", "$(touch", "x)", ";", "touch", "y", "|",
                                                "touch", "z", "*", "`touch", "w`", ">", "v", "a\r\nb", "$HOME"};
     EXPECT_EQ(WaitForArguments(), expected);
@@ -147,7 +148,7 @@ TEST_F(CProgramStartTest, FindsAProgramWithoutAPathInThePathFolders)
     const std::string path = "/nonexistent-quor-folder:" + denied + ":" + program.parent_path().string();
     ScopedEnv env("PATH", path.c_str());
     int code = -1;
-    ASSERT_TRUE(CProgramStart::Start(program.filename().string() + " found", code)) << code;
+    ASSERT_TRUE(CProgramStart::Start({program.filename().string(), "found"}, code)) << code;
     EXPECT_EQ(WaitForArguments(), std::vector<std::string>{"found"});
     EXPECT_TRUE(HasNoChild());
 }
@@ -240,7 +241,7 @@ TEST_F(CProgramStartTest, ReportsWhyAProgramCouldNotStart)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int code = -1;
-        EXPECT_FALSE(CProgramStart::Start(c.line, code));
+        EXPECT_FALSE(CProgramStart::Start(CCommandLine::SplitCommandLine(c.line), code));
         EXPECT_EQ(code, c.code);
         EXPECT_TRUE(HasNoChild());
     }
