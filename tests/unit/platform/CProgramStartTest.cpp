@@ -163,7 +163,7 @@ TEST_F(CProgramStartTest, StartsTheProgramWithDefaultSignalsAndOnlyTheStandardDe
     const CFileDescriptor high(::fcntl(low.Get(), F_DUPFD, 512));
     ASSERT_GE(high.Get(), 0);
     int code = -1;
-    ASSERT_TRUE(CProgramStart::Start(std::string("\"") + QUOR_WRITESTATE + "\" \"" + m_output + "\"", code)) << code;
+    ASSERT_TRUE(CProgramStart::Start({QUOR_WRITESTATE, m_output}, code)) << code;
 
     // The standard three pass on as this process has them.
     std::string open = "open:";
@@ -201,7 +201,7 @@ TEST_F(CProgramStartTest, ADeniedFileOnThePathIsReportedWhenNoLaterFolderHasTheP
         SCOPED_TRACE(c.name);
         ScopedEnv env("PATH", c.path.c_str());
         int code = -1;
-        EXPECT_FALSE(CProgramStart::Start("quor-test-program", code));
+        EXPECT_FALSE(CProgramStart::Start({"quor-test-program"}, code));
         EXPECT_EQ(code, c.code);
         EXPECT_TRUE(HasNoChild());
     }
