@@ -227,6 +227,76 @@ TEST_F(ResponderTest, CancelWhileReadingTheMatchedPart)
     EXPECT_EQ(Searches().size(), 2u);
 }
 
+// The guessed types of the resolved part give way to the server's: a
+// matched part written with other types than the guesses names the path in
+// every later request.
+struct SMatchedTypesCase {
+    const char* name;
+    std::string matched;
+    std::vector<Responder::SAnswer> rest;  // after the lookup and the read of the matched part
+    std::vector<std::string> dns;          // every search's base after the first lookup
+    std::string levelFilter;               // of the one level search, whose list follows the types above it
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const SMatchedTypesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MatchedTypesTest : public ResponderTest, public ::testing::WithParamInterface<SMatchedTypesCase> {};
+
+TEST_P(MatchedTypesTest, RestOfTheNameIsResolvedWithTheServersTypes)
+{
+    const SMatchedTypesCase& c = GetParam();
+    QueuePartialMatch(c.matched);
+    for (const Responder::SAnswer& answer : c.rest)
+        Queue(answer);
+
+    ASSERT_TRUE(m_session.SearchFor(false, "keldorn,tekra,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.messages));
+    std::vector<std::string> dns;
+    for (const auto& request : Searches())
+        dns.push_back(request.strDN);
+    ASSERT_FALSE(dns.empty());
+    EXPECT_EQ(dns.front(), "cn=keldorn,ou=tekra,o=vsk,c=se");
+    dns.erase(dns.begin());
+    EXPECT_THAT(dns, ElementsAreArray(c.dns));
+    const auto searches = Searches();
+    const auto level = std::find_if(searches.begin(), searches.end(),
+                                    [](const Responder::SRequest& r) { return r.nScope == LDAP_SCOPE_ONELEVEL; });
+    ASSERT_NE(level, searches.end());
+    EXPECT_EQ(level->strFilter, c.levelFilter);
+    EXPECT_THAT(EntryDNs(), ElementsAre("cn=Erik Keldorn,ou=Tekra,l=VSK,c=SE"));
+}
+
+const std::string kKeldorn = "cn=Erik Keldorn,ou=Tekra,l=VSK,c=SE";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MatchedTypesTest,
+    ::testing::Values(
+        // The unit is matched: the level search goes below the matched part.
+        SMatchedTypesCase{"UnitMatched",
+                          "ou=Tekra,l=VSK,c=SE",
+                          {Responder::Entries({Entry(kKeldorn)}),
+                           Responder::Entries({Entry(kKeldorn, {{"cn", {"Erik Keldorn"}}})})},
+                          {"ou=Tekra,l=VSK,c=SE", "ou=Tekra,l=VSK,c=SE", kKeldorn},
+                          "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn)(o=keldorn))",
+                          {"Searching for: keldorn,tekra,vsk,se",
+                           "Searching (exact) for: keldorn under ou=Tekra,l=VSK,c=SE", "Found: " + kKeldorn,
+                           "Retrieving attributes.", "Added."}},
+        // The locality is matched: the lookup after the unit's level search
+        // sends the whole name with the server's types.
+        SMatchedTypesCase{"LocalityMatched",
+                          "l=VSK,c=SE",
+                          {Responder::Entries({Entry("ou=Tekra,l=VSK,c=SE")}), Responder::Entries({Entry(kKeldorn)}),
+                           Responder::Entries({Entry(kKeldorn, {{"cn", {"Erik Keldorn"}}})})},
+                          {"l=VSK,c=SE", "l=VSK,c=SE", "cn=keldorn,ou=Tekra,l=VSK,c=SE", kKeldorn},
+                          "(|(ou=tekra)(l=tekra)(cn=tekra)(o=tekra))",
+                          {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under l=VSK,c=SE",
+                           "Found: ou=Tekra,l=VSK,c=SE", "Found: " + kKeldorn, "Retrieving attributes.", "Added."}}),
+    [](const ::testing::TestParamInfo<SMatchedTypesCase>& testInfo) { return testInfo.param.name; });
+
 TEST_F(ResponderTest, OrganisationAtTheRootChangesTheListsBelowIt)
 {
     // The top component names an organisation directly below the root.
