@@ -942,4 +942,94 @@ INSTANTIATE_TEST_SUITE_P(
                              {"Delete: cn=Ann,o=VSK,c=SE", "Delete aborted."}}),
     [](const ::testing::TestParamInfo<SCancelledUpdateCase>& testInfo) { return testInfo.param.name; });
 
+// A connection that closes while a request waits ends the wait without a
+// result: a failure, reported, never taken for an answer.
+struct SDisconnectCase {
+    const char* name;
+    std::vector<std::pair<Responder::ERequestKind, Responder::SAnswer>> answers;  // the last one disconnects
+    std::function<bool(CLdapSession&)> run;  // true when the command reports success
+    std::vector<std::string> lines;          // the log before the error
+};
+
+void PrintTo(const SDisconnectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DisconnectTest : public ResponderTest, public ::testing::WithParamInterface<SDisconnectCase> {};
+
+TEST_P(DisconnectTest, IsAnErrorNeverASuccess)
+{
+    const SDisconnectCase& c = GetParam();
+    for (const auto& [kind, answer] : c.answers)
+        m_responder.QueueAnswer(kind, answer);
+    EXPECT_FALSE(c.run(m_session));
+    // The lines so far, then the error: nothing more is sent, nothing is
+    // taken as found, added or changed.
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("Error: Can't contact LDAP server");
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(lines));
+    EXPECT_EQ(m_doc.m_nEntries, 0);
+}
+
+const Responder::SAnswer kGone = Responder::Disconnect();
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DisconnectTest,
+    ::testing::Values(
+        SDisconnectCase{"FindFirstLookup",
+                        {{Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.SearchFor(false, "keldorn,tekra,vsk,se"); },
+                        {"Searching for: keldorn,tekra,vsk,se"}},
+        SDisconnectCase{"FindLookupBelowAMatchedPart",
+                        {{Responder::Search, kVskMatched},
+                         {Responder::Search, kVskRead},
+                         {Responder::Search, Responder::Entries({Entry("ou=Tekra,o=VSK,c=SE")})},
+                         {Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.SearchFor(false, "keldorn,tekra,vsk,se"); },
+                        {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE",
+                         "Found: ou=Tekra,o=VSK,c=SE"}},
+        SDisconnectCase{"FindLevelSearch",
+                        {{Responder::Search, kVskMatched}, {Responder::Search, kVskRead}, {Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.SearchFor(false, "keldorn,tekra,vsk,se"); },
+                        {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE"}},
+        SDisconnectCase{"FindReadOfTheEntry",
+                        {{Responder::Search, Responder::Entries({Entry("cn=Ann,o=VSK,c=SE")})},
+                         {Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.SearchFor(false, "cn=Ann,o=VSK,c=SE"); },
+                        {"Searching for: cn=Ann,o=VSK,c=SE", "Found: cn=Ann,o=VSK,c=SE", "Retrieving attributes."}},
+        SDisconnectCase{"Browse",
+                        {{Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.BrowseUnderDN("o=VSK,c=SE") != 0; },
+                        {"Browsing: o=VSK,c=SE"}},
+        SDisconnectCase{"Modify",
+                        {{Responder::Modify, kGone}},
+                        [](CLdapSession& s) {
+                            const auto entry = MakeEntry("cn=Ann,o=VSK,c=SE", {{"cn", {"Ann"}}});
+                            const auto add = MakeEntry("", {{"title", {"Chief"}}});
+                            return s.ModifyEntry(entry.get(), nullptr, add.get());
+                        },
+                        {"Modify: cn=Ann, o=VSK, c=SE"}},
+        SDisconnectCase{"Add",
+                        {{Responder::Add, kGone}},
+                        [](CLdapSession& s) {
+                            const auto entry = MakeEntry("cn=New,o=VSK,c=SE", {{"objectClass", {"person"}}});
+                            const auto add = MakeEntry("", {{"sn", {"New"}}});
+                            return s.AddEntry(entry.get(), nullptr, add.get());
+                        },
+                        {"New: cn=New, o=VSK, c=SE"}},
+        SDisconnectCase{"Delete",
+                        {{Responder::Delete, kGone}},
+                        [](CLdapSession& s) { return s.DeleteEntry("cn=Ann,o=VSK,c=SE"); },
+                        {"Delete: cn=Ann,o=VSK,c=SE"}},
+        SDisconnectCase{"ModifyRDN",
+                        {{Responder::ModifyRDN, kGone}},
+                        [](CLdapSession& s) { return s.ModifyRDN("cn=Ann,o=VSK,c=SE", "cn=Anna"); },
+                        {"Modify RDN: cn=Ann,o=VSK,c=SE"}},
+        SDisconnectCase{"SetPassword",
+                        {{Responder::Extended, kGone}},
+                        [](CLdapSession& s) { return s.SetPassword("cn=Ann,o=VSK,c=SE", "Typed-Secret"); },
+                        {"Set password: cn=Ann,o=VSK,c=SE"}}),
+    [](const ::testing::TestParamInfo<SDisconnectCase>& testInfo) { return testInfo.param.name; });
+
 } // namespace
