@@ -3,6 +3,8 @@
 #include "platform/CProfile.h"
 
 #include <QGuiApplication>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -130,6 +132,24 @@ std::string CPersistentFrame::FormatRect(const QRect& rect)
     return text;
 }
 
+void CPersistentFrame::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    NoteNormalRect();
+}
+
+void CPersistentFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    NoteNormalRect();
+}
+
+void CPersistentFrame::NoteNormalRect()
+{
+    if (windowState() == Qt::WindowNoState)
+        m_normalRect = geometry();
+}
+
 QWidget* CPersistentFrame::GetStatusBar() const
 {
     return findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
@@ -163,6 +183,9 @@ void CPersistentFrame::ActivateFrame()
 
     setWindowState(Qt::WindowNoState);
     setGeometry(normal);
+    // A hidden window gets its move and resize events only when shown, in
+    // the restored state, which may be minimized.
+    m_normalRect = normal;
     if (bIcon)
         setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowState(state);
@@ -176,8 +199,10 @@ void CPersistentFrame::OnDestroy()
     const bool bIcon = state.testFlag(Qt::WindowMinimized);
     const bool bMax = state.testFlag(Qt::WindowMaximized);
     QRect normal = geometry();
-    if ((bIcon || bMax) && normalGeometry().isValid())
+    if (bMax && normalGeometry().isValid())
         normal = normalGeometry();
+    else if (bIcon && m_normalRect.isValid())
+        normal = m_normalRect;
 
     CProfile profile;
     profile.WriteProfileString(m_profileHeading, m_strRectKey, FormatRect(normal));

@@ -39,8 +39,13 @@ protected:
     // The dialog bar, or null when the window has none.
     virtual QWidget* GetDialogBar() const { return nullptr; }
 
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* GetStatusBar() const;
+    // Remembers the geometry while the window is in the normal state.
+    void NoteNormalRect();
 
     const std::string m_profileHeading = "Window size";
     const std::string m_strRectKey = "Rect";
@@ -49,4 +54,8 @@ private:
     const std::string m_strToolKey = "tool";
     const std::string m_strStatusKey = "status";
     bool m_bFirstTime = true;
+    // The last rectangle of the normal state: a window minimized from it
+    // has no normal geometry apart from the one the window system gives
+    // the minimized window, which may be anywhere.
+    QRect m_normalRect;
 };

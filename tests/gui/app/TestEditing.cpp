@@ -10,7 +10,9 @@
 #include "panes/CEditEntryView.h"
 #include "panes/CEntryView.h"
 #include "panes/CListView.h"
+#include "gui/support/ViewTestSupport.h"
 #include "support/CSampleDirectory.h"
+#include "support/CScriptedResponder.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -66,9 +68,13 @@ private slots:
     void emptyMandatoryRowsStopTheUpdate();
     void ufnBoxShowsAgainWhatItShowedBeforeANewThatWasNotMade();
     void formLeavesTheWindowSizeAsItWas();
+    void refusedPasswordStopsTheModifyAndKeepsTheForm();
+    void newIntoAFullDocumentStartsNoEdit();
+    void deleteInAReorderedListRemovesTheDeletedEntry();
 
 private:
     void UseServer(const CSampleDirectory& dir, const QString& extra = QString());
+    void UsePort(int port, const QString& extra = QString());
     // New below the selected entry with the type and the naming value.
     void StartNew(CShell& shell, CModalAnswerer& answerer, const QString& type, const QString& value);
 
@@ -93,9 +99,14 @@ void TestEditing::init()
 
 void TestEditing::UseServer(const CSampleDirectory& dir, const QString& extra)
 {
+    UsePort(dir.Port(), extra);
+}
+
+void TestEditing::UsePort(int port, const QString& extra)
+{
     QFile file(m_dir.filePath(QStringLiteral("QUOR.INI")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n%2").arg(dir.Port()).arg(extra).toUtf8());
+    file.write(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n%2").arg(port).arg(extra).toUtf8());
 }
 
 void TestEditing::StartNew(CShell& shell, CModalAnswerer& answerer, const QString& type, const QString& value)
@@ -726,6 +737,150 @@ void TestEditing::formLeavesTheWindowSizeAsItWas()
     QVERIFY2(HasMessage(shell.doc, "Modify OK."), qPrintable(Messages(shell.doc)));
     QVERIFY(f.GetEntryView());
     check("after Update");
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+// The password goes first; when the server refuses it, the other changes
+// are not sent and the form stays for another try.
+void TestEditing::refusedPasswordStopsTheModifyAndKeepsTheForm()
+{
+    CScriptedResponder responder;
+    QVERIFY(responder.IsRunning());
+    UsePort(responder.Port());
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAs(shell, answerer, "cn=Quor Admin,o=VSK,c=SE", "secret");
+    QVERIFY2(HasMessage(shell.doc, "Bind OK."), qPrintable(Messages(shell.doc)));
+    shell.doc.InsertEntry(viewtest::MakeEntry("cn=Keldorn,ou=Tekra,o=VSK,c=SE",
+                                              {{"objectClass", {"top", "person"}},
+                                               {"cn", {"Keldorn"}},
+                                               {"sn", {"Keldorn"}},
+                                               {"description", {"Old"}}}),
+                          true, false);
+    f.UpdateCommandUI();
+
+    Run(f, kModify);
+    CEditEntryView* view = f.GetEditView();
+    QVERIFY(view);
+    SetRowText(*view, RowOf(*view, "description"), QStringLiteral("New"));
+    SetRowText(*view, RowOf(*view, "userPassword"), QStringLiteral("Refused-Secret-1"));
+    responder.TakeRequests();
+    responder.QueueAnswer(CScriptedResponder::Extended,
+                          CScriptedResponder::Result(LDAP_UNWILLING_TO_PERFORM, "", "password too weak"));
+    Run(f, kUpdate);
+    QCOMPARE(responder.Requests(CScriptedResponder::Extended).size(), std::size_t(1));
+    QVERIFY(responder.Requests(CScriptedResponder::Modify).empty());
+    QVERIFY2(Messages(shell.doc).contains(QStringLiteral("Error: ")), qPrintable(Messages(shell.doc)));
+    QVERIFY(!HasMessage(shell.doc, "Modify OK."));
+    QCOMPARE(f.GetEditView(), view);
+    QVERIFY(!f.GetEntryView());
+    QCOMPARE(int(f.m_bEditing), 1);
+    QVERIFY(shell.doc.IsModify());
+    QCOMPARE(view->GetRowText(RowOf(*view, "description")), std::string("New"));
+    QCOMPARE(shell.doc.GetSelectedEntry()->GetValue("description", 0), std::string("Old"));
+
+    // Accepted the next time, the password is followed by the values.
+    SetRowText(*view, RowOf(*view, "userPassword"), QStringLiteral("Accepted-Secret-2"));
+    responder.TakeRequests();
+    Run(f, kUpdate);
+    QVERIFY2(HasMessage(shell.doc, "Password set."), qPrintable(Messages(shell.doc)));
+    const std::vector<CScriptedResponder::SRequest> modifies = responder.Requests(CScriptedResponder::Modify);
+    QCOMPARE(modifies.size(), std::size_t(1));
+    QCOMPARE(modifies.front().strDN, std::string("cn=Keldorn,ou=Tekra,o=VSK,c=SE"));
+    QVERIFY(f.GetEntryView());
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+// The skeleton of a New finds no room in a full document: the form must not
+// open on the selected entry instead.
+void TestEditing::newIntoAFullDocumentStartsNoEdit()
+{
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    shell.doc.InsertEntry(viewtest::MakeEntry("ou=Sales,o=Acme,c=GB", {{"objectClass", {"top", "organizationalUnit"}},
+                                                                        {"ou", {"Sales"}},
+                                                                        {"description", {"Kept"}}}),
+                          false, false);
+    for (int k = 1; k < CQuorDoc::kMaxEntries; ++k)
+        shell.doc.InsertEntry(viewtest::MakeEntry("cn=" + std::to_string(100000 + k) + ",ou=Sales,o=Acme,c=GB"), false,
+                              false);
+    QVERIFY(shell.doc.IsFull());
+    shell.doc.SelectRow(shell.doc.RowOfEntry(0));
+    const CEntry* pSelected = shell.doc.GetSelectedEntry();
+    QCOMPARE(pSelected->m_dn.Format(1), std::string("ou=Sales,o=Acme,c=GB"));
+    f.m_bBoundAsUser = 1;
+    f.UpdateCommandUI();
+    const QString ufn = f.GetUFNBox()->text();
+
+    StartNew(shell, answerer, QStringLiteral("Person"), QStringLiteral("Roe"));
+    QVERIFY(!f.GetEditView());
+    QVERIFY(f.GetEntryView());
+    QVERIFY2(HasMessage(shell.doc, "The document is full; no more entries can be added."),
+             qPrintable(Messages(shell.doc)));
+    QCOMPARE(int(f.m_bEditing), 0);
+    QVERIFY(!shell.doc.IsEditing());
+    QCOMPARE(int(shell.doc.m_nEntries), CQuorDoc::kMaxEntries);
+    QCOMPARE(shell.doc.GetSelectedEntry(), pSelected);
+    QCOMPARE(f.GetUFNBox()->text(), ufn);
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+// In the reordering modes a row shows another entry than the one at the
+// row's index: Delete takes out of the document the entry it deleted.
+void TestEditing::deleteInAReorderedListRemovesTheDeletedEntry()
+{
+    CScriptedResponder responder;
+    QVERIFY(responder.IsRunning());
+    UsePort(responder.Port());
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    BindAs(shell, answerer, "cn=Quor Admin,o=VSK,c=SE", "secret");
+    QVERIFY2(HasMessage(shell.doc, "Bind OK."), qPrintable(Messages(shell.doc)));
+
+    // Surnames and creation times run against the names: each reordering
+    // mode lists the people in reverse name order.
+    const std::vector<std::pair<std::string, std::string>> people = {
+        {"cn=Anna,o=Tekra,c=SE", "Dahl"},
+        {"cn=Bo,o=Tekra,c=SE", "Cedergren"},
+        {"cn=Cid,o=Tekra,c=SE", "Berg"},
+        {"cn=Dan,o=Tekra,c=SE", "Alm"},
+    };
+    for (const SortMode mode : {SortMode::byOrganisation, SortMode::onAttribute, SortMode::asRetrieved}) {
+        for (int row = 0; row < static_cast<int>(people.size()); ++row) {
+            const QString what = QStringLiteral("mode %1, row %2").arg(int(mode)).arg(row);
+            shell.doc.ClearDocument();
+            shell.doc.ApplySort(mode, "surname,sn", "surname,sn");
+            for (std::size_t k = 0; k < people.size(); ++k) {
+                auto entry = viewtest::MakeEntry(people[k].first, {{"objectClass", {"top", "person"}},
+                                                                   {"sn", {people[k].second}}});
+                entry->m_bCommonName = 1;
+                entry->m_time = 2000 - static_cast<int>(k);
+                shell.doc.InsertEntry(std::move(entry), true, false);
+            }
+            QVERIFY2(shell.doc.m_order == (std::vector<std::int16_t>{3, 2, 1, 0}), qPrintable(what));
+            shell.doc.SelectRow(row);
+            f.UpdateCommandUI();
+            const std::string deleted = shell.doc.GetSelectedEntry()->m_dn.Format(1);
+            responder.TakeRequests();
+            answerer.Expect(CModalAnswerer::PressOk());
+            Run(f, kDelete);
+            QVERIFY2(HasMessage(shell.doc, "Delete OK."), qPrintable(what + Messages(shell.doc)));
+            const std::vector<CScriptedResponder::SRequest> deletes = responder.Requests(CScriptedResponder::Delete);
+            QCOMPARE(deletes.size(), std::size_t(1));
+            QCOMPARE(deletes.front().strDN, deleted);
+
+            QCOMPARE(int(shell.doc.m_nEntries), int(people.size()) - 1);
+            for (const auto& [dn, surname] : people) {
+                CDN name;
+                QVERIFY(name.Parse(dn));
+                QVERIFY2((shell.doc.FindEntry(name) < 0) == (dn == deleted),
+                         qPrintable(what + QStringLiteral(": ") + QString::fromStdString(dn)));
+            }
+        }
+    }
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "doc/CQuorDoc.h"
 #include "gui/app/CMainFrameFixture.h"
 #include "gui/support/ShellTestSupport.h"
 #include "panes/CSplitter.h"
@@ -40,6 +41,9 @@ private slots:
     void rectOffEveryScreenReopensOnAScreen();
     void dialogBarButtonsKeepTheirWidthsInASmallWindow();
     void viewMenuShowsAndHidesTheBars();
+    void minimizedFromNormalSavesTheNormalRectangle();
+    void barValuesOtherThanZeroOrOneLeaveTheBar_data();
+    void barValuesOtherThanZeroOrOneLeaveTheBar();
 };
 
 void TestMainFramePlacement::placementIsWrittenAndRestored()
@@ -231,6 +235,83 @@ void TestMainFramePlacement::viewMenuShowsAndHidesTheBars()
         QVERIFY(f.close());
     }
     QCOMPARE(Ini("Window size", "status"), std::string("1"));
+}
+
+// Minimized straight from the normal state, the window keeps no separate
+// normal placement of its own: the rectangle it had before is the one
+// saved, and the one it restores to at the next start.
+void TestMainFramePlacement::minimizedFromNormalSavesTheNormalRectangle()
+{
+    const QRect normal(30, 40, 600, 400);
+    {
+        CShell shell;
+        shell.frame.setGeometry(normal);
+        QTRY_COMPARE(shell.frame.geometry(), normal);
+        shell.frame.showMinimized();
+        QTRY_VERIFY(shell.frame.isMinimized());
+        QVERIFY(!shell.frame.isMaximized());
+        // Where the window system puts a minimized window is not its place.
+        shell.frame.move(-32000, -32000);
+        QVERIFY(shell.frame.close());
+    }
+    QCOMPARE(Ini("Window size", "Rect"), std::string("0030 0040 0630 0440"));
+    QCOMPARE(Ini("Window size", "icon"), std::string("1"));
+    QCOMPARE(Ini("Window size", "max"), std::string("0"));
+    {
+        // Reopened minimized and closed so again, it keeps the rectangle.
+        CShell shell;
+        QVERIFY(shell.frame.isMinimized());
+        QVERIFY(!shell.frame.windowState().testFlag(Qt::WindowMaximized));
+        shell.frame.move(-32000, -32000);
+        QVERIFY(shell.frame.close());
+    }
+    QCOMPARE(Ini("Window size", "Rect"), std::string("0030 0040 0630 0440"));
+    {
+        CShell shell;
+        shell.frame.showNormal();
+        QTRY_COMPARE(shell.frame.geometry(), normal);
+    }
+}
+
+void TestMainFramePlacement::barValuesOtherThanZeroOrOneLeaveTheBar_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("shownBefore");
+    QTest::addColumn<bool>("shownAfter");
+    for (const char* key : {"tool", "status"}) {
+        for (const bool shown : {true, false}) {
+            const QString state = QLatin1String(shown ? "shown" : "hidden");
+            QTest::addRow("%s=1, %s", key, qPrintable(state)) << key << "1" << shown << true;
+            QTest::addRow("%s=0, %s", key, qPrintable(state)) << key << "0" << shown << false;
+            // Neither shown nor hidden: the bar stays as it is.
+            for (const char* value : {"2", "-1", "10", "65537", "-65535"})
+                QTest::addRow("%s=%s, %s", key, value, qPrintable(state)) << key << value << shown << shown;
+        }
+    }
+}
+
+void TestMainFramePlacement::barValuesOtherThanZeroOrOneLeaveTheBar()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, shownBefore);
+    QFETCH(bool, shownAfter);
+    WriteIni(QStringLiteral("[Window size]\n%1=%2\n").arg(key, value));
+    // The window as CShell builds it, with the bar set before the first
+    // activation reads the settings.
+    CQuorDoc doc;
+    CMainFrame frame(doc);
+    doc.SetHost(&frame);
+    doc.OnNewDocument();
+    QWidget* bar = key == QLatin1String("tool") ? frame.GetDialogBar() : static_cast<QWidget*>(frame.statusBar());
+    QWidget* other = key == QLatin1String("tool") ? static_cast<QWidget*>(frame.statusBar()) : frame.GetDialogBar();
+    bar->setVisible(shownBefore);
+    frame.ActivateFrame();
+    QCOMPARE(bar->isVisibleTo(&frame), shownAfter);
+    // The other bar keeps its default.
+    QVERIFY(other->isVisibleTo(&frame));
+    doc.SetHost(nullptr);
 }
 
 QTEST_MAIN(TestMainFramePlacement)

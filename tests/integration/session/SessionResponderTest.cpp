@@ -227,6 +227,76 @@ TEST_F(ResponderTest, CancelWhileReadingTheMatchedPart)
     EXPECT_EQ(Searches().size(), 2u);
 }
 
+// The guessed types of the resolved part give way to the server's: a
+// matched part written with other types than the guesses names the path in
+// every later request.
+struct SMatchedTypesCase {
+    const char* name;
+    std::string matched;
+    std::vector<Responder::SAnswer> rest;  // after the lookup and the read of the matched part
+    std::vector<std::string> dns;          // every search's base after the first lookup
+    std::string levelFilter;               // of the one level search, whose list follows the types above it
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const SMatchedTypesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MatchedTypesTest : public ResponderTest, public ::testing::WithParamInterface<SMatchedTypesCase> {};
+
+TEST_P(MatchedTypesTest, RestOfTheNameIsResolvedWithTheServersTypes)
+{
+    const SMatchedTypesCase& c = GetParam();
+    QueuePartialMatch(c.matched);
+    for (const Responder::SAnswer& answer : c.rest)
+        Queue(answer);
+
+    ASSERT_TRUE(m_session.SearchFor(false, "keldorn,tekra,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(c.messages));
+    std::vector<std::string> dns;
+    for (const auto& request : Searches())
+        dns.push_back(request.strDN);
+    ASSERT_FALSE(dns.empty());
+    EXPECT_EQ(dns.front(), "cn=keldorn,ou=tekra,o=vsk,c=se");
+    dns.erase(dns.begin());
+    EXPECT_THAT(dns, ElementsAreArray(c.dns));
+    const auto searches = Searches();
+    const auto level = std::find_if(searches.begin(), searches.end(),
+                                    [](const Responder::SRequest& r) { return r.nScope == LDAP_SCOPE_ONELEVEL; });
+    ASSERT_NE(level, searches.end());
+    EXPECT_EQ(level->strFilter, c.levelFilter);
+    EXPECT_THAT(EntryDNs(), ElementsAre("cn=Erik Keldorn,ou=Tekra,l=VSK,c=SE"));
+}
+
+const std::string kKeldorn = "cn=Erik Keldorn,ou=Tekra,l=VSK,c=SE";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MatchedTypesTest,
+    ::testing::Values(
+        // The unit is matched: the level search goes below the matched part.
+        SMatchedTypesCase{"UnitMatched",
+                          "ou=Tekra,l=VSK,c=SE",
+                          {Responder::Entries({Entry(kKeldorn)}),
+                           Responder::Entries({Entry(kKeldorn, {{"cn", {"Erik Keldorn"}}})})},
+                          {"ou=Tekra,l=VSK,c=SE", "ou=Tekra,l=VSK,c=SE", kKeldorn},
+                          "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn)(o=keldorn))",
+                          {"Searching for: keldorn,tekra,vsk,se",
+                           "Searching (exact) for: keldorn under ou=Tekra,l=VSK,c=SE", "Found: " + kKeldorn,
+                           "Retrieving attributes.", "Added."}},
+        // The locality is matched: the lookup after the unit's level search
+        // sends the whole name with the server's types.
+        SMatchedTypesCase{"LocalityMatched",
+                          "l=VSK,c=SE",
+                          {Responder::Entries({Entry("ou=Tekra,l=VSK,c=SE")}), Responder::Entries({Entry(kKeldorn)}),
+                           Responder::Entries({Entry(kKeldorn, {{"cn", {"Erik Keldorn"}}})})},
+                          {"l=VSK,c=SE", "l=VSK,c=SE", "cn=keldorn,ou=Tekra,l=VSK,c=SE", kKeldorn},
+                          "(|(ou=tekra)(l=tekra)(cn=tekra)(o=tekra))",
+                          {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under l=VSK,c=SE",
+                           "Found: ou=Tekra,l=VSK,c=SE", "Found: " + kKeldorn, "Retrieving attributes.", "Added."}}),
+    [](const ::testing::TestParamInfo<SMatchedTypesCase>& testInfo) { return testInfo.param.name; });
+
 TEST_F(ResponderTest, OrganisationAtTheRootChangesTheListsBelowIt)
 {
     // The top component names an organisation directly below the root.
@@ -871,5 +941,95 @@ INSTANTIATE_TEST_SUITE_P(
                              [](CLdapSession& s) { return s.DeleteEntry("cn=Ann,o=VSK,c=SE"); },
                              {"Delete: cn=Ann,o=VSK,c=SE", "Delete aborted."}}),
     [](const ::testing::TestParamInfo<SCancelledUpdateCase>& testInfo) { return testInfo.param.name; });
+
+// A connection that closes while a request waits ends the wait without a
+// result: a failure, reported, never taken for an answer.
+struct SDisconnectCase {
+    const char* name;
+    std::vector<std::pair<Responder::ERequestKind, Responder::SAnswer>> answers;  // the last one disconnects
+    std::function<bool(CLdapSession&)> run;  // true when the command reports success
+    std::vector<std::string> lines;          // the log before the error
+};
+
+void PrintTo(const SDisconnectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DisconnectTest : public ResponderTest, public ::testing::WithParamInterface<SDisconnectCase> {};
+
+TEST_P(DisconnectTest, IsAnErrorNeverASuccess)
+{
+    const SDisconnectCase& c = GetParam();
+    for (const auto& [kind, answer] : c.answers)
+        m_responder.QueueAnswer(kind, answer);
+    EXPECT_FALSE(c.run(m_session));
+    // The lines so far, then the error: nothing more is sent, nothing is
+    // taken as found, added or changed.
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("Error: Can't contact LDAP server");
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(lines));
+    EXPECT_EQ(m_doc.m_nEntries, 0);
+}
+
+const Responder::SAnswer kGone = Responder::Disconnect();
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DisconnectTest,
+    ::testing::Values(
+        SDisconnectCase{"FindFirstLookup",
+                        {{Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.SearchFor(false, "keldorn,tekra,vsk,se"); },
+                        {"Searching for: keldorn,tekra,vsk,se"}},
+        SDisconnectCase{"FindLookupBelowAMatchedPart",
+                        {{Responder::Search, kVskMatched},
+                         {Responder::Search, kVskRead},
+                         {Responder::Search, Responder::Entries({Entry("ou=Tekra,o=VSK,c=SE")})},
+                         {Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.SearchFor(false, "keldorn,tekra,vsk,se"); },
+                        {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE",
+                         "Found: ou=Tekra,o=VSK,c=SE"}},
+        SDisconnectCase{"FindLevelSearch",
+                        {{Responder::Search, kVskMatched}, {Responder::Search, kVskRead}, {Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.SearchFor(false, "keldorn,tekra,vsk,se"); },
+                        {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE"}},
+        SDisconnectCase{"FindReadOfTheEntry",
+                        {{Responder::Search, Responder::Entries({Entry("cn=Ann,o=VSK,c=SE")})},
+                         {Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.SearchFor(false, "cn=Ann,o=VSK,c=SE"); },
+                        {"Searching for: cn=Ann,o=VSK,c=SE", "Found: cn=Ann,o=VSK,c=SE", "Retrieving attributes."}},
+        SDisconnectCase{"Browse",
+                        {{Responder::Search, kGone}},
+                        [](CLdapSession& s) { return s.BrowseUnderDN("o=VSK,c=SE") != 0; },
+                        {"Browsing: o=VSK,c=SE"}},
+        SDisconnectCase{"Modify",
+                        {{Responder::Modify, kGone}},
+                        [](CLdapSession& s) {
+                            const auto entry = MakeEntry("cn=Ann,o=VSK,c=SE", {{"cn", {"Ann"}}});
+                            const auto add = MakeEntry("", {{"title", {"Chief"}}});
+                            return s.ModifyEntry(entry.get(), nullptr, add.get());
+                        },
+                        {"Modify: cn=Ann, o=VSK, c=SE"}},
+        SDisconnectCase{"Add",
+                        {{Responder::Add, kGone}},
+                        [](CLdapSession& s) {
+                            const auto entry = MakeEntry("cn=New,o=VSK,c=SE", {{"objectClass", {"person"}}});
+                            const auto add = MakeEntry("", {{"sn", {"New"}}});
+                            return s.AddEntry(entry.get(), nullptr, add.get());
+                        },
+                        {"New: cn=New, o=VSK, c=SE"}},
+        SDisconnectCase{"Delete",
+                        {{Responder::Delete, kGone}},
+                        [](CLdapSession& s) { return s.DeleteEntry("cn=Ann,o=VSK,c=SE"); },
+                        {"Delete: cn=Ann,o=VSK,c=SE"}},
+        SDisconnectCase{"ModifyRDN",
+                        {{Responder::ModifyRDN, kGone}},
+                        [](CLdapSession& s) { return s.ModifyRDN("cn=Ann,o=VSK,c=SE", "cn=Anna"); },
+                        {"Modify RDN: cn=Ann,o=VSK,c=SE"}},
+        SDisconnectCase{"SetPassword",
+                        {{Responder::Extended, kGone}},
+                        [](CLdapSession& s) { return s.SetPassword("cn=Ann,o=VSK,c=SE", "Typed-Secret"); },
+                        {"Set password: cn=Ann,o=VSK,c=SE"}}),
+    [](const ::testing::TestParamInfo<SDisconnectCase>& testInfo) { return testInfo.param.name; });
 
 } // namespace

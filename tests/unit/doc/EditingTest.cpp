@@ -185,3 +185,29 @@ TEST_F(EditingTest, NewConvertsTheTypedValueInT61Mode)
     EXPECT_NE(skeleton.m_attributes[1].m_values[0], "G\xF6ran");
     EXPECT_EQ(skeleton.FormatDN(false, ", "), "G\xF6ran, Sales, Acme, GB");
 }
+
+// A full document has no room for the skeleton: no edit starts, and above
+// all none of the selected entry, which the form would then overwrite.
+TEST_F(EditingTest, NewIntoAFullDocumentStartsNoEdit)
+{
+    for (int k = m_doc->m_nEntries; k < CQuorDoc::kMaxEntries; ++k)
+        m_doc->InsertEntry(MakeEntry("cn=" + std::to_string(100000 + k) + ",ou=Sales,o=Acme,c=GB"), false, false);
+    ASSERT_TRUE(m_doc->IsFull());
+    Select("ou=Sales,o=Acme,c=GB");
+    const int selected = m_doc->m_nSelected;
+    const CEntry* pParent = m_doc->GetSelectedEntry();
+    m_host.m_strChosenType = "Person";
+    m_host.m_strNamingValue = "Roe";
+
+    for (const bool bRepeat : {false, true}) {
+        SCOPED_TRACE(bRepeat ? "Repeat New" : "New");
+        EXPECT_FALSE(m_doc->BeginNew(bRepeat, "ou=Sales, o=Acme, c=GB", pParent->m_dn));
+        EXPECT_FALSE(m_doc->IsEditing());
+        EXPECT_FALSE(m_doc->IsNew());
+        EXPECT_EQ(m_doc->m_nEntries, CQuorDoc::kMaxEntries);
+        EXPECT_EQ(m_doc->m_nSelected, selected);
+        EXPECT_EQ(m_doc->GetSelectedEntry(), pParent);
+        EXPECT_EQ(m_doc->FindEntry(MakeEntry("cn=Roe,ou=Sales,o=Acme,c=GB")->m_dn), -1);
+        EXPECT_EQ(m_doc->m_messages.back(), "The document is full; no more entries can be added.");
+    }
+}

@@ -169,6 +169,46 @@ TEST_F(EntrySet, RemovalLowersTheSubtreeInEveryMode)
     }
 }
 
+// In the reordering modes the selected row shows another entry than the
+// one at the row's index: removal takes the entry the row shows, and only it.
+TEST_F(EntrySet, RemovalTakesTheEntryOfTheSelectedRowNotTheOneAtItsIndex)
+{
+    // Surnames and creation times run against the names, so that every
+    // reordering mode lists the four people in reverse name order.
+    const std::vector<std::pair<std::string, TestAttributes>> people = {
+        {"cn=Anna,o=Tekra,c=SE", {{"sn", {"Dahl"}}}},
+        {"cn=Bo,o=Tekra,c=SE", {{"sn", {"Cedergren"}}}},
+        {"cn=Cid,o=Tekra,c=SE", {{"sn", {"Berg"}}}},
+        {"cn=Dan,o=Tekra,c=SE", {{"sn", {"Alm"}}}},
+    };
+    std::vector<std::string> names;
+    for (const auto& [dn, attributes] : people)
+        names.push_back(dn);
+    for (const SortMode mode : {SortMode::byOrganisation, SortMode::onAttribute, SortMode::asRetrieved}) {
+        for (int row = 0; row < static_cast<int>(people.size()); ++row) {
+            SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(mode) << ", row " << row);
+            m_doc->ClearDocument();
+            m_doc->ApplySort(mode, "surname,sn", "surname,sn");
+            for (std::size_t k = 0; k < people.size(); ++k)
+                m_doc->InsertEntry(MakeEntry(people[k].first, people[k].second, 2000 - static_cast<int>(k)), true,
+                                   true);
+            ASSERT_EQ(m_doc->m_order, (std::vector<std::int16_t>{3, 2, 1, 0}));
+
+            m_doc->SelectRow(row);
+            m_doc->RemoveSelectedEntry(true);
+
+            std::vector<std::string> expected = names;
+            expected.erase(expected.begin() + (3 - row));
+            EXPECT_EQ(EntryDNs(), expected);
+            // The rows keep their order without the removed one.
+            std::vector<std::string> expectedRows;
+            for (auto dn = expected.rbegin(); dn != expected.rend(); ++dn)
+                expectedRows.push_back(MakeEntry(*dn)->FormatDN(true, ", "));
+            EXPECT_EQ(RowDNs(), expectedRows);
+        }
+    }
+}
+
 TEST_F(EntrySet, RemovingTheLastRowSelectsTheRowAbove)
 {
     Insert({"c=DK", "c=NO", "c=SE"});
