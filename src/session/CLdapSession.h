@@ -187,8 +187,8 @@ private:
     // size limit", ...); empty for any other code, which is an error.
     std::string LimitName(int code, int kept) const;
     // The line that says how many entries (or matches: noun) were kept and
-    // which limit stopped the rest; false when code is no such limit.
-    bool ReportLimit(int code, int kept, const char* noun);
+    // which limit stopped the rest; nothing when code is no such limit.
+    void ReportLimit(int code, int kept, const char* noun);
     // The Browse of the root of a server whose tree starts below it: the
     // naming contexts, each read as an entry.
     void StoreNamingContexts(CBrowseTally& tally, CSearchRun& run);

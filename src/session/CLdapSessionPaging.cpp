@@ -186,12 +186,11 @@ std::string CLdapSession::LimitName(int code, int kept) const
     return "the server's administrative limit";
 }
 
-bool CLdapSession::ReportLimit(int code, int kept, const char* noun)
+void CLdapSession::ReportLimit(int code, int kept, const char* noun)
 {
     const std::string limit = LimitName(code, kept);
     if (limit.empty())
-        return false;
+        return;
     m_bResultCut = true;
     AddMessage("Showing " + std::to_string(kept) + ' ' + noun + ": " + limit + " stopped the rest.");
-    return true;
 }

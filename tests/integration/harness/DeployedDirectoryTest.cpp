@@ -1,3 +1,4 @@
+#include "LdapTestClient.h"
 #include "support/CSampleDirectory.h"
 #include "support/RunProgram.h"
 
@@ -127,11 +128,6 @@ SLdapSearch LdapSearch(const CSampleDirectory& dir, const std::vector<std::strin
     return search;
 }
 
-struct LdapCloser {
-    void operator()(LDAP* ld) const { ldap_unbind_ext_s(ld, nullptr, nullptr); }
-};
-using LdapHandle = std::unique_ptr<LDAP, LdapCloser>;
-
 // A handle bound as dn (anonymous when empty), or none when binding failed.
 LdapHandle Connect(const CSampleDirectory& dir, const std::string& dn)
 {
@@ -145,17 +141,6 @@ LdapHandle Connect(const CSampleDirectory& dir, const std::string& dn)
     if (ldap_simple_bind_s(ld, dn.c_str(), password.c_str()) != LDAP_SUCCESS)
         return LdapHandle();
     return handle;
-}
-
-int SetDescription(LDAP* ld, const std::string& dn, const std::string& text)
-{
-    char* values[] = {const_cast<char*>(text.c_str()), nullptr};
-    LDAPMod mod{};
-    mod.mod_op = LDAP_MOD_REPLACE;
-    mod.mod_type = const_cast<char*>("description");
-    mod.mod_values = values;
-    LDAPMod* mods[] = {&mod, nullptr};
-    return ldap_modify_ext_s(ld, dn.c_str(), mods, nullptr, nullptr);
 }
 
 std::vector<std::string> Description(const CSampleDirectory& dir, const std::string& dn)

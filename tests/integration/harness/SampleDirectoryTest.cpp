@@ -1,3 +1,4 @@
+#include "LdapTestClient.h"
 #include "support/CSampleDirectory.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct LdapCloser {
-    void operator()(LDAP* ld) const { ldap_unbind_ext_s(ld, nullptr, nullptr); }
-};
-using LdapHandle = std::unique_ptr<LDAP, LdapCloser>;
 
 struct MessageFreer {
     void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
@@ -83,17 +79,6 @@ std::vector<std::string> SearchDNs(LDAP* ld, const std::string& base, int scope,
 {
     int code = 0;
     return SearchDNs(ld, base, scope, filter, code);
-}
-
-int SetDescription(LDAP* ld, const std::string& dn, const std::string& text)
-{
-    char* values[] = {const_cast<char*>(text.c_str()), nullptr};
-    LDAPMod mod{};
-    mod.mod_op = LDAP_MOD_REPLACE;
-    mod.mod_type = const_cast<char*>("description");
-    mod.mod_values = values;
-    LDAPMod* mods[] = {&mod, nullptr};
-    return ldap_modify_ext_s(ld, dn.c_str(), mods, nullptr, nullptr);
 }
 
 std::string FirstValue(LDAP* ld, const std::string& dn, const char* type)
