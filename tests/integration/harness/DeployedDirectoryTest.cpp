@@ -300,8 +300,12 @@ TEST(DeployedDirectory, LogShowsAnAbandonWithTheMessageItNames)
               LDAP_SUCCESS);
     ldap_msgfree(message);
 
-    const std::vector<CSampleDirectory::SSearch> searches = dir.ReceivedSearches();
+    // slapd's threads may log the two in either order; the operation
+    // numbers follow the order the requests came in.
+    std::vector<CSampleDirectory::SSearch> searches = dir.ReceivedSearches();
     ASSERT_EQ(searches.size(), 2u);
+    std::sort(searches.begin(), searches.end(),
+              [](const auto& a, const auto& b) { return a.nOperation < b.nOperation; });
     EXPECT_EQ(searches[0].strBase, kStaff);
     EXPECT_EQ(searches[1].strBase, dir.Base());
     const std::vector<CSampleDirectory::SAbandon> abandons = dir.ReceivedAbandons();
