@@ -42,45 +42,10 @@ set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 conf="$here/sample/sample.conf"
+script=sampledir
+. "$here/tools/sampledir-common.sh"
 layout=sample
-host=127.0.0.1
 default_tls_names=127.0.0.1,localhost
-
-fail() {
-    echo "sampledir: $*" >&2
-    exit 1
-}
-
-# The value of a key=value line of the layout's conf file, blanks around it trimmed.
-conf_value() {
-    sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*//p" "$conf" | sed 's/[[:space:]]*$//' | head -n 1
-}
-
-# True while the process lives (a zombie counts as gone).
-alive() {
-    [ -n "$1" ] && kill -0 "$1" 2>/dev/null || return 1
-    state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null || true)
-    [ "$state" != "Z" ]
-}
-
-# Waits up to $2 tenths of a second while the process lives.
-wait_gone() {
-    wtries=0
-    while alive "$1" && [ $wtries -lt "$2" ]; do
-        sleep 0.1
-        wtries=$((wtries + 1))
-    done
-}
-
-answers() {
-    LDAPNOINIT=1 ldapsearch -x -H "ldap://$host:$1/" -b "" -s base -LLL "(objectClass=*)" 1.1 \
-        >/dev/null 2>&1
-}
-
-random_port() {
-    # Below the kernel's ephemeral range, so outgoing connections do not take it.
-    echo $(( $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 22000 + 10000 ))
-}
 
 # Makes DIR/tls/ca.crt and the server's certificate and key for the names.
 # The CA's key is removed once it has signed: nothing else is ever signed.
@@ -120,17 +85,6 @@ tls_config() {
     [ "$2" = 1 ] || return 0
     printf 'TLSCACertificateFile "%s"\nTLSCertificateFile "%s"\nTLSCertificateKeyFile "%s"\n' \
         "$1/tls/ca.crt" "$1/tls/server.crt" "$1/tls/server.key"
-}
-
-# The hash of the conf file's password, as slapd stores it.
-password_hash() {
-    password=$(conf_value password)
-    [ -n "$password" ] || fail "password must be set in $conf"
-    secret="$1/.secret"
-    (umask 077 && printf '%s' "$password" >"$secret")
-    hash=$(/usr/sbin/slappasswd -T "$secret")
-    rm -f "$secret"
-    printf '%s' "$hash"
 }
 
 # The family of data a layout loads: the deployed layouts share theirs.
@@ -238,18 +192,6 @@ slapadd_into() {
         || { cat "$1/slapadd.log" >&2; return 1; }
 }
 
-# The static entries of dc=example,dc=org with the password's hash $1 added
-# to the bind identity's entry, then the people of ou=Staff.
-deployed_org_ldif() {
-    awk -v dn="dn: $binddn" -v hash="$1" '
-        { print }
-        $0 == dn { print "userPassword: " hash; found = 1 }
-        END { if (!found) { print "no entry " dn > "/dev/stderr"; exit 1 } }
-    ' "$here/sample/deployed.ldif" || return 1
-    echo
-    awk -v count=2000 -v base="ou=Staff,dc=example,dc=org" -f "$here/sample/deployed-staff.awk"
-}
-
 load_data() {
     dir=$1
     : >"$dir/slapadd.log"
@@ -309,18 +251,6 @@ launch() {
     return 1
 }
 
-watch() {
-    dir=$1
-    pid=$2
-    watched=${SAMPLEDIR_WATCH_PID:-}
-    [ -n "$watched" ] || return 0
-    (
-        while alive "$watched" && alive "$pid"; do sleep 1; done
-        if alive "$pid"; then kill -TERM "$pid" 2>/dev/null; kill -CONT "$pid" 2>/dev/null; fi
-    ) >/dev/null 2>&1 </dev/null &
-    echo $! >"$dir/watch.pid"
-}
-
 # start DIR PORT TLS NAMES LDAPSPORT; TLS is 1 or 0, the ports may be empty.
 start() {
     dir=$1
@@ -378,23 +308,7 @@ start() {
 }
 
 stop() {
-    dir=$1
-    [ -f "$dir/watch.pid" ] && kill "$(cat "$dir/watch.pid")" 2>/dev/null || true
-    rm -f "$dir/watch.pid"
-    [ -f "$dir/slapd.pid" ] || return 0
-    pid=$(cat "$dir/slapd.pid")
-    if alive "$pid"; then
-        kill -TERM "$pid" 2>/dev/null || true
-        # A paused server handles the signal only when it runs again.
-        kill -CONT "$pid" 2>/dev/null || true
-        wait_gone "$pid" 100
-        if alive "$pid"; then
-            kill -KILL "$pid" 2>/dev/null || true
-            wait_gone "$pid" 50
-        fi
-    fi
-    alive "$pid" && fail "slapd $pid did not stop"
-    rm -f "$dir/slapd.pid"
+    stop_server "$1" "$1/slapd.pid"
 }
 
 usage="sampledir.sh start [--layout=sample|deployed|deployed-strict] [--tls[=NAMES]] DIR [PORT [LDAPSPORT]] | stop DIR"

@@ -179,15 +179,25 @@ void CLdapSession::ReportError()
     line += ldap_err2string(code);
     char* text = nullptr;
     if (m_ld && ldap_get_option(m_ld.get(), LDAP_OPT_DIAGNOSTIC_MESSAGE, &text) == LDAP_OPT_SUCCESS && text) {
-        if (*text) {
-            line += ", ";
-            line += text;
-        }
+        const std::string serverText = OneLine(text);
         ldap_memfree(text);
+        if (!serverText.empty())
+            line += ", " + serverText;
     }
     AddMessage(line);
     if (code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR)
         Unbind();
+}
+
+std::string CLdapSession::OneLine(const std::string& serverText)
+{
+    // Some servers end their texts with a line feed; a line break inside
+    // one would start a log line of the server's making.
+    std::string line = serverText;
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    const auto end = line.find_last_not_of(' ');
+    line.erase(end == std::string::npos ? 0 : end + 1);
+    return line;
 }
 
 void CLdapSession::AddMessage(const std::string& text)

@@ -120,6 +120,8 @@ public:
 
 private:
     static constexpr int kMaxAttrs = 250;
+    // Aliases one name lookup follows at most.
+    static constexpr std::size_t kMaxAliasSteps = 8;
 
     // How one search ended: its last result code (LDAP_SUCCESS when it was
     // cancelled or stopped), whether the user cancelled it or the caller
@@ -248,9 +250,22 @@ private:
     // Read without dereferencing; false when the read fails, and with
     // bAborted set once the user has cancelled it.
     bool IsAliasEntry(const std::string& dn, bool& bAborted);
+    // Notes the alias that a lookup is about to follow; false, with the error
+    // line, when it was followed before in this lookup (a loop) or the
+    // lookup has followed kMaxAliasSteps aliases already.
+    bool TakeAliasStep(std::vector<std::string>& aliases, const std::string& alias);
+    void ReportAliasProblem(const std::string& alias);
+    // A server's text as one log line: line breaks and tabs become blanks,
+    // trailing blanks go.
+    static std::string OneLine(const std::string& serverText);
+    // The two names are the same, whatever their case and spacing.
+    static bool IsSameName(const std::string& a, const std::string& b);
     // base is an alias: look up its target and put it in place of the
-    // alias; result holds that lookup. True when the target was found.
-    bool FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted, CLdapResult& result);
+    // alias; result holds that lookup. aliasFollowed when the target was
+    // found; aliasRefused, with the error line, when the server answered
+    // with the alias itself.
+    enum EAliasStep { aliasFollowed, aliasNotFollowed, aliasRefused };
+    EAliasStep FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted, CLdapResult& result);
     // A base search of dn for the attribute list: true with the result, or
     // false once the abort or error line is logged.
     bool SearchBaseEntry(const std::string& dn, CLdapResult& result);

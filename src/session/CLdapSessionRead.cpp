@@ -95,6 +95,7 @@ void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, in
     SetDeref(LDAP_DEREF_NEVER);
 
     CLdapResult result;
+    std::vector<std::string> aliases;
     while (true) {
         const std::string dn = name.Format(1);
         if (SearchAndWait(dn, LDAP_SCOPE_BASE, kAnyObject, m_objectclassList, 0, result) == LDAP_USER_CANCELLED) {
@@ -117,9 +118,14 @@ void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, in
                 code = LDAP_SUCCESS;
                 return;
             }
-            bDereferenced = FollowAlias(name, level, base, code, bAborted, result);
-            if (bAborted)
+            if (!TakeAliasStep(aliases, base)) {
+                code = LDAP_ALIAS_DEREF_PROBLEM;
                 return;
+            }
+            const EAliasStep step = FollowAlias(name, level, base, code, bAborted, result);
+            if (bAborted || step == aliasRefused)
+                return;
+            bDereferenced = step == aliasFollowed;
         }
         if (code != LDAP_SUCCESS) {
             ReportError();
@@ -159,6 +165,34 @@ bool CLdapSession::TakeMatchedPart(CDN& name, int& level, std::string& base)
     return n > 0;
 }
 
+bool CLdapSession::IsSameName(const std::string& a, const std::string& b)
+{
+    CDN first;
+    CDN second;
+    first.Parse(a);
+    second.Parse(b);
+    return CompareNoCase(first.Format(1), second.Format(1)) == 0;
+}
+
+bool CLdapSession::TakeAliasStep(std::vector<std::string>& aliases, const std::string& alias)
+{
+    // Each step must lead somewhere new, and a name holds few aliases.
+    const bool bSeen = std::any_of(aliases.begin(), aliases.end(),
+                                   [&alias](const std::string& seen) { return IsSameName(seen, alias); });
+    if (bSeen || aliases.size() >= kMaxAliasSteps) {
+        ReportAliasProblem(alias);
+        return false;
+    }
+    aliases.push_back(alias);
+    return true;
+}
+
+void CLdapSession::ReportAliasProblem(const std::string& alias)
+{
+    m_bFailed = true;
+    AddMessage("Error: The alias " + T61ToAnsi(alias) + " cannot be dereferenced by this server.");
+}
+
 bool CLdapSession::IsAliasEntry(const std::string& dn, bool& bAborted)
 {
     // Without dereferencing, the base is the alias entry itself.
@@ -181,8 +215,8 @@ bool CLdapSession::IsAliasEntry(const std::string& dn, bool& bAborted)
                                   [](const std::string& value) { return CompareNoCase(value, "alias") == 0; });
 }
 
-bool CLdapSession::FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted,
-                               CLdapResult& result)
+CLdapSession::EAliasStep CLdapSession::FollowAlias(CDN& name, int level, std::string& base, int& code,
+                                                   bool& bAborted, CLdapResult& result)
 {
     AddMessage("Dereferencing: " + T61ToAnsi(base));
     SetDeref(LDAP_DEREF_FINDING);
@@ -191,20 +225,26 @@ bool CLdapSession::FollowAlias(CDN& name, int level, std::string& base, int& cod
     if (rc == LDAP_USER_CANCELLED) {
         AddMessage("Search aborted.");
         bAborted = true;
-        return false;
+        return aliasNotFollowed;
     }
     code = ConvertResult(result.Get());
     LDAPMessage* target = code == LDAP_SUCCESS ? ldap_first_entry(m_ld.get(), result.Get()) : nullptr;
     if (!target)
-        return false;
+        return aliasNotFollowed;
     // A target without a name is not taken; the lookup skips it with the result.
     std::string targetDN = TakeDN(target);
     if (!HasRDN(targetDN))
-        return false;
+        return aliasNotFollowed;
+    // A server that does not dereference answers with the alias itself.
+    if (IsSameName(targetDN, base)) {
+        ReportAliasProblem(base);
+        code = LDAP_ALIAS_DEREF_PROBLEM;
+        return aliasRefused;
+    }
     base = std::move(targetDN);
     name.ReplaceLeading(level, base);
     AddMessage("Dereferenced to: " + T61ToAnsi(base));
-    return true;
+    return aliasFollowed;
 }
 
 // ---------------------------------------------------------------- retrieval

@@ -116,7 +116,13 @@ bool CLdapSession::SetPassword(const std::string& dn, const std::string& passwor
     int msgid = -1;
     if (!m_ld || ldap_passwd(m_ld.get(), &user, nullptr, &newPassword, nullptr, nullptr, &msgid) != LDAP_SUCCESS)
         msgid = -1;
-    return FinishRequest(msgid, "Set password aborted.", "Password set.");
+    if (FinishRequest(msgid, "Set password aborted.", "Password set."))
+        return true;
+    // Never sent again in the clear: the user chooses TLS.
+    if (GetErrorNumber() == LDAP_CONFIDENTIALITY_REQUIRED)
+        AddMessage("The server sets passwords only over TLS: choose StartTLS or LDAPS as the Security in "
+                   "Configure Server.");
+    return false;
 }
 
 bool CLdapSession::ReadEntry(const std::string& dn)

@@ -127,26 +127,56 @@ bool WaitUntil(Condition condition)
     return false;
 }
 
-// Runs tools/sampledir.sh with the given arguments and extra environment
-// entries; returns its exit status (-1 when it could not run) and its output.
-int RunScript(const std::vector<std::string>& args, const std::vector<std::string>& env,
-              std::string& output)
+const char* ScriptName(CSampleDirectory::Server server)
 {
-    std::vector<std::string> argStrings{"/bin/sh", SourceDir() + "/tools/sampledir.sh"};
+    return server == CSampleDirectory::ds389 ? "sampledir389.sh" : "sampledir.sh";
+}
+
+// Runs the server's script with the given arguments and extra environment
+// entries; returns its exit status (-1 when it could not run) and its output.
+int RunScript(CSampleDirectory::Server server, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, std::string& output)
+{
+    std::vector<std::string> argStrings{"/bin/sh", SourceDir() + "/tools/" + ScriptName(server)};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     SProgramRun run = RunProgram(argStrings, env, true);
     output = std::move(run.strOutput);
     return run.nExitCode;
 }
 
-// The quoted value after key=" on a stats line; the filter runs to the last quote.
-std::string QuotedField(const std::string& line, const std::string& key, bool toLastQuote)
+// How each server writes its requests and results: slapd's stats log ends
+// a search line with the filter, 389 Directory Server's access log follows
+// it with the attributes asked for.
+struct SLogFormat {
+    const char* szSearchResult;  // marks a search's result line
+    const char* szAfterFilter;   // what follows the filter's closing quote; nullptr: the line's end
+    const char* szAbandon;       // marks an abandon line, before the message id's key
+    const char* szAbandonedId;   // the key of the abandoned message id
+};
+
+const SLogFormat& LogFormat(CSampleDirectory::Server server)
+{
+    static const SLogFormat slapdFormat{" SEARCH RESULT ", nullptr, " ABANDON msg=", "msg"};
+    static const SLogFormat dirsrvFormat{" RESULT err=", "\" attrs=", " ABANDON targetop=", "msgid"};
+    return server == CSampleDirectory::ds389 ? dirsrvFormat : slapdFormat;
+}
+
+// The quoted value after key=" on a log line; a filter, which may hold
+// quotes, runs to the quote that the format puts after it.
+std::string QuotedField(const std::string& line, const std::string& key, const char* after = nullptr,
+                        bool bFilter = false)
 {
     const auto start = line.find(key + "=\"");
     if (start == std::string::npos)
         return std::string();
     const auto from = start + key.size() + 2;
-    const auto end = toLastQuote ? line.rfind('"') : line.find('"', from);
+    auto end = std::string::npos;
+    if (!bFilter)
+        end = line.find('"', from);
+    else if (after)
+        end = line.find(after, from);
+    if (bFilter && end == std::string::npos)
+        end = line.rfind('"');
     if (end == std::string::npos || end < from)
         return std::string();
     return line.substr(from, end - from);
@@ -157,14 +187,15 @@ bool IsSearchLine(const std::string& line)
     return line.find(" SRCH base=\"") != std::string::npos && line.find(" filter=\"") != std::string::npos;
 }
 
-std::vector<std::string> SearchFields(const std::string& log, const std::string& key, bool toLastQuote)
+std::vector<std::string> SearchFields(const std::string& log, const std::string& key, const SLogFormat& format,
+                                      bool bFilter)
 {
     std::vector<std::string> fields;
     std::istringstream in(log);
     std::string line;
     while (std::getline(in, line)) {
         if (IsSearchLine(line))
-            fields.push_back(QuotedField(line, key, toLastQuote));
+            fields.push_back(QuotedField(line, key, format.szAfterFilter, bFilter));
     }
     return fields;
 }
@@ -209,17 +240,23 @@ std::string ConfPath(CSampleDirectory::Layout layout)
 }  // namespace
 
 CSampleDirectory::CSampleDirectory(const std::string& ldifPath, const std::string& tlsNames)
-    : CSampleDirectory(sample, ldifPath, tlsNames)
+    : CSampleDirectory(slapd, sample, ldifPath, tlsNames)
 {
 }
 
 CSampleDirectory::CSampleDirectory(Layout layout, const std::string& tlsNames)
-    : CSampleDirectory(layout, std::string(), tlsNames)
+    : CSampleDirectory(slapd, layout, std::string(), tlsNames)
 {
 }
 
-CSampleDirectory::CSampleDirectory(Layout layout, const std::string& ldifPath, const std::string& tlsNames)
-    : m_layout(layout), m_strLdif(ldifPath), m_strTlsNames(tlsNames), m_strHost("127.0.0.1")
+CSampleDirectory::CSampleDirectory(Server server, Layout layout)
+    : CSampleDirectory(server, layout, std::string(), std::string())
+{
+}
+
+CSampleDirectory::CSampleDirectory(Server server, Layout layout, const std::string& ldifPath,
+                                   const std::string& tlsNames)
+    : m_server(server), m_layout(layout), m_strLdif(ldifPath), m_strTlsNames(tlsNames), m_strHost("127.0.0.1")
 {
     const std::string conf = ConfPath(layout);
     m_strBindDN = ConfValue(conf, "binddn");
@@ -244,8 +281,12 @@ CSampleDirectory::~CSampleDirectory()
     std::filesystem::remove_all(m_strDir, error);
 }
 
-CSampleDirectory& CSampleDirectory::Shared()
+CSampleDirectory& CSampleDirectory::Shared(Server server)
 {
+    if (server == ds389) {
+        static CSampleDirectory dirsrv(ds389, sample);
+        return dirsrv;
+    }
     static CSampleDirectory shared;
     return shared;
 }
@@ -256,10 +297,19 @@ CSampleDirectory& CSampleDirectory::SharedTls()
     return shared;
 }
 
-CSampleDirectory& CSampleDirectory::SharedDeployed()
+CSampleDirectory& CSampleDirectory::SharedDeployed(Server server)
 {
+    if (server == ds389) {
+        static CSampleDirectory dirsrv(ds389, deployed);
+        return dirsrv;
+    }
     static CSampleDirectory shared(deployed);
     return shared;
+}
+
+const char* CSampleDirectory::ServerName(Server server)
+{
+    return server == ds389 ? "389ds" : "slapd";
 }
 
 bool CSampleDirectory::Start()
@@ -277,12 +327,13 @@ bool CSampleDirectory::Start()
     if (!m_strLdif.empty())
         env.push_back("SAMPLEDIR_LDIF=" + m_strLdif);
     std::string output;
-    const int status = RunScript(args, env, output);
+    const int status = RunScript(m_server, args, env, output);
     if (HasTls())
         m_strCAFile = OutputValue(output, "cafile");
     m_strBase = OutputValue(output, "base");
+    m_strRootDN = m_server == ds389 ? OutputValue(output, "rootdn") : m_strBindDN;
     if (status != 0 || !ReadPidAndPort() || (HasTls() && m_strCAFile.empty())) {
-        m_strError = "sampledir.sh start failed (" + std::to_string(status) + "): " + output;
+        m_strError = std::string(ScriptName(m_server)) + " start failed (" + std::to_string(status) + "): " + output;
         m_nPid = 0;
         return false;
     }
@@ -294,17 +345,18 @@ bool CSampleDirectory::Start()
 bool CSampleDirectory::Stop()
 {
     std::string output;
-    const bool stopped = RunScript({"stop", m_strDir}, {}, output) == 0;
+    const bool stopped = RunScript(m_server, {"stop", m_strDir}, {}, output) == 0;
     if (stopped)
         m_nPid = 0;
     else
-        m_strError = "sampledir.sh stop failed: " + output;
+        m_strError = std::string(ScriptName(m_server)) + " stop failed: " + output;
     return stopped;
 }
 
 bool CSampleDirectory::ReadPidAndPort()
 {
-    const int pid = std::atoi(Trim(ReadFile(m_strDir + "/slapd.pid", 0)).c_str());
+    const int pid =
+        std::atoi(Trim(ReadFile(m_strDir + (m_server == ds389 ? "/ns-slapd.pid" : "/slapd.pid"), 0)).c_str());
     const int port = std::atoi(Trim(ReadFile(m_strDir + "/port", 0)).c_str());
     const int ldapsPort = HasTls() ? std::atoi(Trim(ReadFile(m_strDir + "/ldapsport", 0)).c_str()) : 0;
     if (pid <= 0 || port <= 0 || (HasTls() && ldapsPort <= 0))
@@ -317,7 +369,7 @@ bool CSampleDirectory::ReadPidAndPort()
 
 std::string CSampleDirectory::LogPath() const
 {
-    return m_strDir + "/slapd.log";
+    return m_strDir + (m_server == ds389 ? "/access.log" : "/slapd.log");
 }
 
 bool CSampleDirectory::IsRunning() const
@@ -373,16 +425,17 @@ std::string CSampleDirectory::LogSinceMark() const
 
 std::vector<std::string> CSampleDirectory::ReceivedFilters() const
 {
-    return SearchFields(LogSinceMark(), "filter", true);
+    return SearchFields(LogSinceMark(), "filter", LogFormat(m_server), true);
 }
 
 std::vector<std::string> CSampleDirectory::ReceivedBases() const
 {
-    return SearchFields(LogSinceMark(), "base", false);
+    return SearchFields(LogSinceMark(), "base", LogFormat(m_server), false);
 }
 
 std::vector<CSampleDirectory::SSearch> CSampleDirectory::ReceivedSearches() const
 {
+    const SLogFormat& format = LogFormat(m_server);
     std::vector<SSearch> searches;
     std::map<std::pair<long, long>, std::size_t> byOperation;
     std::istringstream in(LogSinceMark());
@@ -391,12 +444,12 @@ std::vector<CSampleDirectory::SSearch> CSampleDirectory::ReceivedSearches() cons
         if (IsSearchLine(line)) {
             SSearch search;
             std::tie(search.nConnection, search.nOperation) = OperationOf(line);
-            search.strBase = QuotedField(line, "base", false);
-            search.strFilter = QuotedField(line, "filter", true);
+            search.strBase = QuotedField(line, "base");
+            search.strFilter = QuotedField(line, "filter", format.szAfterFilter, true);
             search.nScope = static_cast<int>(NumberField(line, "scope", line.find("\" scope=")));
             byOperation[{search.nConnection, search.nOperation}] = searches.size();
             searches.push_back(search);
-        } else if (line.find(" SEARCH RESULT ") != std::string::npos) {
+        } else if (line.find(format.szSearchResult) != std::string::npos) {
             const auto found = byOperation.find(OperationOf(line));
             if (found == byOperation.end())
                 continue;
@@ -411,16 +464,17 @@ std::vector<CSampleDirectory::SSearch> CSampleDirectory::ReceivedSearches() cons
 
 std::vector<CSampleDirectory::SAbandon> CSampleDirectory::ReceivedAbandons() const
 {
+    const SLogFormat& format = LogFormat(m_server);
     std::vector<SAbandon> abandons;
     std::istringstream in(LogSinceMark());
     std::string line;
     while (std::getline(in, line)) {
-        const auto at = line.find(" ABANDON msg=");
+        const auto at = line.find(format.szAbandon);
         if (at == std::string::npos)
             continue;
         SAbandon abandon;
         std::tie(abandon.nConnection, abandon.nOperation) = OperationOf(line);
-        abandon.nMessageId = NumberField(line, "msg", at);
+        abandon.nMessageId = NumberField(line, format.szAbandonedId, at);
         abandons.push_back(abandon);
     }
     return abandons;

@@ -30,6 +30,14 @@
 // sample/deployed.conf for the deployed layouts ("binddn=" and "password="
 // lines); they are settings of the test data, never constants in the program.
 //
+// The same layouts run on 389 Directory Server as well (tools/sampledir389.sh,
+// Debian's 389-ds-base), for the tests that compare the two servers: the
+// sample under the suffixes c=SE and c=GB, the deployed layouts under theirs.
+// Such a server has no TLS; its log is the server's access log, which the
+// Received... functions read in its own format.
+//
+//     const CSampleDirectory& dir = CSampleDirectory::Shared(CSampleDirectory::ds389);
+//
 // With TLS the script makes a throw-away CA and a server certificate at the
 // start (once per server: Restart keeps them); the server then offers
 // StartTLS on Port() and LDAPS on LdapsPort(). SharedTls() is the shared
@@ -39,6 +47,7 @@ public:
     static constexpr const char* kLoopbackNames = "127.0.0.1,localhost";
 
     enum Layout { sample, deployed, deployedStrict };
+    enum Server { slapd, ds389 };
 
     // ldifPath: the data to load instead of sample/sample.ldif (for example
     // generated data for paging or benchmarks); empty for the sample.
@@ -48,13 +57,19 @@ public:
                               const std::string& tlsNames = std::string());
     // The layout's own data.
     explicit CSampleDirectory(Layout layout, const std::string& tlsNames = std::string());
+    // The layout's data on the given server, without TLS.
+    CSampleDirectory(Server server, Layout layout);
     ~CSampleDirectory();
     CSampleDirectory(const CSampleDirectory&) = delete;
     CSampleDirectory& operator=(const CSampleDirectory&) = delete;
 
-    static CSampleDirectory& Shared();
+    static CSampleDirectory& Shared(Server server = slapd);
     static CSampleDirectory& SharedTls();
-    static CSampleDirectory& SharedDeployed();
+    static CSampleDirectory& SharedDeployed(Server server = slapd);
+
+    Server GetServer() const { return m_server; }
+    // "slapd" or "389ds", for the names of parameterized tests.
+    static const char* ServerName(Server server);
 
     // True when the server started (and was not stopped by Kill since).
     bool IsRunning() const;
@@ -71,7 +86,12 @@ public:
     const std::string& Base() const { return m_strBase; }
     const std::string& BindDN() const { return m_strBindDN; }
     const std::string& Password() const { return m_strPassword; }
-    // The server's working directory (slapd.conf, slapd.log, the database).
+    // The server's root DN, which may change its configuration: the bind
+    // identity in the sample layout; on 389 Directory Server in the deployed
+    // layouts "cn=Directory Manager", with the same password as BindDN().
+    const std::string& RootDN() const { return m_strRootDN; }
+    // The server's working directory (slapd.conf, slapd.log, the database;
+    // on 389 Directory Server the instance below root/ and access.log).
     const std::string& Directory() const { return m_strDir; }
 
     // With TLS: the LDAPS port ("ldaps://127.0.0.1:<port>/"), and the CA
@@ -97,9 +117,10 @@ public:
     void MarkLog();
     std::string LogSinceMark() const;
     // The filters of the search requests the server received since the mark,
-    // in order, as slapd logs them: types by their schema names, values
-    // normalized ("(&(objectclass=Country)(c=SE))" comes back as
-    // "(&(objectClass=country)(c=se))"). CScriptedResponder sees the exact form.
+    // in order, as the server logs them: slapd writes types by their schema
+    // names and values normalized ("(&(objectclass=Country)(c=SE))" comes
+    // back as "(&(objectClass=country)(c=se))"), 389 Directory Server the
+    // types as sent. CScriptedResponder sees the exact form.
     std::vector<std::string> ReceivedFilters() const;
     // The search bases of the same requests, in the same order.
     std::vector<std::string> ReceivedBases() const;
@@ -129,12 +150,13 @@ public:
     std::vector<SAbandon> ReceivedAbandons() const;
 
 private:
-    CSampleDirectory(Layout layout, const std::string& ldifPath, const std::string& tlsNames);
+    CSampleDirectory(Server server, Layout layout, const std::string& ldifPath, const std::string& tlsNames);
     bool Start();
     bool Stop();
     bool ReadPidAndPort();
     std::string LogPath() const;
 
+    Server m_server = slapd;
     Layout m_layout = sample;
     std::string m_strDir;
     std::string m_strLdif;
@@ -144,6 +166,7 @@ private:
     std::string m_strBase;
     std::string m_strBindDN;
     std::string m_strPassword;
+    std::string m_strRootDN;
     std::string m_strError;
     int m_nPort = 0;
     int m_nLdapsPort = 0;
