@@ -420,6 +420,18 @@ void CSampleDirectory::MarkLog()
 
 std::string CSampleDirectory::LogSinceMark() const
 {
+    // 389 Directory Server writes a result's line after it has sent the
+    // result: the log is read once it has stopped growing.
+    if (m_server == ds389) {
+        std::size_t size = FileSize(LogPath());
+        for (int i = 0; i < 30; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::size_t now = FileSize(LogPath());
+            if (now == size)
+                break;
+            size = now;
+        }
+    }
     return ReadFile(LogPath(), m_nLogMark);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -12,6 +13,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -24,9 +26,17 @@ bool HasErrorLine(const std::vector<std::string>& messages)
                        [](const std::string& line) { return line.rfind("Error:", 0) == 0; });
 }
 
+using Server = CSampleDirectory::Server;
+
+std::string ServerTestName(const ::testing::TestParamInfo<Server>& info)
+{
+    return CSampleDirectory::ServerName(info.param);
+}
+
 // A server whose tree starts below the root (dc=example,dc=org and
-// dc=example,dc=com) and keeps slapd's default size limit of 500.
-class DeployedTest : public CSessionFixture {
+// dc=example,dc=com) and keeps a size limit of 500 (slapd's default), on
+// slapd and on 389 Directory Server alike.
+class DeployedBase : public CSessionFixture {
 protected:
     void SetUp() override
     {
@@ -35,9 +45,10 @@ protected:
         m_doc.ClearMessages();
     }
 
-    static CSampleDirectory& Dir() { return CSampleDirectory::SharedDeployed(); }
+    virtual Server ServerKind() const = 0;
+    CSampleDirectory& Dir() const { return CSampleDirectory::SharedDeployed(ServerKind()); }
 
-    // The search requests slapd received for base since the mark.
+    // The search requests the server received for base since the mark.
     static std::vector<CSampleDirectory::SSearch> SearchesOf(const CSampleDirectory& dir, const std::string& base)
     {
         std::vector<CSampleDirectory::SSearch> searches;
@@ -49,9 +60,19 @@ protected:
     }
 };
 
-TEST_F(DeployedTest, TheRootDSENamesTheContextsAndOffersPaging)
+class DeployedTest : public DeployedBase, public ::testing::WithParamInterface<Server> {
+protected:
+    Server ServerKind() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, DeployedTest, ::testing::Values(CSampleDirectory::slapd, CSampleDirectory::ds389),
+                         ServerTestName);
+
+TEST_P(DeployedTest, TheRootDSENamesTheContextsAndOffersPaging)
 {
-    EXPECT_THAT(m_session.GetRootDSE().GetNamingContexts(), ElementsAre("dc=example,dc=org", "dc=example,dc=com"));
+    // Each server in its own order: slapd as configured, 389 Directory Server sorted.
+    EXPECT_THAT(m_session.GetRootDSE().GetNamingContexts(),
+                UnorderedElementsAre("dc=example,dc=org", "dc=example,dc=com"));
     EXPECT_TRUE(m_session.GetRootDSE().SupportsControl(CRootDSE::kPagedResults));
     EXPECT_FALSE(m_session.GetRootDSE().IsTreeFromRoot());
 }
@@ -63,13 +84,17 @@ struct SFindCase {
     const char* context;
 };
 
-class DeployedFindTest : public DeployedTest, public ::testing::WithParamInterface<SFindCase> {};
+class DeployedFindTest : public DeployedBase,
+                         public ::testing::WithParamInterface<std::tuple<Server, SFindCase>> {
+protected:
+    Server ServerKind() const override { return std::get<0>(GetParam()); }
+};
 
 // The top of the name reaches the naming context, the rest is resolved
 // below it as from the root of the sample.
 TEST_P(DeployedFindTest, ResolvesThroughTheNamingContext)
 {
-    const SFindCase& c = GetParam();
+    const SFindCase& c = std::get<1>(GetParam());
     ASSERT_TRUE(m_session.SearchFor(false, c.typed)) << ::testing::PrintToString(m_doc.m_messages);
     ASSERT_EQ(m_doc.m_nEntries, 1);
     EXPECT_EQ(m_doc.m_entries[0]->m_dn.Format(1), c.dn);
@@ -79,26 +104,32 @@ TEST_P(DeployedFindTest, ResolvesThroughTheNamingContext)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DeployedFindTest,
-    ::testing::Values(SFindCase{"Context", "example,org", "dc=example,dc=org", "dc=example,dc=org"},
+    ::testing::Combine(::testing::Values(CSampleDirectory::slapd, CSampleDirectory::ds389),
+                       ::testing::Values(SFindCase{"Context", "example,org", "dc=example,dc=org", "dc=example,dc=org"},
                       SFindCase{"Unit", "people,example,org", "ou=People,dc=example,dc=org", "dc=example,dc=org"},
                       SFindCase{"Person", "ann berglund,people,example,org",
                                 "cn=Ann Berglund,ou=People,dc=example,dc=org", "dc=example,dc=org"},
                       SFindCase{"OtherContext", "people,example,com", "ou=People,dc=example,dc=com",
                                 "dc=example,dc=com"},
                       SFindCase{"UnitWithAComma", "\"Research, Development\",example,org",
-                                "ou=Research\\2C Development,dc=example,dc=org", "dc=example,dc=org"}),
-    [](const ::testing::TestParamInfo<SFindCase>& testInfo) { return testInfo.param.name; });
+                                "ou=Research\\2C Development,dc=example,dc=org", "dc=example,dc=org"})),
+    [](const ::testing::TestParamInfo<std::tuple<Server, SFindCase>>& testInfo) {
+        return std::string(std::get<1>(testInfo.param).name) + "_" +
+               CSampleDirectory::ServerName(std::get<0>(testInfo.param));
+    });
 
-TEST_F(DeployedTest, ANameOutsideEveryContextSaysWhichContextsThereAre)
+TEST_P(DeployedTest, ANameOutsideEveryContextSaysWhichContextsThereAre)
 {
     EXPECT_FALSE(m_session.SearchFor(false, "people,example,net"));
-    EXPECT_THAT(m_doc.m_messages,
-                Contains("No naming context of the server matches: people, example, net (the server's naming "
-                         "contexts: dc=example,dc=org; dc=example,dc=com)."));
+    // The contexts in the order the server lists them.
+    const std::string contexts = GetParam() == CSampleDirectory::slapd ? "dc=example,dc=org; dc=example,dc=com"
+                                                                        : "dc=example,dc=com; dc=example,dc=org";
+    EXPECT_THAT(m_doc.m_messages, Contains("No naming context of the server matches: people, example, net (the "
+                                           "server's naming contexts: " + contexts + ")."));
     EXPECT_EQ(m_doc.m_nEntries, 0);
 }
 
-TEST_F(DeployedTest, BrowseOfTheRootListsTheNamingContexts)
+TEST_P(DeployedTest, BrowseOfTheRootListsTheNamingContexts)
 {
     EXPECT_EQ(m_session.BrowseUnderUFN(false, ""), 2);
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Browse under: root", "Added 2 entries."));
@@ -109,7 +140,7 @@ TEST_F(DeployedTest, BrowseOfTheRootListsTheNamingContexts)
 
 // The server stops an unpaged search at 500; pages of 500 bring the whole
 // unit, in several requests, with one running count and no error.
-TEST_F(DeployedTest, APagedBrowseBringsEveryEntryPastTheServerLimit)
+TEST_P(DeployedTest, APagedBrowseBringsEveryEntryPastTheServerLimit)
 {
     Dir().MarkLog();
     EXPECT_EQ(m_session.BrowseUnderDN(kStaff), kStaffSize);
@@ -125,7 +156,7 @@ TEST_F(DeployedTest, APagedBrowseBringsEveryEntryPastTheServerLimit)
     }
 }
 
-TEST_F(DeployedTest, WithoutPagingTheServerLimitCutsTheBrowseAndSaysSo)
+TEST_P(DeployedTest, WithoutPagingTheServerLimitCutsTheBrowseAndSaysSo)
 {
     m_session.SetPageSize(0);
     EXPECT_EQ(m_session.BrowseUnderDN(kStaff), 500);
@@ -138,7 +169,7 @@ TEST_F(DeployedTest, WithoutPagingTheServerLimitCutsTheBrowseAndSaysSo)
 }
 
 // The size limit of Configure Search still counts over all the pages.
-TEST_F(DeployedTest, TheSizeLimitSettingCountsOverThePages)
+TEST_P(DeployedTest, TheSizeLimitSettingCountsOverThePages)
 {
     m_session.Unbind();
     ASSERT_TRUE(Open(Dir().Host(), Dir().Port(), false, std::string(), std::string(), 1200));
@@ -151,10 +182,9 @@ TEST_F(DeployedTest, TheSizeLimitSettingCountsOverThePages)
 
 // Cancel during the second page abandons it; the kept connection serves
 // the next Browse in full.
-TEST_F(DeployedTest, CancelDuringTheSecondPageAbandonsItAndTheNextBrowseWorks)
+TEST_P(DeployedTest, CancelDuringTheSecondPageAbandonsItAndTheNextBrowseWorks)
 {
-    CSampleDirectory dir(CSampleDirectory::deployed);
-    ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
+    CSampleDirectory& dir = Dir();
     m_session.Unbind();
     ASSERT_TRUE(Open(dir));
     m_doc.ClearMessages();
@@ -183,9 +213,14 @@ TEST_F(DeployedTest, CancelDuringTheSecondPageAbandonsItAndTheNextBrowseWorks)
 }
 
 // A server whose limit binds paged searches as well.
-TEST(DeployedStrictTest, ALimitThatStillBitesKeepsWhatCameAndSaysSo)
+class DeployedStrictTest : public ::testing::TestWithParam<Server> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, DeployedStrictTest,
+                         ::testing::Values(CSampleDirectory::slapd, CSampleDirectory::ds389), ServerTestName);
+
+TEST_P(DeployedStrictTest, ALimitThatStillBitesKeepsWhatCameAndSaysSo)
 {
-    CSampleDirectory dir(CSampleDirectory::deployedStrict);
+    CSampleDirectory dir(GetParam(), CSampleDirectory::deployedStrict);
     ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
     CTestSessionHost host;
     CQuorDoc doc;
@@ -212,7 +247,7 @@ TEST(DeployedStrictTest, ALimitThatStillBitesKeepsWhatCameAndSaysSo)
 
 // What the UFN box shows for an entry finds that entry again: values with
 // commas, multi-valued RDNs and names in every script of the unit.
-TEST_F(DeployedTest, EveryListedEntryIsFoundAgainFromItsUFNText)
+TEST_P(DeployedTest, EveryListedEntryIsFoundAgainFromItsUFNText)
 {
     for (const char* base : {"", "dc=example,dc=org", "ou=People,dc=example,dc=org",
                              "ou=Research\\, Development,dc=example,dc=org", kStaff})

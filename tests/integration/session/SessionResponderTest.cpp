@@ -208,6 +208,59 @@ INSTANTIATE_TEST_SUITE_P(
         SMatchedReadCase{"NoEntry", Responder::Entries({}), false}),
     [](const ::testing::TestParamInfo<SMatchedReadCase>& testInfo) { return testInfo.param.name; });
 
+// An alias that a server does not take the lookup past: one error line,
+// and no further request.
+struct SAliasProblemCase {
+    const char* name;
+    // The aliases on the way, each answering with the next; the last answers
+    // with the first again (a loop), or with itself, or they run out (a
+    // chain longer than a lookup follows).
+    int aliases;
+    enum { loop, self, chain } kind;
+    const char* refused;  // the alias named by the error line
+};
+
+class AliasProblemTest : public ResponderTest, public ::testing::WithParamInterface<SAliasProblemCase> {};
+
+TEST_P(AliasProblemTest, EndsWithOneErrorLine)
+{
+    const SAliasProblemCase& c = GetParam();
+    const auto alias = [](int n) { return "ou=A" + std::to_string(n) + ",o=VSK,c=SE"; };
+    std::vector<std::string> expected{"Searching for: keldorn,a0,vsk,se"};
+    for (int n = 0; n < c.aliases; ++n) {
+        // The lookup stops at the alias; its target, with dereferencing.
+        Queue(Responder::Result(LDAP_ALIAS_DEREF_PROBLEM, alias(n)));
+        expected.push_back("Dereferencing: " + alias(n));
+        if (c.kind == SAliasProblemCase::self && n == c.aliases - 1) {
+            Queue(Responder::Entries({Entry(alias(n))}));
+            break;
+        }
+        const std::string target = c.kind == SAliasProblemCase::loop && n == c.aliases - 1 ? alias(0) : alias(n + 1);
+        Queue(Responder::Entries({Entry(target)}));
+        expected.push_back("Dereferenced to: " + target);
+    }
+    if (c.kind != SAliasProblemCase::self) {
+        // The lookup below the last target meets an alias it followed before, or one too many.
+        Queue(Responder::Result(LDAP_ALIAS_DEREF_PROBLEM, c.refused));
+    }
+    expected.push_back("Error: The alias " + std::string(c.refused) + " cannot be dereferenced by this server.");
+    const std::size_t sent = Searches().size();
+
+    EXPECT_FALSE(m_session.SearchFor(false, "keldorn,a0,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(expected));
+    EXPECT_TRUE(m_session.HasFailed());
+    const std::size_t answered = c.kind == SAliasProblemCase::self ? 2 * c.aliases : 2 * c.aliases + 1;
+    EXPECT_EQ(Searches().size() - sent, answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aliases, AliasProblemTest,
+    ::testing::Values(SAliasProblemCase{"AnsweredWithItself", 1, SAliasProblemCase::self, "ou=A0,o=VSK,c=SE"},
+                      SAliasProblemCase{"ItselfAfterAnother", 2, SAliasProblemCase::self, "ou=A1,o=VSK,c=SE"},
+                      SAliasProblemCase{"TwoInALoop", 2, SAliasProblemCase::loop, "ou=A0,o=VSK,c=SE"},
+                      SAliasProblemCase{"EightAreFollowed", 8, SAliasProblemCase::chain, "ou=A8,o=VSK,c=SE"}),
+    [](const ::testing::TestParamInfo<SAliasProblemCase>& testInfo) { return testInfo.param.name; });
+
 TEST_F(ResponderTest, CancelWhileReadingTheMatchedPart)
 {
     Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=Teknik,o=VSK,c=SE"));
@@ -689,6 +742,45 @@ TEST_F(ResponderTest, PasswordChangeThatTheServerRefusesIsAnErrorWithoutAFallBac
     EXPECT_TRUE(m_session.SetPassword("cn=Ann,o=VSK,c=SE", "Typed-Secret"));
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Set password: cn=Ann,o=VSK,c=SE", "Password set."));
 }
+
+// A server that sets passwords over TLS only (389 Directory Server): the
+// error with the server's text as one line, then what to choose; the
+// password is not sent again.
+struct SServerTextCase {
+    const char* name;
+    const char* text;
+    const char* line;
+};
+
+class ServerTextTest : public ResponderTest, public ::testing::WithParamInterface<SServerTextCase> {};
+
+TEST_P(ServerTextTest, PasswordRefusedWithoutTlsSaysWhatToChoose)
+{
+    m_responder.QueueAnswer(Responder::Extended,
+                            Responder::Result(LDAP_CONFIDENTIALITY_REQUIRED, "", GetParam().text));
+    EXPECT_FALSE(m_session.SetPassword("cn=Ann,o=VSK,c=SE", "Typed-Secret"));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Set password: cn=Ann,o=VSK,c=SE", GetParam().line,
+                            "The server sets passwords only over TLS: choose StartTLS or LDAPS as the Security in "
+                            "Configure Server."));
+    EXPECT_TRUE(m_session.HasFailed());
+    EXPECT_EQ(m_responder.Requests(Responder::Extended).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ServerTextTest,
+    ::testing::Values(
+        SServerTextCase{"Plain", "Operation requires a secure connection.",
+                        "Error: Confidentiality required, Operation requires a secure connection."},
+        SServerTextCase{"EndsWithALineFeed", "Operation requires a secure connection.\n",
+                        "Error: Confidentiality required, Operation requires a secure connection."},
+        SServerTextCase{"EndsWithBlanksAndCrLf", "Operation requires a secure connection. \t\r\n",
+                        "Error: Confidentiality required, Operation requires a secure connection."},
+        // A line break inside the text cannot start a log line of the server's.
+        SServerTextCase{"HoldsALineBreak", "secure connection\nFound: cn=Forged",
+                        "Error: Confidentiality required, secure connection Found: cn=Forged"},
+        SServerTextCase{"OnlyALineFeed", "\n", "Error: Confidentiality required"}),
+    [](const ::testing::TestParamInfo<SServerTextCase>& testInfo) { return testInfo.param.name; });
 
 // A type written with its value must be an attribute description before
 // anything is sent; else the name could change a filter's terms.
