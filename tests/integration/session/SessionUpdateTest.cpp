@@ -32,21 +32,28 @@ std::vector<CAttribValues> Attributes(T... attributes)
     return list;
 }
 
-// Writes go to a server of their own, so that other tests see the sample as shipped.
-class UpdateTest : public CSessionFixture {
-protected:
-    static void SetUpTestSuite() { s_pDir = new CSampleDirectory(); }
-    static void TearDownTestSuite()
-    {
-        delete s_pDir;
-        s_pDir = nullptr;
-    }
+using Server = CSampleDirectory::Server;
 
+// Writes go to a server of their own, so that other tests see the sample as
+// shipped; on slapd and on 389 Directory Server alike.
+class UpdateTest : public CSessionFixture, public ::testing::WithParamInterface<Server> {
+protected:
     void SetUp() override
     {
+        s_pDir = &WritableDir(GetParam());
         ASSERT_TRUE(s_pDir->IsRunning()) << s_pDir->ErrorText();
         ASSERT_TRUE(OpenAsAdmin(*s_pDir));
         m_doc.ClearMessages();
+    }
+
+    static CSampleDirectory& WritableDir(Server server)
+    {
+        if (server == CSampleDirectory::ds389) {
+            static CSampleDirectory dirsrv(CSampleDirectory::ds389, CSampleDirectory::sample);
+            return dirsrv;
+        }
+        static CSampleDirectory slapd;
+        return slapd;
     }
 
     std::vector<std::string> ValuesOf(const std::string& dn, const std::string& type)
@@ -64,7 +71,12 @@ protected:
 
 CSampleDirectory* UpdateTest::s_pDir = nullptr;
 
-TEST_F(UpdateTest, ModifyReplacesAValueAndReadsItBack)
+INSTANTIATE_TEST_SUITE_P(Servers, UpdateTest, ::testing::Values(CSampleDirectory::slapd, CSampleDirectory::ds389),
+                         [](const ::testing::TestParamInfo<Server>& testInfo) {
+                             return CSampleDirectory::ServerName(testInfo.param);
+                         });
+
+TEST_P(UpdateTest, ModifyReplacesAValueAndReadsItBack)
 {
     const std::string dn = "cn=Mary Jones,ou=Sales,o=Acme,c=GB";
     CEntry entry;
@@ -83,7 +95,7 @@ TEST_F(UpdateTest, ModifyReplacesAValueAndReadsItBack)
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Replaced."));
 }
 
-TEST_F(UpdateTest, AddRenameAndDeleteWithReadBack)
+TEST_P(UpdateTest, AddRenameAndDeleteWithReadBack)
 {
     CEntry newEntry;
     newEntry.m_dn.Parse("cn=Nora Lind,ou=Research,o=Acme,c=GB");
@@ -115,7 +127,7 @@ TEST_F(UpdateTest, AddRenameAndDeleteWithReadBack)
                             "Error: No such object"));
 }
 
-TEST_F(UpdateTest, RefusedUpdatesReportTheServersText)
+TEST_P(UpdateTest, RefusedUpdatesReportTheServersText)
 {
     // An entry without object classes still gets the attribute, empty.
     CEntry newEntry;
@@ -133,13 +145,40 @@ TEST_F(UpdateTest, RefusedUpdatesReportTheServersText)
     ASSERT_TRUE(Open(*s_pDir));
     m_doc.ClearMessages();
     EXPECT_FALSE(m_session.DeleteEntry("cn=Mary Jones,ou=Sales,o=Acme,c=GB"));
-    EXPECT_THAT(m_doc.m_messages,
-                ElementsAre("Delete: cn=Mary Jones,ou=Sales,o=Acme,c=GB",
-                            "Error: Strong(er) authentication required, modifications require authentication"));
+    // Each server in its own words.
+    const std::string refusal =
+        GetParam() == CSampleDirectory::slapd
+            ? "Error: Strong(er) authentication required, modifications require authentication"
+            : "Error: Insufficient access, Insufficient 'delete' privilege to delete the entry 'cn=Mary "
+              "Jones,ou=Sales,o=Acme,c=GB'.";
+    EXPECT_THAT(m_doc.m_messages, ElementsAre("Delete: cn=Mary Jones,ou=Sales,o=Acme,c=GB", refusal));
     EXPECT_TRUE(m_session.IsConnected());
 }
 
-TEST_F(UpdateTest, BuildModListPutsDeletesBeforeAdds)
+// slapd sets the password on a plain connection; 389 Directory Server only
+// over TLS, and the line after its refusal says what to choose.
+TEST_P(UpdateTest, APasswordIsSetOrTheServerSaysItWantsTls)
+{
+    const std::string dn = "cn=Mary Jones,ou=Sales,o=Acme,c=GB";
+    const bool bSet = m_session.SetPassword(dn, "Typed-Secret-77");
+    if (GetParam() == CSampleDirectory::slapd) {
+        ASSERT_TRUE(bSet);
+        EXPECT_THAT(m_doc.m_messages, ElementsAre("Set password: " + dn, "Password set."));
+        m_session.Unbind();
+        EXPECT_TRUE(Open(s_pDir->Host(), s_pDir->Port(), true, dn, "Typed-Secret-77"));
+        return;
+    }
+    EXPECT_FALSE(bSet);
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Set password: " + dn,
+                            "Error: Confidentiality required, Operation requires a secure connection.",
+                            "The server sets passwords only over TLS: choose StartTLS or LDAPS as the Security in "
+                            "Configure Server."));
+    m_session.Unbind();
+    EXPECT_FALSE(Open(s_pDir->Host(), s_pDir->Port(), true, dn, "Typed-Secret-77"));
+}
+
+TEST(UpdateModListTest, BuildModListPutsDeletesBeforeAdds)
 {
     auto toDelete = List(Attributes(Attribute("mail", {"a@x", "b@x"})));
     auto toAdd = List(Attributes(Attribute("title", {"Boss"}), Attribute("mail", {"c@x"})));
