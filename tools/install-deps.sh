@@ -3,10 +3,10 @@
 set -e
 # The validators of the installed desktop files: desktop-file-utils, appstream,
 # libxml2-utils, shared-mime-info and groff-base. The demo's check drives Quor
-# in Xvfb with xdotool.
+# in Xvfb with xdotool. 389-ds-base is the second directory server of the tests.
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libldap-dev libicu-dev libgtest-dev libgmock-dev \
 libbenchmark-dev slapd ldap-utils openssl fonts-dejavu-core fonts-noto-core fonts-noto-cjk xvfb xauth xdotool clang-14 libclang-rt-14-dev \
-desktop-file-utils appstream libxml2-utils shared-mime-info groff-base"
+desktop-file-utils appstream libxml2-utils shared-mime-info groff-base 389-ds-base"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

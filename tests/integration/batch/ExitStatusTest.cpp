@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <tuple>
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -23,7 +26,11 @@ struct SExitCase {
     std::string out;
 };
 
-class ExitStatus : public CBatchFixture, public ::testing::WithParamInterface<SExitCase> {};
+using Server = CSampleDirectory::Server;
+
+// Every case on slapd; the cases that reach a directory on 389 Directory
+// Server as well.
+class ExitStatus : public CBatchFixture, public ::testing::WithParamInterface<std::tuple<Server, SExitCase>> {};
 
 const std::string kTryHelp = "Try 'quor --help' for more information.";
 
@@ -31,13 +38,14 @@ const std::string kTryHelp = "Try 'quor --help' for more information.";
 
 TEST_P(ExitStatus, EachOutcomeHasItsExitStatus)
 {
-    const SExitCase& c = GetParam();
+    const auto& [server, c] = GetParam();
     std::unique_ptr<CSampleDirectory> gone;
     if (c.server == SExitCase::sample) {
-        ASSERT_TRUE(CSampleDirectory::Shared().IsRunning()) << CSampleDirectory::Shared().ErrorText();
-        UseSample(c.extraSettings);
+        const CSampleDirectory& dir = CSampleDirectory::Shared(server);
+        ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
+        WriteSettings(dir.Host(), dir.Port(), c.extraSettings);
     } else if (c.server == SExitCase::deployed) {
-        const CSampleDirectory& dir = CSampleDirectory::SharedDeployed();
+        const CSampleDirectory& dir = CSampleDirectory::SharedDeployed(server);
         ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
         WriteSettings(dir.Host(), dir.Port(), c.extraSettings);
     } else {
@@ -64,9 +72,9 @@ TEST_P(ExitStatus, EachOutcomeHasItsExitStatus)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExitStatus,
-    ::testing::Values(
+namespace {
+
+const std::vector<SExitCase> kCases{
         SExitCase{"find_reaches_its_entry", SExitCase::sample, "", {"--find", "keldorn,tekra,vsk,se"}, 0,
                   {"Added."}, "version: 1\ndn: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE\n"},
         SExitCase{"browse_lists_a_unit", SExitCase::sample, "", {"--browse", "international,vsk,se"}, 0,
@@ -124,8 +132,32 @@ INSTANTIATE_TEST_SUITE_P(
         SExitCase{"find_of_blanks_and_commas", SExitCase::sample, "", {"--find", " , ,"}, 2,
                   {"quor: there is no name to find; an example: quor --find keldorn,tekra,vsk,se"}, ""},
         SExitCase{"name_longer_than_the_ufn_box_holds", SExitCase::sample, "", {"--find", std::string(255, 'x')}, 2,
-                  {"quor: the name is longer than 254 characters.", kTryHelp}, ""}),
-    [](const ::testing::TestParamInfo<SExitCase>& testInfo) { return testInfo.param.name; });
+                  {"quor: the name is longer than 254 characters.", kTryHelp}, ""}};
+
+std::vector<SExitCase> CasesThatReachADirectory()
+{
+    std::vector<SExitCase> cases;
+    std::copy_if(kCases.begin(), kCases.end(), std::back_inserter(cases),
+                 [](const SExitCase& c) { return c.server != SExitCase::down && c.status != 2; });
+    return cases;
+}
+
+std::string ExitCaseName(const ::testing::TestParamInfo<std::tuple<Server, SExitCase>>& testInfo)
+{
+    const Server server = std::get<0>(testInfo.param);
+    return std::string(std::get<1>(testInfo.param).name) +
+           (server == CSampleDirectory::slapd ? "" : std::string("_") + CSampleDirectory::ServerName(server));
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitStatus,
+                         ::testing::Combine(::testing::Values(CSampleDirectory::slapd), ::testing::ValuesIn(kCases)),
+                         ExitCaseName);
+INSTANTIATE_TEST_SUITE_P(Servers, ExitStatus,
+                         ::testing::Combine(::testing::Values(CSampleDirectory::ds389),
+                                            ::testing::ValuesIn(CasesThatReachADirectory())),
+                         ExitCaseName);
 
 class ExitStatusWithoutServer : public CBatchFixture {};
 
@@ -136,4 +168,32 @@ TEST_F(ExitStatusWithoutServer, IsAUsageErrorThatNamesTheSettingsFile)
     EXPECT_EQ(result.nStatus, 2);
     EXPECT_EQ(result.strErr, "quor: no server is set: name one with server= in the Configuration section of " +
                                  SettingsPath() + " (or in default.cfg)\n");
+}
+
+// slapd dereferences the alias on the way; 389 Directory Server does not,
+// and the run ends at once as a directory error instead of looping.
+class AliasOnThePath : public CBatchFixture, public ::testing::WithParamInterface<Server> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, AliasOnThePath,
+                         ::testing::Values(CSampleDirectory::slapd, CSampleDirectory::ds389),
+                         [](const ::testing::TestParamInfo<Server>& testInfo) {
+                             return CSampleDirectory::ServerName(testInfo.param);
+                         });
+
+TEST_P(AliasOnThePath, EndsTheRunOnEveryServer)
+{
+    const CSampleDirectory& dir = CSampleDirectory::Shared(GetParam());
+    ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
+    WriteSettings(dir.Host(), dir.Port());
+    const CQuorProcess::SResult result = Run({"--find", "keldorn,teknik,vsk,se"});
+    const std::vector<std::string> lines = Lines(result.strErr);
+    if (GetParam() == CSampleDirectory::slapd) {
+        EXPECT_EQ(result.nStatus, 0) << result.strErr;
+        EXPECT_THAT(result.strOut, HasSubstr("dn: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE\n"));
+        return;
+    }
+    EXPECT_EQ(result.nStatus, 1) << result.strErr;
+    EXPECT_EQ(result.strOut, "");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Error: The alias ou=teknik,o=vsk,c=se cannot be dereferenced by this server.");
 }
