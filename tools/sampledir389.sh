@@ -13,7 +13,7 @@
 # unbuffered in DIR/access.log (a link into the instance's log folder). start
 # writes DIR/port and DIR/ns-slapd.pid and prints host=, port=, base= and
 # rootdn= lines. Without PORT a free port is chosen. Starting again in a DIR
-# that holds an instance reuses it (same data, same port unless taken).
+# that holds an instance reuses it (same data; the PORT given, or a free one).
 #
 # The layouts, as tools/sampledir.sh has them, one backend per suffix:
 #   sample           sample/sample.ldif under c=SE and c=GB, no size or time
@@ -226,26 +226,27 @@ load_data() {
     echo "$layout" >"$1/layout"
 }
 
-# Starts ns-slapd; 0 when it answers on the port, 2 when the port is taken,
-# 1 otherwise.
+# The size of the access log, 0 before the server has written one.
+log_size() {
+    if [ -f "$1/access.log" ]; then wc -c <"$1/access.log"; else echo 0; fi
+}
+
+# Starts ns-slapd; 0 when it answers on the port, 2 when it ended at once
+# (the port may be taken: it says why nowhere), 1 otherwise.
 launch() {
     ldir=$1
     lport=$2
     p=$ldir/root
-    : >>"$ldir/ns-slapd.out"
-    mark=$(wc -c <"$ldir/ns-slapd.out")
+    mark=$(log_size "$ldir")
     ns-slapd -D "$(instance_config "$p")" -i "$p/run/dirsrv/slapd-$name.pid" -d 0 \
         >>"$ldir/ns-slapd.out" 2>&1 </dev/null &
     lpid=$!
     tries=0
     while [ $tries -lt 300 ]; do
-        if ! alive "$lpid"; then
-            if tail -c +"$((mark + 1))" "$ldir/ns-slapd.out" | grep -q -i "address already in use\|cannot bind"; then
-                return 2
-            fi
-            return 1
-        fi
-        if answers "$lport"; then
+        alive "$lpid" || return 2
+        # Another server may hold the port until ours has failed to bind it:
+        # the answer is ours when our access log has the probe's connection.
+        if answers "$lport" && [ "$(log_size "$ldir")" -gt "$mark" ]; then
             echo "$lpid" >"$ldir/ns-slapd.pid"
             echo "$lport" >"$ldir/port"
             return 0
@@ -292,8 +293,8 @@ start() {
         launch "$dir" "$chosen" || status=$?
         [ $status -eq 0 ] && break
         attempts=$((attempts + 1))
-        if [ $status -ne 2 ] || [ -n "$port" ] || [ $attempts -ge 20 ]; then
-            tail -n 20 "$dir/ns-slapd.out" >&2
+        if [ $status -ne 2 ] || [ -n "$port" ] || [ $attempts -ge 5 ]; then
+            tail -n 20 "$dir/ns-slapd.out" "$(instance_log "$dir/root")/errors" >&2 2>/dev/null || true
             fail "ns-slapd did not start on port $chosen"
         fi
     done
