@@ -64,6 +64,7 @@ std::string CLdapSession::TakeDN(LDAPMessage* entry) const
 void CLdapSession::CloseHandle()
 {
     m_ld.reset();
+    m_lastReferral.clear();
     m_bAnswerRefused = false;
     m_rootDSE.Clear();
     m_bPagingRefused = false;
@@ -77,9 +78,13 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     m_nReceived = 0;
     m_bResultCut = false;
     m_bFailed = false;
+    m_referralChain.clear();
     if (m_bConnected)
         return true;
     m_nBindAnswer = kNoAnswer;
+    m_security = security;
+    m_strBindWho = bNamed ? who : std::string();
+    m_strBindPassword = bNamed ? password : std::string();
     if (!OpenConnection(server, port, security))
         return false;
 
@@ -97,6 +102,7 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     ldap_set_option(m_ld.get(), LDAP_OPT_SIZELIMIT, &sizeLimit);
     ldap_set_option(m_ld.get(), LDAP_OPT_TIMELIMIT, &timeLimit);
     m_nSizeLimit = sizeLimit;
+    SetManageDsaIT();
     if (!ReadRootDSE()) {
         CloseHandle();
         return false;
@@ -132,6 +138,7 @@ bool CLdapSession::AwaitResponse(int msgid, int expectedType, int& code)
 
 void CLdapSession::Unbind()
 {
+    m_strBindPassword.clear();
     if (!m_bConnected)
         return;
     CloseHandle();
@@ -160,6 +167,7 @@ void CLdapSession::ForgetLastResult()
         return;
     ldap_set_option(m_ld.get(), LDAP_OPT_DIAGNOSTIC_MESSAGE, nullptr);
     ldap_set_option(m_ld.get(), LDAP_OPT_MATCHED_DN, nullptr);
+    m_lastReferral.clear();
 }
 
 void CLdapSession::ReportError()
@@ -184,6 +192,8 @@ void CLdapSession::ReportError()
         if (!serverText.empty())
             line += ", " + serverText;
     }
+    if (code == LDAP_REFERRAL)
+        line += HeldByText();
     AddMessage(line);
     if (code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR)
         Unbind();
@@ -212,8 +222,12 @@ void CLdapSession::ReplaceLastMessage(const std::string& text)
 
 int CLdapSession::ConvertResult(LDAPMessage* result)
 {
-    if (result && m_ld)
-        return ldap_result2error(m_ld.get(), result, 0);
+    if (result && m_ld) {
+        const int code = ldap_result2error(m_ld.get(), result, 0);
+        if (code == LDAP_REFERRAL)
+            m_lastReferral = ReferralsOf(result);
+        return code;
+    }
     // No result message: the request or its wait failed; that is an error
     // even when the handle holds none.
     int code = GetErrorNumber();
@@ -244,10 +258,15 @@ bool CLdapSession::SetAttributeList(const std::vector<std::string>& table)
         for (std::string& name : m_attrNames)
             m_attrs.push_back(name.data());
         m_attrs.push_back(nullptr);
+        // An empty list asks for every user attribute; ref is operational.
+        m_attrsWithRef = m_attrs;
+        if (count > 0)
+            m_attrsWithRef.insert(m_attrsWithRef.end() - 1, m_ref);
         m_nAttrs = static_cast<std::int16_t>(count);
     } catch (const std::bad_alloc&) {
         m_attrNames.clear();
         m_attrs.assign(1, nullptr);
+        m_attrsWithRef.assign(1, nullptr);
         m_nAttrs = 0;
         return false;
     }
@@ -313,7 +332,24 @@ int CLdapSession::SearchAndWait(const std::string& base, int scope, const std::s
         ldap_abandon(m_ld.get(), msgid);
         return LDAP_USER_CANCELLED;
     }
+    if (rc > 0 && m_referrals.bFollow) {
+        // The entry lies below a referral: the referred server answers instead.
+        const std::vector<std::string> urls = ReferralsOf(result.Get());
+        if (!urls.empty()) {
+            int code = GetErrorNumber();
+            FollowReferral(urls, false, [&](const SReferralTarget& target) {
+                code = SearchAndWait(target.strBase.empty() ? base : target.strBase, scope, filter, attrs, attrsOnly,
+                                     result);
+            });
+            return m_bCancel ? LDAP_USER_CANCELLED : code;
+        }
+    }
     return GetErrorNumber();
+}
+
+char** CLdapSession::ReadAttributeList()
+{
+    return m_referrals.bManageDsaIT ? m_attrsWithRef.data() : m_attrs.data();
 }
 
 int CLdapSession::WaitForResult(int msgid, CLdapResult& result)

@@ -74,6 +74,18 @@ public:
     // were kept; and an error line other than such a limit was logged.
     bool WasResultCut() const { return m_bResultCut; }
     bool HasFailed() const { return m_bFailed; }
+    // What becomes of referrals and continuation references (the settings
+    // "followReferrals", "referralCredentials" and "manageDsaIT"): followed
+    // on a connection of their own, bound anonymously unless the user's
+    // name may go along over TLS; or, with ManageDsaIT, not made at all:
+    // the referral objects are read and listed as entries, with their ref.
+    struct SReferralOptions {
+        bool bFollow = true;
+        bool bSendCredentials = false;
+        bool bManageDsaIT = false;
+    };
+    void SetReferralOptions(const SReferralOptions& options) { m_referrals = options; }
+    const SReferralOptions& GetReferralOptions() const { return m_referrals; }
 
     // UFN resolution.
     // A name as typed for Find and Browse: the UFN box holds up to
@@ -120,6 +132,8 @@ public:
 
 private:
     static constexpr int kMaxAttrs = 250;
+    // Referrals followed one from another at most.
+    static constexpr std::size_t kMaxReferralHops = 4;
     // Aliases one name lookup follows at most.
     static constexpr std::size_t kMaxAliasSteps = 8;
 
@@ -131,6 +145,10 @@ private:
         bool bAborted = false;
         bool bStopped = false;
         int nEntries = 0;
+        // The URLs of a referral result (code 10), and of each continuation
+        // reference that is to be followed.
+        std::vector<std::string> referral;
+        std::vector<std::vector<std::string>> references;
     };
     // Takes one result entry of a search; false stops the search.
     using EntrySink = std::function<bool(LDAPMessage*)>;
@@ -176,6 +194,39 @@ private:
     // flight. Nothing is reported: the caller logs the outcome.
     CSearchRun RunSearch(const std::string& base, int scope, const std::string& filter, char** attrs,
                          const EntrySink& sink);
+    // The pages of one search on the open connection, the references noted.
+    CSearchRun RunPages(const std::string& base, int scope, const std::string& filter, char** attrs,
+                        const EntrySink& sink);
+    // Follows what run noted, when referrals are followed: a referral result
+    // is answered by the referred server, and the entries below each
+    // continuation reference come from its server.
+    CSearchRun FollowSearchReferrals(CSearchRun run, const std::string& base, int scope, const std::string& filter,
+                                     char** attrs, const EntrySink& sink);
+    // Where a referral points: host, port, scheme, and the base, scope (-1
+    // when the URL names none) and filter of the request to send there.
+    struct SReferralTarget {
+        std::string strUrl;
+        std::string strHost;
+        int nPort = 0;
+        bool bLdaps = false;
+        std::string strBase;
+        int nScope = -1;
+        std::string strFilter;
+    };
+    static bool ParseReferral(const std::string& url, SReferralTarget& target);
+    struct CReferredConnection;
+    // Runs request on a connection to the first of urls (alternatives) that
+    // answers, in place of the session's own, which comes back afterwards;
+    // bCarryResult: the referred request's result code and texts replace the
+    // session's. Hops are bounded and loops refused; false once the failure
+    // is logged.
+    bool FollowReferral(const std::vector<std::string>& urls, bool bCarryResult,
+                        const std::function<void(const SReferralTarget&)>& request);
+    bool OpenReferredServer(const SReferralTarget& target, const CReferredConnection& held);
+    // The ManageDsaIT control on every request of the open connection, when asked for.
+    void SetManageDsaIT();
+    // The attribute list of a read: the list, and ref with ManageDsaIT.
+    char** ReadAttributeList();
     bool ShouldPage() const;
     // Sends one search request, with the page control when bPaged (cookie
     // empty for the first page); -1 when the library refused it.
@@ -184,7 +235,12 @@ private:
     // The cookie of a page result's control; empty on the last page, or
     // when the server did not page.
     std::string ReadPageCookie(LDAPMessage* result);
-    void LogReference(LDAPMessage* reference);
+    std::vector<std::string> ReferenceURLs(LDAPMessage* reference);
+    // The URLs of a referral result; empty for any other result.
+    std::vector<std::string> ReferralsOf(LDAPMessage* result);
+    void LogReference(const std::vector<std::string>& urls);
+    // ", the entry is held by URL" after a referral result, for its error line.
+    std::string HeldByText() const;
     // Which limit ended a search after kept entries came ("the server's
     // size limit", ...); empty for any other code, which is an error.
     std::string LimitName(int code, int kept) const;
@@ -287,6 +343,7 @@ private:
     CQuorDoc* m_pDoc;
     std::int16_t m_bCancel = 0;
     std::vector<char*> m_attrs;
+    std::vector<char*> m_attrsWithRef;
     int m_nPolls = 0;
     int m_nReceived = 0;
     int m_nMaxIncoming = kDefaultMaxIncoming;
@@ -296,6 +353,15 @@ private:
     CRootDSE m_rootDSE;
     // The server refused the page control on this connection.
     bool m_bPagingRefused = false;
+    SReferralOptions m_referrals;
+    // The URLs of the last referral result, for its error line.
+    std::vector<std::string> m_lastReferral;
+    // The referrals being followed, the innermost last.
+    std::vector<std::string> m_referralChain;
+    // The connection's security and bind, for a referred server.
+    CConnectionSecurity m_security;
+    std::string m_strBindWho;
+    std::string m_strBindPassword;
     bool m_bResultCut = false;
     bool m_bFailed = false;
     // The last wait ended because the library refused a message above
@@ -306,5 +372,6 @@ private:
     std::vector<std::string> m_attrNames;
     // The one-name list of the level searches and lookups.
     char m_objectclass[12] = "objectclass";
+    char m_ref[4] = "ref";
     char* m_objectclassList[2] = {m_objectclass, nullptr};
 };

@@ -12,9 +12,6 @@ struct CControlFree {
 struct CControlsFree {
     void operator()(LDAPControl** controls) const { ldap_controls_free(controls); }
 };
-struct CStringsFree {
-    void operator()(char** strings) const { ber_memvfree(reinterpret_cast<void**>(strings)); }
-};
 
 // Pages in a row without an entry after which a server that keeps sending
 // cookies is given up on: it would never let the search end.
@@ -49,7 +46,9 @@ int CLdapSession::SendSearch(const std::string& base, int scope, const std::stri
         LDAP_SUCCESS)
         return -1;
     const std::unique_ptr<LDAPControl, CControlFree> control(raw);
-    LDAPControl* controls[] = {control.get(), nullptr};
+    // Controls given with a request take the place of the handle's.
+    LDAPControl manage{const_cast<char*>(LDAP_CONTROL_MANAGEDSAIT), {0, nullptr}, 0};
+    LDAPControl* controls[] = {control.get(), m_referrals.bManageDsaIT ? &manage : nullptr, nullptr};
     // The pages carry no size limit of their own: the session counts the
     // setting's limit over all of them.
     int msgid = -1;
@@ -75,20 +74,14 @@ std::string CLdapSession::ReadPageCookie(LDAPMessage* result)
     return text;
 }
 
-void CLdapSession::LogReference(LDAPMessage* reference)
-{
-    char** raw = nullptr;
-    if (ldap_parse_reference(m_ld.get(), reference, &raw, nullptr, 0) != LDAP_SUCCESS)
-        return;
-    const std::unique_ptr<char*, CStringsFree> urls(raw);
-    std::string line = "Continuation reference:";
-    for (char** url = urls.get(); url && *url; ++url)
-        line += ' ' + T61ToAnsi(*url);
-    AddMessage(line);
-}
-
 CLdapSession::CSearchRun CLdapSession::RunSearch(const std::string& base, int scope, const std::string& filter,
                                                  char** attrs, const EntrySink& sink)
+{
+    return FollowSearchReferrals(RunPages(base, scope, filter, attrs, sink), base, scope, filter, attrs, sink);
+}
+
+CLdapSession::CSearchRun CLdapSession::RunPages(const std::string& base, int scope, const std::string& filter,
+                                                char** attrs, const EntrySink& sink)
 {
     CSearchRun run;
     bool bPaged = ShouldPage();
@@ -111,7 +104,10 @@ CLdapSession::CSearchRun CLdapSession::RunSearch(const std::string& base, int sc
         while ((type = WaitForResult(msgid, message)) == LDAP_RES_SEARCH_ENTRY || type == LDAP_RES_SEARCH_REFERENCE ||
                type == LDAP_RES_INTERMEDIATE) {
             if (type == LDAP_RES_SEARCH_REFERENCE) {
-                LogReference(message.Get());
+                std::vector<std::string> urls = ReferenceURLs(message.Get());
+                LogReference(urls);
+                if (m_referrals.bFollow && !urls.empty())
+                    run.references.push_back(std::move(urls));
                 continue;
             }
             if (type != LDAP_RES_SEARCH_ENTRY)
@@ -143,6 +139,8 @@ CLdapSession::CSearchRun CLdapSession::RunSearch(const std::string& base, int sc
         }
         // The complete result, or a connection that went away.
         run.code = ConvertResult(message.Get());
+        if (run.code == LDAP_REFERRAL)
+            run.referral = m_lastReferral;
 
         // ---- the next page
         if (bPaged && bFirstPage && run.nEntries == 0 && run.code == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {

@@ -252,7 +252,7 @@ CLdapSession::EAliasStep CLdapSession::FollowAlias(CDN& name, int level, std::st
 bool CLdapSession::SearchBaseEntry(const std::string& dn, CLdapResult& result)
 {
     SetDeref(LDAP_DEREF_NEVER);
-    if (SearchAndWait(dn, LDAP_SCOPE_BASE, kAnyObject, m_attrs.data(), 0, result) == LDAP_USER_CANCELLED) {
+    if (SearchAndWait(dn, LDAP_SCOPE_BASE, kAnyObject, ReadAttributeList(), 0, result) == LDAP_USER_CANCELLED) {
         AddMessage("Search aborted.");
         return false;
     }
@@ -363,7 +363,7 @@ struct CLdapSession::CBrowseTally {
 
 CLdapSession::CSearchRun CLdapSession::StoreSearch(const std::string& base, int scope, CBrowseTally& tally)
 {
-    return RunSearch(base, scope, kAnyObject, m_attrs.data(), [this, &tally](LDAPMessage* e) {
+    return RunSearch(base, scope, kAnyObject, ReadAttributeList(), [this, &tally](LDAPMessage* e) {
         ++tally.received;
         const EStored stored = StoreEntry(e, false);
         if (stored == entryAdded)

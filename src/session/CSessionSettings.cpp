@@ -44,5 +44,8 @@ CSessionSettings CSessionSettings::Read(const CProfile& profile)
     // A negative page size means nothing; 0 never pages.
     const int pageSize = profile.GetProfileInt(kSection, "pageSize", CLdapSession::kDefaultPageSize);
     settings.m_nPageSize = pageSize >= 0 ? pageSize : CLdapSession::kDefaultPageSize;
+    settings.m_referrals.bFollow = profile.GetProfileInt(kSection, "followReferrals", 1) != 0;
+    settings.m_referrals.bSendCredentials = profile.GetProfileInt(kSection, "referralCredentials", 0) != 0;
+    settings.m_referrals.bManageDsaIT = profile.GetProfileInt(kSection, "manageDsaIT", 0) != 0;
     return settings;
 }

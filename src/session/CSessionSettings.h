@@ -37,6 +37,8 @@ public:
     int m_nMaxIncoming = CLdapSession::kDefaultMaxIncoming;
     // Entries per page when the server pages ("pageSize"; 0 never pages).
     int m_nPageSize = CLdapSession::kDefaultPageSize;
+    // "followReferrals" (1), "referralCredentials" (0), "manageDsaIT" (0).
+    CLdapSession::SReferralOptions m_referrals;
     std::string m_strInitUFN;
     CCharset::Mode m_nCharset = CCharset::utf8;
 
