@@ -1,0 +1,201 @@
+#include "CSessionFixture.h"
+#include "support/CDelegatedDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <set>
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr const char* kDelegated = CDelegatedDirectory::kDelegated;
+
+bool Holds(const std::string& log, const std::string& part)
+{
+    return log.find(part) != std::string::npos;
+}
+
+// A holds o=VSK,c=SE; its ou=Tekra is delegated to B by a referral object.
+class ReferralTest : public CSessionFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dirs().IsRunning()) << Dirs().ErrorText();
+        Dirs().A().MarkLog();
+        Dirs().B().MarkLog();
+    }
+
+    static CDelegatedDirectory& Dirs()
+    {
+        static CDelegatedDirectory dirs;
+        return dirs;
+    }
+
+    bool OpenA(const CLdapSession::SReferralOptions& options = CLdapSession::SReferralOptions(), bool bAdmin = false)
+    {
+        m_session.SetReferralOptions(options);
+        const bool bOpen = bAdmin ? OpenAsAdmin(Dirs().A()) : Open(Dirs().A());
+        m_doc.ClearMessages();
+        return bOpen;
+    }
+
+    std::set<std::string> EntrySet() const
+    {
+        const std::vector<std::string> dns = EntryDNs();
+        return std::set<std::string>(dns.begin(), dns.end());
+    }
+
+    bool HasErrorLine() const
+    {
+        return std::any_of(m_doc.m_messages.begin(), m_doc.m_messages.end(),
+                           [](const std::string& line) { return line.rfind("Error:", 0) == 0; });
+    }
+};
+
+TEST_F(ReferralTest, BrowseReadsPastTheReferenceAndFollowsItToB)
+{
+    ASSERT_TRUE(OpenA());
+    EXPECT_EQ(m_session.BrowseUnderDN("o=VSK,c=SE"), 6) << ::testing::PrintToString(m_doc.m_messages);
+    EXPECT_EQ(EntrySet(), (std::set<std::string>{"cn=Quor Admin,o=VSK,c=SE", "ou=Arkiv,o=VSK,c=SE",
+                                                  "ou=Ekonomi,o=VSK,c=SE", "ou=International,o=VSK,c=SE",
+                                                  "ou=Teknik,o=VSK,c=SE", kDelegated}));
+    // The reference with B's URL; B's entry for it, as B holds it.
+    EXPECT_THAT(m_doc.m_messages, Contains(HasSubstr("Continuation reference: " + Dirs().ReferralUrl())));
+    EXPECT_THAT(m_doc.m_messages, Contains(HasSubstr("Following the referral to: " + Dirs().ReferralUrl())));
+    EXPECT_FALSE(HasErrorLine());
+    EXPECT_NE(m_doc.m_entries[0]->FindAttribute("objectClass"), nullptr);
+    // B was asked anonymously, for the referral object's own entry.
+    const std::string bLog = Dirs().B().LogSinceMark();
+    EXPECT_TRUE(Holds(bLog, "BIND dn=\"\" method=128")) << bLog;
+    EXPECT_THAT(Dirs().B().ReceivedBases(), Contains(kDelegated));
+}
+
+TEST_F(ReferralTest, FindAndReadBelowTheReferralReachB)
+{
+    ASSERT_TRUE(OpenA());
+    ASSERT_TRUE(m_session.SearchFor(false, "keldorn,tekra,vsk,se")) << ::testing::PrintToString(m_doc.m_messages);
+    ASSERT_EQ(m_doc.m_nEntries, 1);
+    EXPECT_EQ(m_doc.m_entries[0]->m_dn.Format(1), "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE");
+    std::vector<std::string> phones;
+    m_doc.m_entries[0]->GetValues("telephoneNumber", phones);
+    EXPECT_FALSE(phones.empty());
+    EXPECT_FALSE(HasErrorLine()) << ::testing::PrintToString(m_doc.m_messages);
+    EXPECT_THAT(Dirs().B().ReceivedBases(), Contains("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
+
+    m_doc.ClearMessages();
+    m_doc.ClearDocument();
+    ASSERT_TRUE(m_session.ReadEntry("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
+    EXPECT_EQ(m_doc.m_nEntries, 1);
+}
+
+TEST_F(ReferralTest, NotFollowedNothingReachesBAndTheLineNamesIt)
+{
+    CLdapSession::SReferralOptions options;
+    options.bFollow = false;
+    ASSERT_TRUE(OpenA(options));
+    EXPECT_EQ(m_session.BrowseUnderDN("o=VSK,c=SE"), 5);
+    EXPECT_THAT(m_doc.m_messages, Contains(HasSubstr("Continuation reference: " + Dirs().ReferralUrl())));
+    EXPECT_THAT(m_doc.m_messages, Not(Contains(HasSubstr("Following"))));
+
+    m_doc.ClearMessages();
+    EXPECT_FALSE(m_session.SearchFor(false, "keldorn,tekra,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages, Contains(HasSubstr("Error: Referral, the entry is held by ldap://" +
+                                                     Dirs().B().Host() + ":" + std::to_string(Dirs().B().Port()))));
+    EXPECT_EQ(Dirs().B().LogSinceMark().find("ACCEPT"), std::string::npos) << Dirs().B().LogSinceMark();
+}
+
+// Updates are never chased: B sees no change, and the line names B.
+TEST_F(ReferralTest, AModifyBelowTheReferralIsNotSentToB)
+{
+    ASSERT_TRUE(OpenA(CLdapSession::SReferralOptions(), true));
+    CEntry entry;
+    entry.m_dn.Parse("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE");
+    CEntry toDelete;
+    CEntry toAdd;
+    CAttribValues title;
+    title.m_strType = "title";
+    title.m_values = {"Chief architect"};
+    toAdd.m_attributes.push_back(title);
+    EXPECT_FALSE(m_session.ModifyEntry(&entry, &toDelete, &toAdd));
+    EXPECT_THAT(m_doc.m_messages, Contains(HasSubstr("Error: Referral, the entry is held by ldap://" +
+                                                     Dirs().B().Host() + ":" + std::to_string(Dirs().B().Port()))));
+    EXPECT_TRUE(m_session.HasFailed());
+    EXPECT_FALSE(Holds(Dirs().B().LogSinceMark(), " MOD "));
+    EXPECT_FALSE(Holds(Dirs().B().LogSinceMark(), "ACCEPT"));
+}
+
+// With ManageDsaIT the referral object is an entry of A, with its ref.
+TEST_F(ReferralTest, ManageDsaITReadsTheReferralObjectAsAnEntry)
+{
+    CLdapSession::SReferralOptions options;
+    options.bManageDsaIT = true;
+    ASSERT_TRUE(OpenA(options));
+    EXPECT_EQ(m_session.BrowseUnderDN("o=VSK,c=SE"), 6);
+    EXPECT_THAT(m_doc.m_messages, Not(Contains(HasSubstr("Continuation reference"))));
+    m_doc.ClearMessages();
+    ASSERT_TRUE(m_session.ReadEntry(kDelegated)) << ::testing::PrintToString(m_doc.m_messages);
+    const auto found = std::find_if(m_doc.m_entries.begin(), m_doc.m_entries.end(),
+                                    [](const auto& entry) { return entry->m_dn.Format(1) == kDelegated; });
+    ASSERT_NE(found, m_doc.m_entries.end());
+    std::vector<std::string> ref;
+    (*found)->GetValues("ref", ref);
+    EXPECT_EQ(ref, std::vector<std::string>{Dirs().ReferralUrl()});
+    EXPECT_FALSE(Holds(Dirs().B().LogSinceMark(), "ACCEPT"));
+}
+
+// B gone: what A holds comes, and a line names B's URL.
+TEST(ReferralDownTest, AStoppedServerIsNamedAndTheRestComes)
+{
+    CDelegatedDirectory dirs;
+    ASSERT_TRUE(dirs.IsRunning()) << dirs.ErrorText();
+    ASSERT_TRUE(dirs.B().Kill());
+    CTestSessionHost host;
+    CQuorDoc doc;
+    doc.OnNewDocument();
+    CLdapSession session(host, doc);
+    ASSERT_TRUE(session.OpenAndBind(dirs.A().Host(), dirs.A().Port(), false, "", "", 0, 0));
+    ASSERT_TRUE(session.SetAttributeList({"cn", "ou"}));
+    doc.ClearMessages();
+    EXPECT_EQ(session.BrowseUnderDN("o=VSK,c=SE"), 5);
+    // slapd adds the scope of the request to the URL it sends.
+    EXPECT_THAT(doc.m_messages, Contains("Error: The referred server " + dirs.ReferralUrl() +
+                                         "??base did not answer; what it holds is missing."));
+    EXPECT_TRUE(session.HasFailed());
+    session.Unbind();
+}
+
+// The user's name goes to B only over TLS, and only when allowed.
+TEST(ReferralCredentialsTest, TheUserIsBoundOnBOverTlsWhenAllowed)
+{
+    CDelegatedDirectory dirs(true);
+    ASSERT_TRUE(dirs.IsRunning()) << dirs.ErrorText();
+    for (const bool bSend : {false, true}) {
+        SCOPED_TRACE(bSend ? "credentials sent" : "anonymous");
+        CTestSessionHost host;
+        CQuorDoc doc;
+        doc.OnNewDocument();
+        CLdapSession session(host, doc);
+        CLdapSession::SReferralOptions options;
+        options.bSendCredentials = bSend;
+        session.SetReferralOptions(options);
+        // A is reached in the clear; the CA file checks B's certificate.
+        CConnectionSecurity security;
+        security.m_strCAFile = dirs.B().CAFile();
+        ASSERT_TRUE(session.OpenAndBind(dirs.A().Host(), dirs.A().Port(), true, dirs.A().BindDN(),
+                                        dirs.A().Password(), 0, 0, security));
+        ASSERT_TRUE(session.SetAttributeList({"cn", "ou"}));
+        dirs.B().MarkLog();
+        doc.ClearMessages();
+        EXPECT_EQ(session.BrowseUnderDN("o=VSK,c=SE"), 6) << ::testing::PrintToString(doc.m_messages);
+        EXPECT_THAT(doc.m_messages, Contains("Connection secured with TLS."));
+        const std::string bind = "BIND dn=\"" + (bSend ? dirs.A().BindDN() : std::string()) + "\" method=128";
+        EXPECT_TRUE(Holds(dirs.B().LogSinceMark(), bind)) << dirs.B().LogSinceMark();
+        session.Unbind();
+    }
+}
+
+} // namespace
