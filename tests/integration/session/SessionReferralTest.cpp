@@ -1,5 +1,6 @@
 #include "CSessionFixture.h"
 #include "support/CDelegatedDirectory.h"
+#include "support/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
 
@@ -196,6 +197,62 @@ TEST(ReferralCredentialsTest, TheUserIsBoundOnBOverTlsWhenAllowed)
         EXPECT_TRUE(Holds(dirs.B().LogSinceMark(), bind)) << dirs.B().LogSinceMark();
         session.Unbind();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Referrals that lead round in a circle, or on and on, end with one line.
+TEST(ReferralLoopTest, AReferralBackToWhereItCameFromIsNotFollowed)
+{
+    CScriptedResponder first;
+    CScriptedResponder second;
+    ASSERT_TRUE(first.IsRunning() && second.IsRunning());
+    const std::string url = "ldap://" + second.Host() + ":" + std::to_string(second.Port()) + "/ou=Loop,o=VSK,c=SE";
+    first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({url}));
+    // The referred server refers to itself for the same entry.
+    second.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({url}));
+
+    CTestSessionHost host;
+    CQuorDoc doc;
+    doc.OnNewDocument();
+    CLdapSession session(host, doc);
+    ASSERT_TRUE(session.OpenAndBind(first.Host(), first.Port(), false, "", "", 0, 0));
+    ASSERT_TRUE(session.SetAttributeList({"cn"}));
+    doc.ClearMessages();
+    EXPECT_FALSE(session.ReadEntry("cn=X,ou=Loop,o=VSK,c=SE"));
+    EXPECT_THAT(doc.m_messages,
+                Contains("Error: The referral to " + url + " leads back to where it came from; not followed."));
+    EXPECT_TRUE(session.HasFailed());
+    // One connection to the referred server, one search there.
+    EXPECT_EQ(second.Connections(), 1);
+    EXPECT_EQ(second.Requests(CScriptedResponder::Search).size(), 1u);
+    session.Unbind();
+}
+
+TEST(ReferralLoopTest, URLsThatCannotBeFollowedAreSaidSo)
+{
+    CScriptedResponder server;
+    ASSERT_TRUE(server.IsRunning());
+    // Not LDAP, and a critical extension that Quor does not know (split
+    // so that no trigraph forms).
+    const std::string critical = std::string("ldap://127.0.0.1:1/o=X??base?") + "?!x-unknown";
+    server.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({"http://example.org/", critical}));
+    CTestSessionHost host;
+    CQuorDoc doc;
+    doc.OnNewDocument();
+    CLdapSession session(host, doc);
+    ASSERT_TRUE(session.OpenAndBind(server.Host(), server.Port(), false, "", "", 0, 0));
+    ASSERT_TRUE(session.SetAttributeList({"cn"}));
+    doc.ClearMessages();
+    EXPECT_FALSE(session.ReadEntry("cn=X,o=X"));
+    EXPECT_THAT(doc.m_messages,
+                Contains("Cannot follow the referral: http://example.org/ is no LDAP URL that Quor can use."));
+    EXPECT_THAT(doc.m_messages,
+                Contains("Cannot follow the referral: " + critical + " is no LDAP URL that Quor can use."));
+    EXPECT_THAT(doc.m_messages, Contains(HasSubstr("Error: Referral, the entry is held by http://example.org/")));
+    session.Unbind();
 }
 
 } // namespace
