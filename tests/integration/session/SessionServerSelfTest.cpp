@@ -137,6 +137,8 @@ TEST_F(ServerSelfTest, BrowseReadsPastContinuationReferences)
     Responder::SAnswer answer = Responder::Entries(People(3));
     answer.references = {{1, {"ldap://b.example:389/ou=Labs,ou=Tekra,o=VSK,c=SE??one", "ldap://c.example/"}}};
     m_responder.QueueAnswer(Responder::Search, answer);
+    // Not followed: the search itself goes on past them.
+    m_session.SetReferralOptions({false, false, false});
     EXPECT_EQ(m_session.BrowseUnderDN(kTekra), 3);
     EXPECT_THAT(m_doc.m_messages,
                 ElementsAre("Browsing: " + kTekra, "Added 1 entries.",
@@ -157,6 +159,7 @@ TEST_F(ServerSelfTest, ALevelSearchReadsPastContinuationReferences)
     level.references = {{0, {"ldap://b.example/ou=Labs,ou=Tekra,o=VSK,c=SE"}}};
     m_responder.QueueAnswer(Responder::Search, level);
     m_responder.QueueAnswer(Responder::Search, Responder::Entries(People(1)));
+    m_session.SetReferralOptions({false, false, false});
     ASSERT_TRUE(m_session.SearchFor(false, "person 0,tekra,vsk,se"));
     EXPECT_THAT(m_doc.m_messages, Contains("Continuation reference: ldap://b.example/ou=Labs,ou=Tekra,o=VSK,c=SE"));
     EXPECT_THAT(m_doc.m_messages, Contains("Found: cn=Person 0," + kTekra));
