@@ -103,6 +103,25 @@ int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) 
                 items.push_back({line++, false, DisplayToQString(piece), type, label, index, 0, {}});
         }
     }
+    return LayOutReferral(entry, items, line, lastBlank);
+}
+
+int CEntryView::LayOutReferral(const CEntry& entry, std::vector<CLineItem>& items, int line, bool lastBlank) const
+{
+    // A referral object read as an entry names the server of its subtree,
+    // whether the layout lists ref or not.
+    const bool bListed = std::any_of(m_pDoc->m_entryLayout.begin(), m_pDoc->m_entryLayout.end(),
+                                     [](const std::string& item) { return item == "ref" || item.ends_with(",ref"); });
+    std::vector<std::string> urls;
+    entry.GetValues("ref", urls);
+    if (bListed || urls.empty())
+        return line;
+    if (!lastBlank)
+        ++line;
+    const std::string label = "Referral";
+    items.push_back({line, true, DisplayToQString(label), "ref", label, 0, 0, {}});
+    for (std::size_t j = 0; j < urls.size(); ++j)
+        items.push_back({line++, false, DisplayToQString(urls[j]), "ref", label, static_cast<int>(j), 0, {}});
     return line;
 }
 

@@ -112,6 +112,8 @@ private:
     // The labels and value lines of entry in layout order; returns the
     // number of lines used, the name and the empty line below it included.
     int LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) const;
+    // The lines of the entry's ref, after a blank line, from line on.
+    int LayOutReferral(const CEntry& entry, std::vector<CLineItem>& items, int line, bool lastBlank) const;
     // Lays out and measures the selected entry with the painter's font.
     void BuildLayout(CLayout& layout, const QPainter& painter) const;
     // Splits a long value line into pieces and measures them, each from the

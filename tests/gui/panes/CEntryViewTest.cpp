@@ -32,6 +32,7 @@ private slots:
     void noEntryShowsItsText();
     void drawsTheLayoutInLines_data();
     void drawsTheLayoutInLines();
+    void aReferralObjectShowsWhereItsSubtreeLives();
     void blankRowsAfterTheNameAddNoLine();
     void clicksSelectValues();
     void copyPutsTheSelectedValuesOnTheClipboard();
@@ -196,6 +197,20 @@ void CEntryViewTest::drawsTheLayoutInLines()
     m_doc->m_bShowAbsent = showAbsent ? 1 : 0;
     InsertAnn();
     QCOMPARE(DrawnLines(), expected);
+}
+
+void CEntryViewTest::aReferralObjectShowsWhereItsSubtreeLives()
+{
+    // Read with ManageDsaIT: the layout does not list ref, the pane shows it.
+    m_doc->InsertEntry(MakeEntry("ou=Tekra,o=VSK,c=SE",
+                                 {{"ou", {"Tekra"}},
+                                  {"objectClass", {"referral", "extensibleObject"}},
+                                  {"ref", {"ldap://b.example/ou=Tekra,o=VSK,c=SE"}}}),
+                       true, false);
+    Paint();
+    QCOMPARE(DrawnLines(), (QStringList{"0 D Tekra, VSK, SE", "2 L Object class", "2 V referral",
+                                        "3 V extensibleObject", "5 L Referral",
+                                        "5 V ldap://b.example/ou=Tekra,o=VSK,c=SE"}));
 }
 
 void CEntryViewTest::blankRowsAfterTheNameAddNoLine()
