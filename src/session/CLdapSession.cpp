@@ -102,6 +102,7 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     ldap_set_option(m_ld.get(), LDAP_OPT_SIZELIMIT, &sizeLimit);
     ldap_set_option(m_ld.get(), LDAP_OPT_TIMELIMIT, &timeLimit);
     m_nSizeLimit = sizeLimit;
+    m_nTimeLimit = timeLimit;
     SetManageDsaIT();
     if (!ReadRootDSE()) {
         CloseHandle();
@@ -286,7 +287,7 @@ bool CLdapSession::IsConnectionLost(int rc) const
     if (rc != -1)
         return false;
     const int code = GetErrorNumber();
-    return code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR;
+    return code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR || code == LDAP_TIMEOUT;
 }
 
 int CLdapSession::Poll(int msgid, int all, CLdapResult& result)
@@ -294,6 +295,13 @@ int CLdapSession::Poll(int msgid, int all, CLdapResult& result)
     m_host.PumpMessage();
     if (m_bCancel)
         return LDAP_USER_CANCELLED;
+    // A referred server gets no longer than the time limit for an answer.
+    if (m_referredDeadline != std::chrono::steady_clock::time_point() &&
+        std::chrono::steady_clock::now() > m_referredDeadline) {
+        int code = LDAP_TIMEOUT;
+        ldap_set_option(m_ld.get(), LDAP_OPT_RESULT_CODE, &code);
+        return -1;
+    }
     timeval timeout{0, kPollMicroseconds};
     errno = 0;
     const int rc = ldap_result(m_ld.get(), msgid, all, &timeout, result.Out());

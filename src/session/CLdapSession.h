@@ -6,6 +6,7 @@
 
 #include <ldap.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -350,6 +351,10 @@ private:
     int m_nBindAnswer = kNoAnswer;
     int m_nPageSize = kDefaultPageSize;
     int m_nSizeLimit = 0;
+    int m_nTimeLimit = 0;
+    // While a referred server is asked: when its answer is overdue (the time
+    // limit, when one is set); the epoch otherwise.
+    std::chrono::steady_clock::time_point m_referredDeadline;
     CRootDSE m_rootDSE;
     // The server refused the page control on this connection.
     bool m_bPagingRefused = false;

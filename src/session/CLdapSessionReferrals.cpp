@@ -200,7 +200,11 @@ bool CLdapSession::FollowReferral(const std::vector<std::string>& urls, bool bCa
         }
         AddMessage("Following the referral to: " + T61ToAnsi(url));
         CReferredConnection referred(*this);
+        // Its first answers within the connect time-out, the rest within the time limit.
+        const auto outerDeadline = m_referredDeadline;
+        m_referredDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeout);
         if (!OpenReferredServer(target, referred)) {
+            m_referredDeadline = outerDeadline;
             if (m_bCancel)
                 return false;
             m_bFailed = true;
@@ -208,8 +212,18 @@ bool CLdapSession::FollowReferral(const std::vector<std::string>& urls, bool bCa
             continue;
         }
         m_referralChain.push_back(url);
+        m_referredDeadline = m_nTimeLimit > 0
+                                 ? std::chrono::steady_clock::now() + std::chrono::seconds(m_nTimeLimit)
+                                 : std::chrono::steady_clock::time_point();
         request(target);
+        const bool bOverdue = m_nTimeLimit > 0 && std::chrono::steady_clock::now() > m_referredDeadline;
+        m_referredDeadline = outerDeadline;
         m_referralChain.pop_back();
+        if (bOverdue) {
+            m_bFailed = true;
+            AddMessage("Error: The referred server " + T61ToAnsi(url) + " did not answer within the time limit (" +
+                       std::to_string(m_nTimeLimit) + " seconds).");
+        }
         referred.m_bCarryResult = bCarryResult;
         return true;
     }

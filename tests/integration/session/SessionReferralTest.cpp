@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 using ::testing::Contains;
@@ -253,6 +254,52 @@ TEST(ReferralLoopTest, URLsThatCannotBeFollowedAreSaidSo)
                 Contains("Cannot follow the referral: " + critical + " is no LDAP URL that Quor can use."));
     EXPECT_THAT(doc.m_messages, Contains(HasSubstr("Error: Referral, the entry is held by http://example.org/")));
     session.Unbind();
+}
+
+} // namespace
+
+namespace {
+
+// B accepts and never answers: the wait for it ends with a line that names
+// it, in time, and Cancel ends it at once.
+TEST(ReferralPausedTest, AServerThatNeverAnswersEndsInTimeOrAtCancel)
+{
+    CDelegatedDirectory dirs;
+    ASSERT_TRUE(dirs.IsRunning()) << dirs.ErrorText();
+    ASSERT_TRUE(dirs.B().Pause());
+    for (const bool bCancel : {false, true}) {
+        SCOPED_TRACE(bCancel ? "cancelled" : "waited");
+        CTestSessionHost host;
+        CQuorDoc doc;
+        doc.OnNewDocument();
+        CLdapSession session(host, doc);
+        ASSERT_TRUE(session.OpenAndBind(dirs.A().Host(), dirs.A().Port(), false, "", "", 0, 2));
+        ASSERT_TRUE(session.SetAttributeList({"cn", "ou"}));
+        doc.ClearMessages();
+        int pollsAtFollow = -1;
+        host.m_onPoll = [&](int polls) {
+            if (pollsAtFollow < 0 && !doc.m_messages.empty() &&
+                doc.m_messages.back().rfind("Binding to the server.", 0) == 0 && doc.m_messages.size() > 3)
+                pollsAtFollow = polls;
+            if (bCancel && pollsAtFollow >= 0 && polls == pollsAtFollow + 3)
+                session.Cancel();
+        };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(session.SearchFor(false, "keldorn,tekra,vsk,se"));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (bCancel) {
+            EXPECT_LT(elapsed, std::chrono::seconds(2));
+        } else {
+            // The first answer of a referred server is due within the connect time-out.
+            EXPECT_LT(elapsed, std::chrono::seconds(7));
+            EXPECT_THAT(doc.m_messages, Contains(HasSubstr("Error: The referred server ldap://" + dirs.B().Host() +
+                                                           ":" + std::to_string(dirs.B().Port()) + "/")));
+            // The window kept its turns while it waited.
+            EXPECT_GT(host.m_nPolls, 10);
+        }
+        session.Unbind();
+    }
+    ASSERT_TRUE(dirs.B().Resume());
 }
 
 } // namespace
