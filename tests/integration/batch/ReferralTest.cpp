@@ -15,7 +15,7 @@ struct SReferralCase {
     const char* name;
     std::string extraSettings;
     std::vector<std::string> args;
-    bool bStopB;
+    enum { up, stopped, paused } b;
     int status;
     // The records written, and a part of a line of standard error.
     int records;
@@ -39,8 +39,10 @@ TEST_P(ReferralRun, FollowsOrNamesTheReferredServer)
     const SReferralCase& c = GetParam();
     CDelegatedDirectory dirs;
     ASSERT_TRUE(dirs.IsRunning()) << dirs.ErrorText();
-    if (c.bStopB) {
+    if (c.b == SReferralCase::stopped) {
         ASSERT_TRUE(dirs.B().Kill());
+    } else if (c.b == SReferralCase::paused) {
+        ASSERT_TRUE(dirs.B().Pause());
     }
     WriteSettings(dirs.A().Host(), dirs.A().Port(), c.extraSettings);
     dirs.B().MarkLog();
@@ -57,14 +59,17 @@ TEST_P(ReferralRun, FollowsOrNamesTheReferredServer)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReferralRun,
     ::testing::Values(
-        SReferralCase{"browse_follows_the_reference", "", {"--browse", "vsk,se"}, false, 0, 6,
+        SReferralCase{"browse_follows_the_reference", "", {"--browse", "vsk,se"}, SReferralCase::up, 0, 6,
                       "Following the referral to: ldap://"},
-        SReferralCase{"find_below_the_referral", "", {"--find", "keldorn,tekra,vsk,se"}, false, 0, 1, "Added."},
-        SReferralCase{"browse_without_following", "followReferrals=0\n", {"--browse", "vsk,se"}, false, 0, 5,
+        SReferralCase{"find_below_the_referral", "", {"--find", "keldorn,tekra,vsk,se"}, SReferralCase::up, 0, 1, "Added."},
+        SReferralCase{"browse_without_following", "followReferrals=0\n", {"--browse", "vsk,se"}, SReferralCase::up, 0, 5,
                       "Continuation reference: ldap://"},
-        SReferralCase{"find_without_following", "followReferrals=0\n", {"--find", "keldorn,tekra,vsk,se"}, false,
-                      1, 0, "Error: Referral, the entry is held by ldap://"},
+        SReferralCase{"find_without_following", "followReferrals=0\n", {"--find", "keldorn,tekra,vsk,se"},
+                      SReferralCase::up, 1, 0, "Error: Referral, the entry is held by ldap://"},
         // A run with an error line writes no records.
-        SReferralCase{"browse_with_the_referred_server_down", "", {"--browse", "vsk,se"}, true, 1, 0,
-                      "did not answer; what it holds is missing."}),
+        SReferralCase{"browse_with_the_referred_server_down", "", {"--browse", "vsk,se"}, SReferralCase::stopped, 1,
+                      0, "did not answer; what it holds is missing."},
+        // A server that accepts and never answers: the run still ends.
+        SReferralCase{"find_with_the_referred_server_paused", "", {"--find", "keldorn,tekra,vsk,se"},
+                      SReferralCase::paused, 1, 0, "did not answer; what it holds is missing."}),
     [](const ::testing::TestParamInfo<SReferralCase>& testInfo) { return testInfo.param.name; });
