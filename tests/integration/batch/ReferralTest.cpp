@@ -61,8 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SReferralCase{"browse_follows_the_reference", "", {"--browse", "vsk,se"}, SReferralCase::up, 0, 6,
                       "Following the referral to: ldap://"},
-        SReferralCase{"find_below_the_referral", "", {"--find", "keldorn,tekra,vsk,se"}, SReferralCase::up, 0, 1, "Added."},
-        SReferralCase{"browse_without_following", "followReferrals=0\n", {"--browse", "vsk,se"}, SReferralCase::up, 0, 5,
+        SReferralCase{"find_below_the_referral", "", {"--find", "keldorn,tekra,vsk,se"}, SReferralCase::up, 0, 1,
+                      "Added."},
+        SReferralCase{"browse_without_following", "followReferrals=0\n", {"--browse", "vsk,se"}, SReferralCase::up,
+                      0, 5,
                       "Continuation reference: ldap://"},
         SReferralCase{"find_without_following", "followReferrals=0\n", {"--find", "keldorn,tekra,vsk,se"},
                       SReferralCase::up, 1, 0, "Error: Referral, the entry is held by ldap://"},
