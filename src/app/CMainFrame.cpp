@@ -217,6 +217,7 @@ void CMainFrame::ReadSettings()
     m_security = settings.m_security;
     m_session.SetMaxIncoming(settings.m_nMaxIncoming);
     m_session.SetPageSize(settings.m_nPageSize);
+    m_session.SetConnectTimeout(settings.m_nConnectTimeout);
 }
 
 QPushButton* CMainFrame::AddBarButton(int id, const QString& text)

@@ -68,6 +68,7 @@ int CBatchRun::Run(const CBatchRequest& request)
     m_pSession = std::make_unique<CLdapSession>(*this, *m_pDoc);
     m_pSession->SetMaxIncoming(settings.m_nMaxIncoming);
     m_pSession->SetPageSize(settings.m_nPageSize);
+    m_pSession->SetConnectTimeout(settings.m_nConnectTimeout);
 
     SOutcome outcome;
     {

@@ -44,5 +44,9 @@ CSessionSettings CSessionSettings::Read(const CProfile& profile)
     // A negative page size means nothing; 0 never pages.
     const int pageSize = profile.GetProfileInt(kSection, "pageSize", CLdapSession::kDefaultPageSize);
     settings.m_nPageSize = pageSize >= 0 ? pageSize : CLdapSession::kDefaultPageSize;
+    // No time at all would give every server up at once.
+    const int connectTimeout =
+        profile.GetProfileInt(kSection, "connectTimeout", CLdapSession::kDefaultConnectTimeout);
+    settings.m_nConnectTimeout = connectTimeout > 0 ? connectTimeout : CLdapSession::kDefaultConnectTimeout;
     return settings;
 }

@@ -37,6 +37,8 @@ public:
     int m_nMaxIncoming = CLdapSession::kDefaultMaxIncoming;
     // Entries per page when the server pages ("pageSize"; 0 never pages).
     int m_nPageSize = CLdapSession::kDefaultPageSize;
+    // Seconds each step of opening a connection may take ("connectTimeout").
+    int m_nConnectTimeout = CLdapSession::kDefaultConnectTimeout;
     std::string m_strInitUFN;
     CCharset::Mode m_nCharset = CCharset::utf8;
 
