@@ -52,6 +52,7 @@ private slots:
     void initTestCase();
     void serverDialogExchangesMembers();
     void serverDialogOffersSecurityAndACAFile();
+    void serverDialogTakesAListOfServersAndRefusesAMalformedOne();
     void serverDialogSuggestsThePortOfTheSecurity_data();
     void serverDialogSuggestsThePortOfTheSecurity();
     void numericFieldsRejectNonIntegers_data();
@@ -111,6 +112,28 @@ void TestDialogs::serverDialogExchangesMembers()
     }));
     QCOMPARE(cancelled.DoModal(), int(QDialog::Rejected));
     QCOMPARE(cancelled.m_strServer, std::string("a"));
+}
+
+void TestDialogs::serverDialogTakesAListOfServersAndRefusesAMalformedOne()
+{
+    CModalAnswerer answerer;
+    CServerDlg dlg;
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        d.ServerBox()->setText(QStringLiteral("ds1.example.se ldap://ds2.example.se:1389/ [::1]:389 x:port"));
+        d.accept();
+    }));
+    answerer.Expect(CModalAnswerer::PressOk());
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.focusWidget(), d.ServerBox());
+        d.ServerBox()->setText(QStringLiteral("ds1.example.se ldap://ds2.example.se:1389/ [::1]:389"));
+        d.accept();
+    }));
+    QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
+    QCOMPARE(answerer.Texts(),
+             QStringList{QStringLiteral("Server 'x:port': the port 'port' is not a number from 1 to 65535.")});
+    QCOMPARE(dlg.m_strServer, std::string("ds1.example.se ldap://ds2.example.se:1389/ [::1]:389"));
+    QVERIFY(answerer.Unexpected().isEmpty());
 }
 
 void TestDialogs::serverDialogOffersSecurityAndACAFile()
