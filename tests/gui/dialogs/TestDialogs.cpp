@@ -412,6 +412,14 @@ void TestDialogs::bindAsSaysWhenThePasswordGoesUnencrypted_data()
     QTest::newRow("a name below localhost") << QStringLiteral("ldap.localhost") << CConnectionSecurity::none << false;
     QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << CConnectionSecurity::none << false;
     QTest::newRow("IPv6 loopback in brackets") << QStringLiteral("[::1]") << CConnectionSecurity::none << false;
+    QTest::newRow("loopback with a port") << QStringLiteral("127.0.0.1:3890") << CConnectionSecurity::none << false;
+    QTest::newRow("a list with one clear server elsewhere")
+        << QStringLiteral("localhost ldaps://ds.example.se ldap.example.se:3890") << CConnectionSecurity::none << true;
+    QTest::newRow("a list whose other servers have LDAPS")
+        << QStringLiteral("[::1]:3890 ldaps://ds.example.se") << CConnectionSecurity::none << false;
+    QTest::newRow("an ldap URL where LDAPS was asked for")
+        << QStringLiteral("ldap://ds.example.se") << CConnectionSecurity::ldaps << false;
+    QTest::newRow("a list that is none") << QStringLiteral("ldap.example.se:x") << CConnectionSecurity::none << true;
     QTest::newRow("StartTLS") << QStringLiteral("ldap.example.se") << CConnectionSecurity::startTls << false;
     QTest::newRow("LDAPS") << QStringLiteral("ldap.example.se") << CConnectionSecurity::ldaps << false;
     // The session does not connect at all then.
