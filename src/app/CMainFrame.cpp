@@ -218,6 +218,7 @@ void CMainFrame::ReadSettings()
     m_session.SetMaxIncoming(settings.m_nMaxIncoming);
     m_session.SetPageSize(settings.m_nPageSize);
     m_session.SetReferralOptions(settings.m_referrals);
+    m_session.SetConnectTimeout(settings.m_nConnectTimeout);
 }
 
 QPushButton* CMainFrame::AddBarButton(int id, const QString& text)

@@ -69,6 +69,7 @@ int CBatchRun::Run(const CBatchRequest& request)
     m_pSession->SetMaxIncoming(settings.m_nMaxIncoming);
     m_pSession->SetPageSize(settings.m_nPageSize);
     m_pSession->SetReferralOptions(settings.m_referrals);
+    m_pSession->SetConnectTimeout(settings.m_nConnectTimeout);
 
     SOutcome outcome;
     {

@@ -4,12 +4,16 @@
 #include "kit/CDialogUnits.h"
 #include "kit/CMessageBox.h"
 #include "kit/DisplayText.h"
+#include "session/CServerAddress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 CBindAsDlg::CBindAsDlg(QWidget* parent)
     : QDialog(parent)
@@ -58,9 +62,21 @@ void CBindAsDlg::OnInitDialog()
         m_pUser->setEditText(DisplayToQString(m_strUser));
         m_pUser->setFocus();
     }
+    m_pClearText->setVisible(IsPasswordExposed());
+}
+
+bool CBindAsDlg::IsPasswordExposed() const
+{
+    std::vector<CServerAddress> servers;
+    std::string problem;
+    // A list the session will not connect to exposes nothing either, but
+    // the warning errs on the safe side.
+    if (!CServerAddress::ParseList(m_strServer, 0, m_nSecurity, servers, problem))
+        return m_nSecurity == CConnectionSecurity::none;
     // A clear connection that stays on this machine exposes nothing.
-    m_pClearText->setVisible(m_nSecurity == CConnectionSecurity::none &&
-                             !CConnectionSecurity::IsLoopbackHost(m_strServer));
+    return std::any_of(servers.begin(), servers.end(), [](const CServerAddress& server) {
+        return server.GetMode() == CConnectionSecurity::none && !CConnectionSecurity::IsLoopbackHost(server.GetHost());
+    });
 }
 
 void CBindAsDlg::DoDataExchange(bool bSave)

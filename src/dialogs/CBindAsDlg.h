@@ -50,6 +50,8 @@ private:
     void DoDataExchange(bool bSave);
     void OnInitDialog();
     void OnAnonymous();
+    // A server of the list is reached without TLS on another machine.
+    bool IsPasswordExposed() const;
 
     QComboBox* m_pUser;
     QLineEdit* m_pPassword;

@@ -3,6 +3,8 @@
 #include "kit/CDataExchange.h"
 #include "kit/CDialogUnits.h"
 #include "kit/CFileDialogs.h"
+#include "kit/CMessageBox.h"
+#include "session/CServerAddress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <cctype>
+#include <vector>
 
 namespace {
 
@@ -71,6 +76,8 @@ void CServerDlg::OnInitDialog()
 bool CServerDlg::DoDataExchange(bool bSave)
 {
     CDataExchange::Text(m_pServer, bSave, m_strServer);
+    if (bSave && !CheckServerList())
+        return false;
     if (!CDataExchange::UnsignedInt(this, m_pPort, bSave, m_nPort))
         return false;
     CDataExchange::Check(m_pKeep, bSave, m_bKeepConnection);
@@ -80,6 +87,21 @@ bool CServerDlg::DoDataExchange(bool bSave)
     else
         m_pCharset->setCurrentIndex(m_pCharset->findData(static_cast<int>(m_nCharset)));
     return true;
+}
+
+bool CServerDlg::CheckServerList()
+{
+    // An empty box is kept: the next command asks for a server.
+    if (m_strServer.find_first_not_of(" \t") == std::string::npos)
+        return true;
+    std::vector<CServerAddress> servers;
+    std::string problem;
+    if (CServerAddress::ParseList(m_strServer, 0, CConnectionSecurity::none, servers, problem))
+        return true;
+    problem.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(problem.front())));
+    CMessageBox::ShowText(this, problem + ".");
+    m_pServer->setFocus();
+    return false;
 }
 
 void CServerDlg::ExchangeSecurity(bool bSave)

@@ -13,8 +13,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-// Configure Server: the host, the port (0 lets the library choose its
-// default), whether the connection stays open between commands, its
+// Configure Server: the servers (one or more, tried in order; see
+// CServerAddress), the port of those that name none (0 for the protocol's), whether the connection stays open between commands, its
 // security (none, StartTLS or LDAPS, with the CA certificate file that the
 // server's certificate is checked against) and the character set the
 // directory keeps its text in.
@@ -48,6 +48,9 @@ public slots:
 
 private:
     bool DoDataExchange(bool bSave);
+    // The server box holds a list of servers, or nothing; else the reason is
+    // shown and the box has the focus.
+    bool CheckServerList();
     void OnInitDialog();
     void ExchangeSecurity(bool bSave);
     // Suggests the port that goes with the new choice.

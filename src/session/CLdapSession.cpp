@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <new>
@@ -85,19 +86,30 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     m_security = security;
     m_strBindWho = bNamed ? who : std::string();
     m_strBindPassword = bNamed ? password : std::string();
-    if (!OpenConnection(server, port, security))
-        return false;
-
-    AddMessage(bNamed ? "Binding to the server as: " + who : std::string("Binding to the server."));
-    const int msgid = ldap_bind(m_ld.get(), who.c_str(), password.c_str(), LDAP_AUTH_SIMPLE);
-    if (msgid == -1) {
-        AddMessage("Bind failed\n");
-        CloseHandle();
+    const CConnectionSecurity::Mode mode = security.GetMode();
+    if (mode == CConnectionSecurity::unknown) {
+        AddMessage("Not connecting: unknown security setting '" + security.m_strSecurity +
+                   "' (none, starttls or ldaps).");
         return false;
     }
-    if (!AwaitResponse(msgid, LDAP_RES_BIND, m_nBindAnswer)) {
-        CloseHandle();
+    std::vector<CServerAddress> servers;
+    std::string problem;
+    if (!CServerAddress::ParseList(server, port, mode, servers, problem)) {
+        AddMessage("Not connecting: " + problem + ".");
         return false;
+    }
+    const auto answered = std::find_if(servers.begin(), servers.end(), [&](const CServerAddress& address) {
+        return ConnectTo(address, security, bNamed, who, password) || !m_bNextServerMayAnswer;
+    });
+    if (answered == servers.end() || !m_ld) {
+        if (servers.size() > 1 && answered == servers.end())
+            AddMessage("None of the servers answered.");
+        return false;
+    }
+    if (servers.size() > 1) {
+        AddMessage("Connected to the server: " + answered->GetName());
+        // The servers that gave way before it do not make the command fail.
+        m_bFailed = false;
     }
     ldap_set_option(m_ld.get(), LDAP_OPT_SIZELIMIT, &sizeLimit);
     ldap_set_option(m_ld.get(), LDAP_OPT_TIMELIMIT, &timeLimit);
@@ -112,9 +124,10 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     return true;
 }
 
-bool CLdapSession::AwaitResponse(int msgid, int expectedType, int& code)
+bool CLdapSession::AwaitResponse(int msgid, int expectedType, int& code, const CServerAddress& address)
 {
     code = kNoAnswer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_nConnectTimeout);
     CLdapResult result;
     int type = 0;
     while ((type = Poll(msgid, LDAP_MSG_ONE, result)) <= 0) {
@@ -123,7 +136,13 @@ bool CLdapSession::AwaitResponse(int msgid, int expectedType, int& code)
             return false;
         }
         if (IsConnectionLost(type)) {
-            ReportError();
+            m_bNextServerMayAnswer = !m_bAnswerRefused;
+            LogError();
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_bNextServerMayAnswer = true;
+            ReportTimeOut(address);
             return false;
         }
     }
@@ -131,7 +150,7 @@ bool CLdapSession::AwaitResponse(int msgid, int expectedType, int& code)
     if (type == expectedType)
         code = answer;
     if (type != expectedType || answer != LDAP_SUCCESS) {
-        ReportError();
+        LogError();
         return false;
     }
     return true;
@@ -173,11 +192,20 @@ void CLdapSession::ForgetLastResult()
 
 void CLdapSession::ReportError()
 {
+    // Past a refused answer or a lost connection the handle is of no use.
+    const int code = GetErrorNumber();
+    const bool bLost = m_bAnswerRefused || code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR;
+    LogError();
+    if (bLost)
+        Unbind();
+}
+
+void CLdapSession::LogError()
+{
     if (m_bAnswerRefused) {
         m_bFailed = true;
         AddMessage("Error: The server's answer is longer than " + std::to_string(m_nMaxIncoming) +
                    " bytes (the maxIncoming setting) or empty; the connection is closed.");
-        Unbind();
         return;
     }
     const int code = GetErrorNumber();
@@ -196,8 +224,6 @@ void CLdapSession::ReportError()
     if (code == LDAP_REFERRAL)
         line += HeldByText();
     AddMessage(line);
-    if (code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR)
-        Unbind();
 }
 
 std::string CLdapSession::OneLine(const std::string& serverText)

@@ -3,6 +3,7 @@
 #include "session/CConnectionSecurity.h"
 #include "session/CLdapResult.h"
 #include "session/CRootDSE.h"
+#include "session/CServerAddress.h"
 
 #include <ldap.h>
 
@@ -31,8 +32,11 @@ public:
     CLdapSession(const CLdapSession&) = delete;
     CLdapSession& operator=(const CLdapSession&) = delete;
 
-    // Connection and waits. With TLS the server's certificate is checked
-    // before the bind; a failed check ends the connection.
+    // Connection and waits. server lists one or more servers (see
+    // CServerAddress), tried in order: one that cannot be reached, refuses
+    // the connection or stays silent for the connect time-out gives way to
+    // the next. With TLS the server's certificate is checked before the
+    // bind; a failed check ends the connection.
     bool OpenAndBind(const std::string& server, int port, bool bNamed, const std::string& who,
                      const std::string& password, int sizeLimit, int timeLimit,
                      const CConnectionSecurity& security = CConnectionSecurity());
@@ -49,6 +53,7 @@ public:
     // The server's answer to the bind of the last OpenAndBind that had to
     // connect: its result code (LDAP_INVALID_CREDENTIALS for a wrong
     // password), or kNoAnswer when none came (no connection, a cancel).
+    // ConnectTo sets it as well.
     // Kept after a failed bind, which closes the handle.
     static constexpr int kNoAnswer = -1;
     int GetBindAnswer() const { return m_nBindAnswer; }
@@ -67,6 +72,13 @@ public:
     static constexpr int kDefaultPageSize = 500;
     void SetPageSize(int entries) { m_nPageSize = entries; }
     int GetPageSize() const { return m_nPageSize; }
+    // Seconds that each step of opening a connection may take (the
+    // "connectTimeout" setting): the connect, the TLS handshake, and the
+    // answer to the first request. A server that takes longer gives way to
+    // the next one. Taken by the next connection.
+    static constexpr int kDefaultConnectTimeout = 5;
+    void SetConnectTimeout(int seconds) { m_nConnectTimeout = seconds; }
+    int GetConnectTimeout() const { return m_nConnectTimeout; }
     // What the server of the open connection says of itself; empty without
     // a connection, or when the server would not tell.
     const CRootDSE& GetRootDSE() const { return m_rootDSE; }
@@ -155,10 +167,6 @@ private:
     using EntrySink = std::function<bool(LDAPMessage*)>;
     // The running count of a Browse over the searches it makes.
     struct CBrowseTally;
-    // Seconds that opening a connection, and its TLS handshake, may take
-    // before it counts as failed.
-    static constexpr int kConnectTimeout = 5;
-
     struct CUnbind {
         void operator()(LDAP* ld) const { ldap_unbind(ld); }
     };
@@ -253,23 +261,37 @@ private:
     void StoreNamingContexts(CBrowseTally& tally, CSearchRun& run);
     // Stores the entries of one search as a Browse does, counting them in tally.
     CSearchRun StoreSearch(const std::string& base, int scope, CBrowseTally& tally);
-    // Opens m_ld to the server, with TLS in place when the security asks for
-    // it; false once the failure is logged and the handle closed.
-    bool OpenConnection(const std::string& server, int port, const CConnectionSecurity& security);
+    // Opens m_ld (replacing any handle it holds) to one server, with TLS in
+    // place when the server's mode asks for it (the CA file from security),
+    // and binds; every step bounded by the connect time-out and polled, so
+    // that the window answers and Cancel works. Touches neither the root
+    // DSE, nor the limits, nor the connected flag, so that it can open any
+    // further connection too. False once the failure is logged and the
+    // handle closed; m_bNextServerMayAnswer then tells whether another
+    // server could do better.
+    bool ConnectTo(const CServerAddress& address, const CConnectionSecurity& security, bool bNamed,
+                   const std::string& who, const std::string& password);
+    // The TCP connection of ConnectTo, waited for in polls.
+    bool OpenSocket(const CServerAddress& address, const CConnectionSecurity& security);
+    // The error line of a server that let the connect time-out pass.
+    void ReportTimeOut(const CServerAddress& address);
     // The handle's TLS options: the certificate demanded and checked
     // against the CA file, in a TLS context of the handle's own.
     bool SetTlsOptions(const CConnectionSecurity& security);
     // Asks the server to start TLS on the open connection and waits for
     // its answer; false once the refusal or the cancel is logged.
-    bool StartTls();
+    bool StartTls(const CServerAddress& address);
     // The TLS handshake on the open connection, with the certificate check;
     // false once the failure is logged.
-    bool InstallTls(const std::string& server);
-    // Waits for the answer to the request just sent (a bind or StartTLS);
-    // false once the failure, an answer of another type or the cancel is
-    // logged. code: the answer's result code, or kNoAnswer when no answer
-    // of the expected type came.
-    bool AwaitResponse(int msgid, int expectedType, int& code);
+    bool InstallTls(const CServerAddress& address);
+    // Waits up to the connect time-out for the answer to the request just
+    // sent (a bind or StartTLS); false once the failure, an answer of
+    // another type, the time-out or the cancel is logged. code: the
+    // answer's result code, or kNoAnswer when no answer of the expected
+    // type came.
+    bool AwaitResponse(int msgid, int expectedType, int& code, const CServerAddress& address);
+    // The error line of the last failure, without closing anything.
+    void LogError();
     // A failed ldap_result whose connection has gone.
     bool IsConnectionLost(int rc) const;
     // One poll of a wait: the window takes its turn, then the library waits
@@ -350,6 +372,11 @@ private:
     int m_nMaxIncoming = kDefaultMaxIncoming;
     int m_nBindAnswer = kNoAnswer;
     int m_nPageSize = kDefaultPageSize;
+    int m_nConnectTimeout = kDefaultConnectTimeout;
+    // The last ConnectTo failed for want of an answer (the server could
+    // not be reached, refused the connection, dropped it or stayed silent),
+    // not because the server answered no or the user cancelled.
+    bool m_bNextServerMayAnswer = false;
     int m_nSizeLimit = 0;
     int m_nTimeLimit = 0;
     // While a referred server is asked: when its answer is overdue (the time

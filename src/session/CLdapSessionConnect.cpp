@@ -1,47 +1,54 @@
 #include "session/CLdapSession.h"
 
-#include <arpa/inet.h>
+#include "session/CSessionHost.h"
+
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/time.h>
+
+#include <chrono>
 
 namespace {
 
-constexpr int kLdapsPort = 636;
-
-// The URL of the plain connection that every mode starts with: LDAPS too
-// runs its handshake on it (see InstallTls), so a port of 0 means 636 there.
-std::string ConnectionUrl(const std::string& server, int port, CConnectionSecurity::Mode mode)
-{
-    in6_addr address{};
-    const bool bIPv6 = inet_pton(AF_INET6, server.c_str(), &address) == 1;
-    std::string url = "ldap://";
-    url += bIPv6 ? "[" : "";
-    url += server;
-    url += bIPv6 ? "]" : "";
-    if (port == 0 && mode == CConnectionSecurity::ldaps)
-        port = kLdapsPort;
-    if (port != 0) {
-        url += ':';
-        url += std::to_string(port);
-    }
-    return url;
-}
+constexpr int kPollMilliseconds = 100;
 
 }  // namespace
 
-bool CLdapSession::OpenConnection(const std::string& server, int port, const CConnectionSecurity& security)
+bool CLdapSession::ConnectTo(const CServerAddress& address, const CConnectionSecurity& security, bool bNamed,
+                             const std::string& who, const std::string& password)
 {
-    const CConnectionSecurity::Mode mode = security.GetMode();
-    if (mode == CConnectionSecurity::unknown) {
-        AddMessage("Not connecting: unknown security setting '" + security.m_strSecurity +
-                   "' (none, starttls or ldaps).");
-        return false;
+    m_bNextServerMayAnswer = false;
+    AddMessage("Connecting to the server: " + address.GetText());
+    const bool bConnected = OpenSocket(address, security);
+    const CConnectionSecurity::Mode mode = address.GetMode();
+    bool bReady = bConnected && mode == CConnectionSecurity::none;
+    if (bConnected && mode != CConnectionSecurity::none) {
+        bReady = (mode != CConnectionSecurity::startTls || StartTls(address)) && InstallTls(address);
+        if (bReady)
+            AddMessage("Connection secured with TLS.");
     }
-    AddMessage("Connecting to the server: " + server);
+    if (bReady) {
+        AddMessage(bNamed ? "Binding to the server as: " + who : std::string("Binding to the server."));
+        const int msgid = ldap_bind(m_ld.get(), who.c_str(), password.c_str(), LDAP_AUTH_SIMPLE);
+        if (msgid == -1)
+            AddMessage("Bind failed\n");
+        else if (AwaitResponse(msgid, LDAP_RES_BIND, m_nBindAnswer, address))
+            return true;
+    }
+    m_ld.reset();
+    m_bAnswerRefused = false;
+    return false;
+}
 
+bool CLdapSession::OpenSocket(const CServerAddress& address, const CConnectionSecurity& security)
+{
+    m_ld.reset();
+    m_bAnswerRefused = false;
+    const std::string cannotOpen = "Cannot open connection to host '" + address.GetText() + "'";
     LDAP* ld = nullptr;
-    if (ldap_initialize(&ld, ConnectionUrl(server, port, mode).c_str()) != LDAP_SUCCESS) {
-        AddMessage("Cannot open connection to host '" + server + "'");
+    if (ldap_initialize(&ld, address.GetConnectionUrl().c_str()) != LDAP_SUCCESS) {
+        AddMessage(cannotOpen);
         return false;
     }
     m_ld.reset(ld);
@@ -50,32 +57,57 @@ bool CLdapSession::OpenConnection(const std::string& server, int port, const CCo
     // The library would chase referrals by itself, anonymously and outside
     // the wait loop; the session reads them as they come instead.
     ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    // An unreachable host must not freeze the window for the system's
-    // whole connect time-out.
-    timeval connectTimeout{kConnectTimeout, 0};
+    // The connect only starts here and is waited for below, poll by poll;
+    // the TLS handshake too gives up after the network time-out.
+    timeval connectTimeout{m_nConnectTimeout, 0};
     ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &connectTimeout);
-    if (mode != CConnectionSecurity::none && !SetTlsOptions(security)) {
-        CloseHandle();
+    ldap_set_option(ld, LDAP_OPT_CONNECT_ASYNC, LDAP_OPT_ON);
+    if (address.GetMode() != CConnectionSecurity::none && !SetTlsOptions(security))
+        return false;
+    // A name that does not resolve, or a refusal that comes at once, ends
+    // the attempt here; the next server may do better.
+    m_bNextServerMayAnswer = true;
+    int fd = -1;
+    if (ldap_connect(ld) != LDAP_SUCCESS || ldap_get_option(ld, LDAP_OPT_DESC, &fd) != LDAP_OPT_SUCCESS || fd < 0) {
+        AddMessage(cannotOpen);
         return false;
     }
-    if (ldap_connect(ld) != LDAP_SUCCESS) {
-        AddMessage("Cannot open connection to host '" + server + "'");
-        CloseHandle();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_nConnectTimeout);
+    for (;;) {
+        m_host.PumpMessage();
+        if (m_bCancel) {
+            m_bNextServerMayAnswer = false;
+            AddMessage("Aborted.");
+            return false;
+        }
+        pollfd connecting{fd, POLLOUT, 0};
+        if (poll(&connecting, 1, kPollMilliseconds) > 0)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ReportTimeOut(address);
+            return false;
+        }
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        AddMessage(cannotOpen);
         return false;
     }
+    m_bNextServerMayAnswer = false;
     // Every message from the server is read through this buffer, under TLS too.
     Sockbuf* sb = nullptr;
     ber_len_t maxIncoming = static_cast<ber_len_t>(m_nMaxIncoming);
     if (ldap_get_option(ld, LDAP_OPT_SOCKBUF, &sb) == LDAP_OPT_SUCCESS && sb)
         ber_sockbuf_ctrl(sb, LBER_SB_OPT_SET_MAX_INCOMING, &maxIncoming);
-    if (mode == CConnectionSecurity::none)
-        return true;
-    if ((mode == CConnectionSecurity::startTls && !StartTls()) || !InstallTls(server)) {
-        CloseHandle();
-        return false;
-    }
-    AddMessage("Connection secured with TLS.");
     return true;
+}
+
+void CLdapSession::ReportTimeOut(const CServerAddress& address)
+{
+    m_bFailed = true;
+    AddMessage(std::string("Error: ") + ldap_err2string(LDAP_TIMEOUT) + ": no answer from " + address.GetName() +
+               " in " + std::to_string(m_nConnectTimeout) + (m_nConnectTimeout == 1 ? " second." : " seconds."));
 }
 
 bool CLdapSession::SetTlsOptions(const CConnectionSecurity& security)
@@ -97,42 +129,47 @@ bool CLdapSession::SetTlsOptions(const CConnectionSecurity& security)
     return bSet;
 }
 
-bool CLdapSession::StartTls()
+bool CLdapSession::StartTls(const CServerAddress& address)
 {
     AddMessage("Starting TLS.");
     int msgid = 0;
     if (ldap_start_tls(m_ld.get(), nullptr, nullptr, &msgid) != LDAP_SUCCESS) {
-        ReportError();
+        LogError();
         return false;
     }
     // A refusal is logged; its code is not needed further.
     int code = kNoAnswer;
-    return AwaitResponse(msgid, LDAP_RES_EXTENDED, code);
+    return AwaitResponse(msgid, LDAP_RES_EXTENDED, code, address);
 }
 
-bool CLdapSession::InstallTls(const std::string& server)
+bool CLdapSession::InstallTls(const CServerAddress& address)
 {
     // libldap runs the handshake on a blocking socket without any time
     // limit; on a non-blocking one in its asynchronous mode it gives up
     // after the network time-out, so a server that accepts and then stalls
-    // cannot freeze the window. The socket is blocking again afterwards.
+    // cannot freeze the window for long. The socket is as before afterwards.
     LDAP* ld = m_ld.get();
     int fd = -1;
     ldap_get_option(ld, LDAP_OPT_DESC, &fd);
     const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
     if (flags >= 0)
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    ldap_set_option(ld, LDAP_OPT_CONNECT_ASYNC, LDAP_OPT_ON);
     const bool bInstalled = ldap_install_tls(ld) == LDAP_SUCCESS;
-    ldap_set_option(ld, LDAP_OPT_CONNECT_ASYNC, LDAP_OPT_OFF);
     if (flags >= 0)
         fcntl(fd, F_SETFL, flags);
     if (bInstalled)
         return true;
-    ReportError();
+    // A server that never answered the handshake said nothing of its
+    // certificate.
+    if (GetErrorNumber() == LDAP_TIMEOUT) {
+        m_bNextServerMayAnswer = true;
+        ReportTimeOut(address);
+        return false;
+    }
+    LogError();
     // The library's own text seldom says which check failed. Two lines, so
     // that each fits the message pane of a window of the first start's width.
-    AddMessage("TLS with '" + server + "' failed: its certificate is not trusted,");
+    AddMessage("TLS with '" + address.GetText() + "' failed: its certificate is not trusted,");
     AddMessage("or it names another host, or the port has no TLS.");
     return false;
 }

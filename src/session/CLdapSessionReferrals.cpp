@@ -2,6 +2,7 @@
 
 #include "model/Charset.h"
 #include "platform/StringCompare.h"
+#include "session/CServerAddress.h"
 
 #include <algorithm>
 #include <memory>
@@ -40,7 +41,8 @@ std::string JoinUrls(const std::vector<std::string>& urls)
 struct CLdapSession::CReferredConnection {
     explicit CReferredConnection(CLdapSession& session)
         : m_session(session), m_ld(std::move(session.m_ld)), m_rootDSE(std::move(session.m_rootDSE)),
-          m_lastReferral(session.m_lastReferral), m_bPagingRefused(session.m_bPagingRefused)
+          m_lastReferral(session.m_lastReferral), m_nBindAnswer(session.m_nBindAnswer),
+          m_bPagingRefused(session.m_bPagingRefused)
     {
         session.m_rootDSE.Clear();
         session.m_bPagingRefused = false;
@@ -57,6 +59,7 @@ struct CLdapSession::CReferredConnection {
         m_session.m_ld = std::move(m_ld);
         m_session.m_rootDSE = std::move(m_rootDSE);
         m_session.m_bPagingRefused = m_bPagingRefused;
+        m_session.m_nBindAnswer = m_nBindAnswer;
         if (!m_bCarryResult)
             m_session.m_lastReferral = std::move(m_lastReferral);
         if (m_bCarryResult && m_session.m_ld) {
@@ -83,6 +86,7 @@ struct CLdapSession::CReferredConnection {
     std::unique_ptr<LDAP, CUnbind> m_ld;
     CRootDSE m_rootDSE;
     std::vector<std::string> m_lastReferral;
+    int m_nBindAnswer;
     bool m_bPagingRefused;
     // The referred request ran, and its result stands for the session's.
     bool m_bCarryResult = false;
@@ -156,18 +160,13 @@ bool CLdapSession::OpenReferredServer(const SReferralTarget& target, const CRefe
         security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::ldaps);
     else if (security.GetMode() == CConnectionSecurity::ldaps)
         security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::startTls);
-    if (!OpenConnection(target.strHost, target.nPort, security))
-        return false;
     // The user's name and password go only where TLS protects them, and
     // only when the settings allow it.
     const bool bNamed = m_referrals.bSendCredentials && security.GetMode() != CConnectionSecurity::none &&
                         !m_strBindWho.empty();
-    const std::string who = bNamed ? m_strBindWho : std::string();
-    const std::string password = bNamed ? m_strBindPassword : std::string();
-    AddMessage(bNamed ? "Binding to the server as: " + T61ToAnsi(who) : std::string("Binding to the server."));
-    const int msgid = ldap_bind(m_ld.get(), who.c_str(), password.c_str(), LDAP_AUTH_SIMPLE);
-    int answer = kNoAnswer;
-    if (msgid == -1 || !AwaitResponse(msgid, LDAP_RES_BIND, answer))
+    const CServerAddress address(target.strHost, target.nPort, security.GetMode());
+    if (!ConnectTo(address, security, bNamed, bNamed ? m_strBindWho : std::string(),
+                   bNamed ? m_strBindPassword : std::string()))
         return false;
     for (const int option : {LDAP_OPT_DEREF, LDAP_OPT_SIZELIMIT, LDAP_OPT_TIMELIMIT}) {
         const int value = held.Option(option);
@@ -200,9 +199,10 @@ bool CLdapSession::FollowReferral(const std::vector<std::string>& urls, bool bCa
         }
         AddMessage("Following the referral to: " + T61ToAnsi(url));
         CReferredConnection referred(*this);
-        // Its first answers within the connect time-out, the rest within the time limit.
+        // Its first answers within the connect time-out (the connection's
+        // own), the rest within the time limit.
         const auto outerDeadline = m_referredDeadline;
-        m_referredDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeout);
+        m_referredDeadline = std::chrono::steady_clock::time_point();
         if (!OpenReferredServer(target, referred)) {
             m_referredDeadline = outerDeadline;
             if (m_bCancel)

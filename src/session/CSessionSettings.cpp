@@ -47,5 +47,9 @@ CSessionSettings CSessionSettings::Read(const CProfile& profile)
     settings.m_referrals.bFollow = profile.GetProfileInt(kSection, "followReferrals", 1) != 0;
     settings.m_referrals.bSendCredentials = profile.GetProfileInt(kSection, "referralCredentials", 0) != 0;
     settings.m_referrals.bManageDsaIT = profile.GetProfileInt(kSection, "manageDsaIT", 0) != 0;
+    // No time at all would give every server up at once.
+    const int connectTimeout =
+        profile.GetProfileInt(kSection, "connectTimeout", CLdapSession::kDefaultConnectTimeout);
+    settings.m_nConnectTimeout = connectTimeout > 0 ? connectTimeout : CLdapSession::kDefaultConnectTimeout;
     return settings;
 }

@@ -39,6 +39,8 @@ public:
     int m_nPageSize = CLdapSession::kDefaultPageSize;
     // "followReferrals" (1), "referralCredentials" (0), "manageDsaIT" (0).
     CLdapSession::SReferralOptions m_referrals;
+    // Seconds each step of opening a connection may take ("connectTimeout").
+    int m_nConnectTimeout = CLdapSession::kDefaultConnectTimeout;
     std::string m_strInitUFN;
     CCharset::Mode m_nCharset = CCharset::utf8;
 

@@ -31,6 +31,7 @@ private slots:
     void searchLimitsAboveSigned16BitsAreStoredShownAndSent();
     void securitySettingsAreReadAndWritten();
     void maxIncomingSettingBoundsTheSession();
+    void connectTimeoutSettingBoundsEachConnect();
 };
 
 void TestMainFrameSettings::startupReadsSettingsAndDefaultConfig()
@@ -246,6 +247,22 @@ void TestMainFrameSettings::maxIncomingSettingBoundsTheSession()
         WriteIni(QStringLiteral("[Configuration]\n") + QLatin1String(c.ini));
         CShell shell;
         QVERIFY2(shell.frame.GetSession().GetMaxIncoming() == c.bytes, c.ini);
+    }
+}
+
+void TestMainFrameSettings::connectTimeoutSettingBoundsEachConnect()
+{
+    const struct {
+        const char* ini;
+        int seconds;
+    } cases[] = {
+        {"", 5}, {"connectTimeout=2\n", 2}, {"connectTimeout=0\n", 5}, {"connectTimeout=-3\n", 5},
+        {"connectTimeout=soon\n", 5},
+    };
+    for (const auto& c : cases) {
+        WriteIni(QStringLiteral("[Configuration]\n") + QLatin1String(c.ini));
+        CShell shell;
+        QVERIFY2(shell.frame.GetSession().GetConnectTimeout() == c.seconds, c.ini);
     }
 }
 

@@ -52,6 +52,7 @@ private slots:
     void initTestCase();
     void serverDialogExchangesMembers();
     void serverDialogOffersSecurityAndACAFile();
+    void serverDialogTakesAListOfServersAndRefusesAMalformedOne();
     void serverDialogSuggestsThePortOfTheSecurity_data();
     void serverDialogSuggestsThePortOfTheSecurity();
     void numericFieldsRejectNonIntegers_data();
@@ -111,6 +112,28 @@ void TestDialogs::serverDialogExchangesMembers()
     }));
     QCOMPARE(cancelled.DoModal(), int(QDialog::Rejected));
     QCOMPARE(cancelled.m_strServer, std::string("a"));
+}
+
+void TestDialogs::serverDialogTakesAListOfServersAndRefusesAMalformedOne()
+{
+    CModalAnswerer answerer;
+    CServerDlg dlg;
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        d.ServerBox()->setText(QStringLiteral("ds1.example.se ldap://ds2.example.se:1389/ [::1]:389 x:port"));
+        d.accept();
+    }));
+    answerer.Expect(CModalAnswerer::PressOk());
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.focusWidget(), d.ServerBox());
+        d.ServerBox()->setText(QStringLiteral("ds1.example.se ldap://ds2.example.se:1389/ [::1]:389"));
+        d.accept();
+    }));
+    QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
+    QCOMPARE(answerer.Texts(),
+             QStringList{QStringLiteral("Server 'x:port': the port 'port' is not a number from 1 to 65535.")});
+    QCOMPARE(dlg.m_strServer, std::string("ds1.example.se ldap://ds2.example.se:1389/ [::1]:389"));
+    QVERIFY(answerer.Unexpected().isEmpty());
 }
 
 void TestDialogs::serverDialogOffersSecurityAndACAFile()
@@ -389,6 +412,14 @@ void TestDialogs::bindAsSaysWhenThePasswordGoesUnencrypted_data()
     QTest::newRow("a name below localhost") << QStringLiteral("ldap.localhost") << CConnectionSecurity::none << false;
     QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << CConnectionSecurity::none << false;
     QTest::newRow("IPv6 loopback in brackets") << QStringLiteral("[::1]") << CConnectionSecurity::none << false;
+    QTest::newRow("loopback with a port") << QStringLiteral("127.0.0.1:3890") << CConnectionSecurity::none << false;
+    QTest::newRow("a list with one clear server elsewhere")
+        << QStringLiteral("localhost ldaps://ds.example.se ldap.example.se:3890") << CConnectionSecurity::none << true;
+    QTest::newRow("a list whose other servers have LDAPS")
+        << QStringLiteral("[::1]:3890 ldaps://ds.example.se") << CConnectionSecurity::none << false;
+    QTest::newRow("an ldap URL where LDAPS was asked for")
+        << QStringLiteral("ldap://ds.example.se") << CConnectionSecurity::ldaps << false;
+    QTest::newRow("a list that is none") << QStringLiteral("ldap.example.se:x") << CConnectionSecurity::none << true;
     QTest::newRow("StartTLS") << QStringLiteral("ldap.example.se") << CConnectionSecurity::startTls << false;
     QTest::newRow("LDAPS") << QStringLiteral("ldap.example.se") << CConnectionSecurity::ldaps << false;
     // The session does not connect at all then.

@@ -72,6 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
         SReferralCase{"browse_with_the_referred_server_down", "", {"--browse", "vsk,se"}, SReferralCase::stopped, 1,
                       0, "did not answer; what it holds is missing."},
         // A server that accepts and never answers: the run still ends.
-        SReferralCase{"find_with_the_referred_server_paused", "", {"--find", "keldorn,tekra,vsk,se"},
+        SReferralCase{"find_with_the_referred_server_paused", "connectTimeout=2\n", {"--find", "keldorn,tekra,vsk,se"},
                       SReferralCase::paused, 1, 0, "did not answer; what it holds is missing."}),
     [](const ::testing::TestParamInfo<SReferralCase>& testInfo) { return testInfo.param.name; });

@@ -1,4 +1,5 @@
 #include "CSessionFixture.h"
+#include "support/CSilentListener.h"
 
 #include <gmock/gmock.h>
 
@@ -110,27 +111,19 @@ TEST_F(BindTest, HostWithoutServer)
 
 TEST_F(BindTest, HostThatNeverAcceptsEndsWithinTheConnectTimeOut)
 {
-    // A listener whose queue is full: further connects get no answer at all.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in address = BindLoopback(listener);
-    ASSERT_NE(address.sin_port, 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        fillers.push_back(fd);
-    }
+    // Further connects to a full listen queue get no answer at all.
+    const CSilentListener listener(CSilentListener::dropsConnects);
+    ASSERT_TRUE(listener.IsListening());
+    m_session.SetConnectTimeout(2);
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", ntohs(address.sin_port), false, "", "", 0, 0));
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 30);
-    EXPECT_EQ(m_doc.m_messages.back(), "Cannot open connection to host '127.0.0.1'");
-    for (const int fd : fillers)
-        close(fd);
-    close(listener);
+    EXPECT_FALSE(m_session.OpenAndBind("127.0.0.1", listener.Port(), false, "", "", 0, 0));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Connecting to the server: 127.0.0.1",
+                            "Error: Timed out: no answer from 127.0.0.1:" + std::to_string(listener.Port()) +
+                                " in 2 seconds."));
 }
 
 } // namespace

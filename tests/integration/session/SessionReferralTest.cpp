@@ -273,6 +273,7 @@ TEST(ReferralPausedTest, AServerThatNeverAnswersEndsInTimeOrAtCancel)
         CQuorDoc doc;
         doc.OnNewDocument();
         CLdapSession session(host, doc);
+        session.SetConnectTimeout(2);
         ASSERT_TRUE(session.OpenAndBind(dirs.A().Host(), dirs.A().Port(), false, "", "", 0, 2));
         ASSERT_TRUE(session.SetAttributeList({"cn", "ou"}));
         doc.ClearMessages();
@@ -291,7 +292,8 @@ TEST(ReferralPausedTest, AServerThatNeverAnswersEndsInTimeOrAtCancel)
             EXPECT_LT(elapsed, std::chrono::seconds(2));
         } else {
             // The first answer of a referred server is due within the connect time-out.
-            EXPECT_LT(elapsed, std::chrono::seconds(7));
+            EXPECT_LT(elapsed, std::chrono::seconds(3));
+            EXPECT_THAT(doc.m_messages, Contains(HasSubstr("Error: Timed out")));
             EXPECT_THAT(doc.m_messages, Contains(HasSubstr("Error: The referred server ldap://" + dirs.B().Host() +
                                                            ":" + std::to_string(dirs.B().Port()) + "/")));
             // The window kept its turns while it waited.

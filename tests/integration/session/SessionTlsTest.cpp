@@ -186,18 +186,21 @@ TEST_F(TlsTest, CancelWhileTheServerHasNotAnsweredStartTls)
         EXPECT_NE(request.kind, CScriptedResponder::Bind);
 }
 
-TEST_F(TlsTest, HandshakeWithAServerThatStallsEndsWithinTheConnectTimeOut)
+TEST_F(TlsTest, HandshakeWithAServerThatStallsIsATimeOutNotACertificateProblem)
 {
     CSampleDirectory& dir = LocalhostOnly();
     ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
     ASSERT_TRUE(dir.Pause());
+    m_session.SetConnectTimeout(2);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(OpenNamed(dir, dir.Host(), dir.LdapsPort(), Security(CConnectionSecurity::ldaps, dir.CAFile())));
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(dir.Resume());
-    EXPECT_LT(seconds, 30);
-    EXPECT_THAT(m_doc.m_messages, ::testing::Contains(std::string("Error: ") + ldap_err2string(LDAP_TIMEOUT)));
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    EXPECT_THAT(m_doc.m_messages,
+                ElementsAre("Connecting to the server: " + dir.Host(),
+                            "Error: Timed out: no answer from " + dir.Host() + ":" +
+                                std::to_string(dir.LdapsPort()) + " in 2 seconds."));
     EXPECT_FALSE(m_session.IsConnected());
 }
 
