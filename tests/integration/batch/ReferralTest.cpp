@@ -51,7 +51,8 @@ TEST_P(ReferralRun, FollowsOrNamesTheReferredServer)
     EXPECT_EQ(Records(result.strOut), c.records) << result.strOut;
     EXPECT_THAT(Lines(result.strErr), Contains(HasSubstr(c.errPart))) << result.strErr;
     // Nothing reaches B unless the referral is followed.
-    if (c.extraSettings.find("followReferrals=0") != std::string::npos) {
+    if (c.extraSettings.find("followReferrals=0") != std::string::npos ||
+        c.extraSettings.find("manageDsaIT=1") != std::string::npos) {
         EXPECT_EQ(dirs.B().LogSinceMark().find("ACCEPT"), std::string::npos);
     }
 }
@@ -68,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "Continuation reference: ldap://"},
         SReferralCase{"find_without_following", "followReferrals=0\n", {"--find", "keldorn,tekra,vsk,se"},
                       SReferralCase::up, 1, 0, "Error: Referral, the entry is held by ldap://"},
+        // The referral object is an entry of A.
+        SReferralCase{"browse_with_manage_dsa_it", "manageDsaIT=1\n", {"--browse", "vsk,se"}, SReferralCase::up, 0,
+                      6, "Added 6 entries."},
         // A run with an error line writes no records.
         SReferralCase{"browse_with_the_referred_server_down", "", {"--browse", "vsk,se"}, SReferralCase::stopped, 1,
                       0, "did not answer; what it holds is missing."},
