@@ -56,6 +56,10 @@ struct CLdapSession::CReferredConnection {
             ldap_get_option(m_session.m_ld.get(), LDAP_OPT_DIAGNOSTIC_MESSAGE, &text);
             ldap_get_option(m_session.m_ld.get(), LDAP_OPT_MATCHED_DN, &matched);
         }
+        // The referred server's connection went; the session's has not.
+        const bool bLost = code == LDAP_SERVER_DOWN || code == LDAP_CONNECT_ERROR;
+        if (bLost)
+            code = LDAP_UNAVAILABLE;
         m_session.m_ld = std::move(m_ld);
         m_session.m_rootDSE = std::move(m_rootDSE);
         m_session.m_bPagingRefused = m_bPagingRefused;
@@ -64,7 +68,8 @@ struct CLdapSession::CReferredConnection {
             m_session.m_lastReferral = std::move(m_lastReferral);
         if (m_bCarryResult && m_session.m_ld) {
             ldap_set_option(m_session.m_ld.get(), LDAP_OPT_RESULT_CODE, &code);
-            ldap_set_option(m_session.m_ld.get(), LDAP_OPT_DIAGNOSTIC_MESSAGE, text);
+            ldap_set_option(m_session.m_ld.get(), LDAP_OPT_DIAGNOSTIC_MESSAGE,
+                            bLost ? "the referred server closed the connection" : text);
             ldap_set_option(m_session.m_ld.get(), LDAP_OPT_MATCHED_DN, matched);
         }
         ldap_memfree(text);
@@ -271,8 +276,9 @@ CLdapSession::CSearchRun CLdapSession::FollowSearchReferrals(CSearchRun run, con
             run.nEntries += there.nEntries;
             run.bAborted = there.bAborted;
             run.bStopped = there.bStopped;
+            // The referred connection's error; the session's own stays open.
             if (there.code != LDAP_SUCCESS && !there.bAborted)
-                ReportError();
+                LogError();
         });
         if (run.bAborted || run.bStopped || m_bCancel)
             break;

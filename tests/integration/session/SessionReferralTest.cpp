@@ -305,3 +305,36 @@ TEST(ReferralPausedTest, AServerThatNeverAnswersEndsInTimeOrAtCancel)
 }
 
 } // namespace
+
+namespace {
+
+// A referred server that drops its connection mid-request takes nothing of
+// the session's own connection with it.
+TEST(ReferralLoopTest, AReferredServerThatGoesAwayLeavesTheSessionConnected)
+{
+    CScriptedResponder first;
+    CScriptedResponder second;
+    ASSERT_TRUE(first.IsRunning() && second.IsRunning());
+    const std::string url = "ldap://" + second.Host() + ":" + std::to_string(second.Port()) + "/ou=Gone,o=VSK,c=SE";
+    first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({url}));
+    second.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Disconnect());
+
+    CTestSessionHost host;
+    CQuorDoc doc;
+    doc.OnNewDocument();
+    CLdapSession session(host, doc);
+    ASSERT_TRUE(session.OpenAndBind(first.Host(), first.Port(), false, "", "", 0, 0));
+    ASSERT_TRUE(session.SetAttributeList({"cn"}));
+    doc.ClearMessages();
+    EXPECT_EQ(session.BrowseUnderDN("ou=Gone,o=VSK,c=SE"), 0);
+    EXPECT_THAT(doc.m_messages,
+                Contains("Error: Server is unavailable, the referred server closed the connection"));
+    EXPECT_TRUE(session.IsConnected());
+    // The next request goes to the first server on the same connection.
+    first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Entries({}));
+    EXPECT_EQ(session.BrowseUnderDN("o=VSK,c=SE"), 0);
+    EXPECT_EQ(first.Connections(), 1);
+    session.Unbind();
+}
+
+} // namespace
