@@ -204,56 +204,72 @@ TEST(ReferralCredentialsTest, TheUserIsBoundOnBOverTlsWhenAllowed)
 
 namespace {
 
-// Referrals that lead round in a circle, or on and on, end with one line.
-TEST(ReferralLoopTest, AReferralBackToWhereItCameFromIsNotFollowed)
-{
-    CScriptedResponder first;
-    CScriptedResponder second;
-    ASSERT_TRUE(first.IsRunning() && second.IsRunning());
-    const std::string url = "ldap://" + second.Host() + ":" + std::to_string(second.Port()) + "/ou=Loop,o=VSK,c=SE";
-    first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({url}));
-    // The referred server refers to itself for the same entry.
-    second.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({url}));
+// Servers that refer as no slapd of the tests does, played by scripted
+// responders: the session is bound on the first; the second is a referred
+// server.
+class ReferralResponderTest : public CSessionFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_first.IsRunning() && m_second.IsRunning());
+        ASSERT_TRUE(Open(m_first.Host(), m_first.Port()));
+        m_doc.ClearMessages();
+    }
 
-    CTestSessionHost host;
-    CQuorDoc doc;
-    doc.OnNewDocument();
-    CLdapSession session(host, doc);
-    ASSERT_TRUE(session.OpenAndBind(first.Host(), first.Port(), false, "", "", 0, 0));
-    ASSERT_TRUE(session.SetAttributeList({"cn"}));
-    doc.ClearMessages();
-    EXPECT_FALSE(session.ReadEntry("cn=X,ou=Loop,o=VSK,c=SE"));
-    EXPECT_THAT(doc.m_messages,
+    std::string SecondUrl(const std::string& dn) const
+    {
+        return "ldap://" + m_second.Host() + ":" + std::to_string(m_second.Port()) + "/" + dn;
+    }
+
+    CScriptedResponder m_first;
+    CScriptedResponder m_second;
+};
+
+// Referrals that lead round in a circle end with one line.
+TEST_F(ReferralResponderTest, AReferralBackToWhereItCameFromIsNotFollowed)
+{
+    const std::string url = SecondUrl("ou=Loop,o=VSK,c=SE");
+    m_first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({url}));
+    // The referred server refers to itself for the same entry.
+    m_second.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({url}));
+    EXPECT_FALSE(m_session.ReadEntry("cn=X,ou=Loop,o=VSK,c=SE"));
+    EXPECT_THAT(m_doc.m_messages,
                 Contains("Error: The referral to " + url + " leads back to where it came from; not followed."));
-    EXPECT_TRUE(session.HasFailed());
+    EXPECT_TRUE(m_session.HasFailed());
     // One connection to the referred server, one search there.
-    EXPECT_EQ(second.Connections(), 1);
-    EXPECT_EQ(second.Requests(CScriptedResponder::Search).size(), 1u);
-    session.Unbind();
+    EXPECT_EQ(m_second.Connections(), 1);
+    EXPECT_EQ(m_second.Requests(CScriptedResponder::Search).size(), 1u);
 }
 
-TEST(ReferralLoopTest, URLsThatCannotBeFollowedAreSaidSo)
+TEST_F(ReferralResponderTest, URLsThatCannotBeFollowedAreSaidSo)
 {
-    CScriptedResponder server;
-    ASSERT_TRUE(server.IsRunning());
     // Not LDAP, and a critical extension that Quor does not know (split
     // so that no trigraph forms).
     const std::string critical = std::string("ldap://127.0.0.1:1/o=X??base?") + "?!x-unknown";
-    server.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({"http://example.org/", critical}));
-    CTestSessionHost host;
-    CQuorDoc doc;
-    doc.OnNewDocument();
-    CLdapSession session(host, doc);
-    ASSERT_TRUE(session.OpenAndBind(server.Host(), server.Port(), false, "", "", 0, 0));
-    ASSERT_TRUE(session.SetAttributeList({"cn"}));
-    doc.ClearMessages();
-    EXPECT_FALSE(session.ReadEntry("cn=X,o=X"));
-    EXPECT_THAT(doc.m_messages,
+    m_first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({"http://example.org/", critical}));
+    EXPECT_FALSE(m_session.ReadEntry("cn=X,o=X"));
+    EXPECT_THAT(m_doc.m_messages,
                 Contains("Cannot follow the referral: http://example.org/ is no LDAP URL that Quor can use."));
-    EXPECT_THAT(doc.m_messages,
+    EXPECT_THAT(m_doc.m_messages,
                 Contains("Cannot follow the referral: " + critical + " is no LDAP URL that Quor can use."));
-    EXPECT_THAT(doc.m_messages, Contains(HasSubstr("Error: Referral, the entry is held by http://example.org/")));
-    session.Unbind();
+    EXPECT_THAT(m_doc.m_messages, Contains(HasSubstr("Error: Referral, the entry is held by http://example.org/")));
+}
+
+// A referred server that drops its connection mid-request takes nothing of
+// the session's own connection with it.
+TEST_F(ReferralResponderTest, AReferredServerThatGoesAwayLeavesTheSessionConnected)
+{
+    m_first.QueueAnswer(CScriptedResponder::Search,
+                        CScriptedResponder::Referral({SecondUrl("ou=Gone,o=VSK,c=SE")}));
+    m_second.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Disconnect());
+    EXPECT_EQ(m_session.BrowseUnderDN("ou=Gone,o=VSK,c=SE"), 0);
+    EXPECT_THAT(m_doc.m_messages,
+                Contains("Error: Server is unavailable, the referred server closed the connection"));
+    EXPECT_TRUE(m_session.IsConnected());
+    // The next request goes to the first server on the same connection.
+    m_first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Entries({}));
+    EXPECT_EQ(m_session.BrowseUnderDN("o=VSK,c=SE"), 0);
+    EXPECT_EQ(m_first.Connections(), 1);
 }
 
 } // namespace
@@ -302,39 +318,6 @@ TEST(ReferralPausedTest, AServerThatNeverAnswersEndsInTimeOrAtCancel)
         session.Unbind();
     }
     ASSERT_TRUE(dirs.B().Resume());
-}
-
-} // namespace
-
-namespace {
-
-// A referred server that drops its connection mid-request takes nothing of
-// the session's own connection with it.
-TEST(ReferralLoopTest, AReferredServerThatGoesAwayLeavesTheSessionConnected)
-{
-    CScriptedResponder first;
-    CScriptedResponder second;
-    ASSERT_TRUE(first.IsRunning() && second.IsRunning());
-    const std::string url = "ldap://" + second.Host() + ":" + std::to_string(second.Port()) + "/ou=Gone,o=VSK,c=SE";
-    first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Referral({url}));
-    second.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Disconnect());
-
-    CTestSessionHost host;
-    CQuorDoc doc;
-    doc.OnNewDocument();
-    CLdapSession session(host, doc);
-    ASSERT_TRUE(session.OpenAndBind(first.Host(), first.Port(), false, "", "", 0, 0));
-    ASSERT_TRUE(session.SetAttributeList({"cn"}));
-    doc.ClearMessages();
-    EXPECT_EQ(session.BrowseUnderDN("ou=Gone,o=VSK,c=SE"), 0);
-    EXPECT_THAT(doc.m_messages,
-                Contains("Error: Server is unavailable, the referred server closed the connection"));
-    EXPECT_TRUE(session.IsConnected());
-    // The next request goes to the first server on the same connection.
-    first.QueueAnswer(CScriptedResponder::Search, CScriptedResponder::Entries({}));
-    EXPECT_EQ(session.BrowseUnderDN("o=VSK,c=SE"), 0);
-    EXPECT_EQ(first.Connections(), 1);
-    session.Unbind();
 }
 
 } // namespace
