@@ -67,6 +67,24 @@ deployed_org_ldif() {
     awk -v count=2000 -v base="ou=Staff,dc=example,dc=org" -f "$here/sample/deployed-staff.awk"
 }
 
+# Waits up to $3 tenths of a second until the server $1 answers on the port
+# $2 and the function named $4 says that the answer was its own: another
+# server may hold the port until ours has failed to bind it. 0 when it
+# answered, 2 when it ended, 1 when it did not answer in time (it is killed).
+await_server() {
+    atries=0
+    while [ $atries -lt "$3" ]; do
+        alive "$1" || return 2
+        if answers "$2" && $4; then
+            return 0
+        fi
+        sleep 0.1
+        atries=$((atries + 1))
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    return 1
+}
+
 # When SAMPLEDIR_WATCH_PID names a process, stops the server $2 when that
 # process ends; the watcher's pid goes to DIR/watch.pid.
 watch() {

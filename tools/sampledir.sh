@@ -229,26 +229,21 @@ launch() {
     /usr/sbin/slapd -f "$ldir/slapd.conf" -h "$urls" -d stats \
         >>"$ldir/slapd.log" 2>&1 </dev/null &
     lpid=$!
-    tries=0
-    while [ $tries -lt 150 ]; do
-        if ! alive "$lpid"; then
-            if tail -c +"$((mark + 1))" "$ldir/slapd.log" | grep -q "Address already in use"; then
-                return 2
-            fi
-            return 1
-        fi
-        # Another server may hold the port until ours has failed to bind it.
-        if tail -c +"$((mark + 1))" "$ldir/slapd.log" | grep -q "slapd starting" && answers "$lport"; then
-            echo "$lpid" >"$ldir/slapd.pid"
-            echo "$lport" >"$ldir/port"
-            if [ -n "$lsport" ]; then echo "$lsport" >"$ldir/ldapsport"; else rm -f "$ldir/ldapsport"; fi
-            return 0
-        fi
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    kill -KILL "$lpid" 2>/dev/null || true
-    return 1
+    lstatus=0
+    await_server "$lpid" "$lport" 150 slapd_started || lstatus=$?
+    if [ $lstatus -eq 2 ]; then
+        tail -c +"$((mark + 1))" "$ldir/slapd.log" | grep -q "Address already in use" && return 2
+        return 1
+    fi
+    [ $lstatus -eq 0 ] || return 1
+    echo "$lpid" >"$ldir/slapd.pid"
+    echo "$lport" >"$ldir/port"
+    if [ -n "$lsport" ]; then echo "$lsport" >"$ldir/ldapsport"; else rm -f "$ldir/ldapsport"; fi
+}
+
+# The answer on the port is ours when our log says that slapd started.
+slapd_started() {
+    tail -c +"$((mark + 1))" "$ldir/slapd.log" | grep -q "slapd starting"
 }
 
 # start DIR PORT TLS NAMES LDAPSPORT; TLS is 1 or 0, the ports may be empty.

@@ -241,21 +241,14 @@ launch() {
     ns-slapd -D "$(instance_config "$p")" -i "$p/run/dirsrv/slapd-$name.pid" -d 0 \
         >>"$ldir/ns-slapd.out" 2>&1 </dev/null &
     lpid=$!
-    tries=0
-    while [ $tries -lt 300 ]; do
-        alive "$lpid" || return 2
-        # Another server may hold the port until ours has failed to bind it:
-        # the answer is ours when our access log has the probe's connection.
-        if answers "$lport" && [ "$(log_size "$ldir")" -gt "$mark" ]; then
-            echo "$lpid" >"$ldir/ns-slapd.pid"
-            echo "$lport" >"$ldir/port"
-            return 0
-        fi
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    kill -KILL "$lpid" 2>/dev/null || true
-    return 1
+    await_server "$lpid" "$lport" 300 probe_logged || return $?
+    echo "$lpid" >"$ldir/ns-slapd.pid"
+    echo "$lport" >"$ldir/port"
+}
+
+# The answer on the port is ours when our access log has the probe's connection.
+probe_logged() {
+    [ "$(log_size "$ldir")" -gt "$mark" ]
 }
 
 start() {

@@ -79,7 +79,6 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     m_nReceived = 0;
     m_bResultCut = false;
     m_bFailed = false;
-    m_referralChain.clear();
     if (m_bConnected)
         return true;
     m_nBindAnswer = kNoAnswer;

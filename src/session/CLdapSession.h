@@ -234,6 +234,9 @@ private:
     bool OpenReferredServer(const SReferralTarget& target, const CReferredConnection& held);
     // The ManageDsaIT control on every request of the open connection, when asked for.
     void SetManageDsaIT();
+    // The control itself (not critical), for the handle and for requests
+    // that carry controls of their own.
+    static LDAPControl* ManageDsaITControl();
     // The attribute list of a read: the list, and ref with ManageDsaIT.
     char** ReadAttributeList();
     bool ShouldPage() const;

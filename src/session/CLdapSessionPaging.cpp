@@ -47,8 +47,7 @@ int CLdapSession::SendSearch(const std::string& base, int scope, const std::stri
         return -1;
     const std::unique_ptr<LDAPControl, CControlFree> control(raw);
     // Controls given with a request take the place of the handle's.
-    LDAPControl manage{const_cast<char*>(LDAP_CONTROL_MANAGEDSAIT), {0, nullptr}, 0};
-    LDAPControl* controls[] = {control.get(), m_referrals.bManageDsaIT ? &manage : nullptr, nullptr};
+    LDAPControl* controls[] = {control.get(), m_referrals.bManageDsaIT ? ManageDsaITControl() : nullptr, nullptr};
     // The pages carry no size limit of their own: the session counts the
     // setting's limit over all of them.
     int msgid = -1;

@@ -235,12 +235,17 @@ bool CLdapSession::FollowReferral(const std::vector<std::string>& urls, bool bCa
     return false;
 }
 
+LDAPControl* CLdapSession::ManageDsaITControl()
+{
+    static LDAPControl manage{const_cast<char*>(LDAP_CONTROL_MANAGEDSAIT), {0, nullptr}, 0};
+    return &manage;
+}
+
 void CLdapSession::SetManageDsaIT()
 {
     if (!m_ld || !m_referrals.bManageDsaIT)
         return;
-    LDAPControl manage{const_cast<char*>(LDAP_CONTROL_MANAGEDSAIT), {0, nullptr}, 0};
-    LDAPControl* controls[] = {&manage, nullptr};
+    LDAPControl* controls[] = {ManageDsaITControl(), nullptr};
     ldap_set_option(m_ld.get(), LDAP_OPT_SERVER_CONTROLS, controls);
 }
 
@@ -251,17 +256,20 @@ CLdapSession::CSearchRun CLdapSession::FollowSearchReferrals(CSearchRun run, con
     if (!m_referrals.bFollow || run.bAborted || run.bStopped)
         return run;
     // The base lies below a referral: the referred server answers in its place.
+    // The search as the referral's URL has it, where it names a part; its
+    // entries count in run.
+    const auto searchThere = [&](const SReferralTarget& target, int defaultScope) {
+        const CSearchRun there = RunSearch(target.strBase.empty() ? base : target.strBase,
+                                           target.nScope >= 0 ? target.nScope : defaultScope,
+                                           target.strFilter.empty() ? filter : target.strFilter, attrs, sink);
+        run.nEntries += there.nEntries;
+        run.bAborted = there.bAborted;
+        run.bStopped = there.bStopped;
+        return there.code;
+    };
     if (run.code == LDAP_REFERRAL && !run.referral.empty()) {
         const std::vector<std::string> urls = std::move(run.referral);
-        FollowReferral(urls, true, [&](const SReferralTarget& target) {
-            const CSearchRun there = RunSearch(target.strBase.empty() ? base : target.strBase,
-                                               target.nScope >= 0 ? target.nScope : scope,
-                                               target.strFilter.empty() ? filter : target.strFilter, attrs, sink);
-            run.code = there.code;
-            run.nEntries += there.nEntries;
-            run.bAborted = there.bAborted;
-            run.bStopped = there.bStopped;
-        });
+        FollowReferral(urls, true, [&](const SReferralTarget& target) { run.code = searchThere(target, scope); });
         return run;
     }
     // A part of the tree below the base lives elsewhere: one level below
@@ -270,14 +278,8 @@ CLdapSession::CSearchRun CLdapSession::FollowSearchReferrals(CSearchRun run, con
     const std::vector<std::vector<std::string>> references = std::move(run.references);
     for (const std::vector<std::string>& urls : references) {
         FollowReferral(urls, false, [&](const SReferralTarget& target) {
-            const CSearchRun there = RunSearch(target.strBase.empty() ? base : target.strBase,
-                                               target.nScope >= 0 ? target.nScope : referredScope,
-                                               target.strFilter.empty() ? filter : target.strFilter, attrs, sink);
-            run.nEntries += there.nEntries;
-            run.bAborted = there.bAborted;
-            run.bStopped = there.bStopped;
             // The referred connection's error; the session's own stays open.
-            if (there.code != LDAP_SUCCESS && !there.bAborted)
+            if (searchThere(target, referredScope) != LDAP_SUCCESS && !run.bAborted)
                 LogError();
         });
         if (run.bAborted || run.bStopped || m_bCancel)
