@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"quor: --search takes its filter as its value; '(sn=b)' is left over.", kTryHelp}, {}}),
     CaseName);
 
-TEST_F(SearchRun, BoundAsTheAdminTheSearchRuns)
+TEST_F(SearchRun, BoundAsTheAdminASearchOrAUrlRuns)
 {
     const CSampleDirectory& dir = CSampleDirectory::Shared();
     ASSERT_TRUE(dir.IsRunning()) << dir.ErrorText();
@@ -146,9 +146,15 @@ TEST_F(SearchRun, BoundAsTheAdminTheSearchRuns)
     const std::string passwordFile = m_dir / "password";
     TempDir::Write(passwordFile, dir.Password() + "\n");
     std::filesystem::permissions(passwordFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    const CQuorProcess::SResult result =
-        Run({"--search", "(uid=jsmith)", "--bind", dir.BindDN(), "--password-file", passwordFile});
-    EXPECT_EQ(result.nStatus, 0) << result.strErr;
-    EXPECT_THAT(result.strOut, HasSubstr("dn: " + kSmith + "\n"));
-    EXPECT_THAT(Lines(result.strErr), Contains("Binding to the server as: " + dir.BindDN()));
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"--search", "(uid=jsmith)"},
+          std::vector<std::string>{"--url", "ldap:///c=GB??sub?(uid=jsmith)"}}) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {"--bind", dir.BindDN(), "--password-file", passwordFile});
+        const CQuorProcess::SResult result = Run(args);
+        EXPECT_EQ(result.nStatus, 0) << result.strErr;
+        EXPECT_THAT(result.strOut, HasSubstr("dn: " + kSmith + "\n"));
+        EXPECT_THAT(Lines(result.strErr), Contains("Binding to the server as: " + dir.BindDN()));
+    }
 }
