@@ -52,7 +52,8 @@ bool CStartOptions::Parse(const QStringList& arguments)
                        "\n"
                        "Without a window: quor --find TEXT, quor --browse [TEXT] write the entries\n"
                        "as LDIF on standard output and the message log on standard error, with\n"
-                       "the server and the search settings of the settings file. Exit status:\n"
+                       "the server and the search settings of the settings file (its current\n"
+                       "connection, or the one --connection names). Exit status:\n"
                        "0 done, 1 nothing found or a directory error, 2 a usage error, 3 several\n"
                        "entries match (their names on standard error)."));
     // -platform is one option, not -p -l -a ...
@@ -85,6 +86,10 @@ bool CStartOptions::Parse(const QStringList& arguments)
                                                          "feed at its end aside); refused when others than "
                                                          "its owner may read it."),
                                           QStringLiteral("FILE"));
+    const QCommandLineOption connection(QStringLiteral("connection"),
+                                        QStringLiteral("With --find or --browse: use the settings of the "
+                                                       "connection NAME (see Directory/Connection)."),
+                                        QStringLiteral("NAME"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(configDir);
@@ -93,6 +98,7 @@ bool CStartOptions::Parse(const QStringList& arguments)
     parser.addOption(browse);
     parser.addOption(bind);
     parser.addOption(passwordFile);
+    parser.addOption(connection);
     for (const char* name : kToolkitValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -130,6 +136,8 @@ bool CStartOptions::Parse(const QStringList& arguments)
     if (!bBatch) {
         if (parser.isSet(bind) || parser.isSet(passwordFile))
             return Refuse(QStringLiteral("--bind and --password-file go with --find or --browse."));
+        if (parser.isSet(connection))
+            return Refuse(QStringLiteral("--connection goes with --find or --browse."));
         m_documentArguments = QStringList{arguments.value(0)} + positional;
         return true;
     }
@@ -158,6 +166,9 @@ bool CStartOptions::Parse(const QStringList& arguments)
                                          : QStringLiteral("--password-file needs --bind."));
     if (parser.isSet(bind) && parser.value(bind).isEmpty())
         return Refuse(QStringLiteral("--bind needs a name to bind as."));
+    if (parser.isSet(connection) && parser.value(connection).trimmed().isEmpty())
+        return Refuse(QStringLiteral("--connection needs the name of a connection."));
+    request.m_strConnection = parser.value(connection).toStdString();
     request.m_strText = text.toStdString();
     request.m_strBindDN = parser.value(bind).toStdString();
     request.m_strPasswordFile = parser.value(passwordFile).toLocal8Bit().toStdString();
