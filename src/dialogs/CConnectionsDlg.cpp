@@ -202,7 +202,8 @@ void CConnectionsDlg::OnEdit()
                           && list.WriteKey(name, "keepConnection", std::to_string(dlg.m_bKeepConnection), problem)
                           && list.WriteKey(name, "security", dlg.m_security.m_strSecurity, problem)
                           && list.WriteKey(name, "caFile", dlg.m_security.m_strCAFile, problem)
-                          && (dlg.m_nCharset == settings.m_nCharset || list.WriteCharset(name, dlg.m_nCharset, problem));
+                          && (dlg.m_nCharset == settings.m_nCharset
+                              || list.WriteCharset(name, dlg.m_nCharset, problem));
     if (!bWritten)
         return Refuse(problem);
     if (IsCurrent(list, name))

@@ -90,20 +90,20 @@ private slots:
     void dialogChangesToTheCurrentConnectionReachTheWindow();
 
 private:
-    // Work, current, on the shared sample directory; Home on HomeServer(),
-    // with its extra lines.
-    void WriteTwoConnections(const QString& homeExtra = QString());
+    // Work, current, on the shared sample directory; Home (or the name
+    // given) on HomeServer(), with its extra lines.
+    void WriteTwoConnections(const QString& homeExtra = QString(), const QString& homeName = QStringLiteral("Home"));
 };
 
-void TestMainFrameConnections::WriteTwoConnections(const QString& homeExtra)
+void TestMainFrameConnections::WriteTwoConnections(const QString& homeExtra, const QString& homeName)
 {
     QVERIFY2(HomeServer().IsRunning(), HomeServer().ErrorText().c_str());
     const QString work = ServerOf(CSampleDirectory::Shared());
     WriteIni(QStringLiteral("[Configuration]\nserver=%1\nkeepConnection=1\n"
-                            "[Connections]\ncurrent=Work\nconnection1=Work\nconnection2=Home\n"
+                            "[Connections]\ncurrent=Work\nconnection1=Work\nconnection2=%4\n"
                             "[Connection Work]\nserver=%1\nkeepConnection=1\n"
-                            "[Connection Home]\nserver=%2\nkeepConnection=1\n%3")
-                 .arg(work, ServerOf(HomeServer()), homeExtra));
+                            "[Connection %4]\nserver=%2\nkeepConnection=1\n%3")
+                 .arg(work, ServerOf(HomeServer()), homeExtra, homeName));
 }
 
 void TestMainFrameConnections::menuListsTheConnectionsWithTheCurrentChecked()
@@ -176,7 +176,9 @@ void TestMainFrameConnections::switchDropsTheBindIdentityAndConvertsTheDocument(
 {
     const CScopedCharset charset(CCharset::utf8);
     const std::string homeUser = "cn=Ann Keldorn,ou=Tekra,o=VSK,c=SE";
-    WriteTwoConnections(QStringLiteral("charset=T.61\nuser=%1\n").arg(QString::fromStdString(homeUser)));
+    // The name is UTF-8 in the file, whatever the set of its connection's texts.
+    const QString home = QStringLiteral("Hemma i V\u00e4xj\u00f6");
+    WriteTwoConnections(QStringLiteral("charset=T.61\nuser=%1\n").arg(QString::fromStdString(homeUser)), home);
     CShell shell;
     CMainFrame& f = shell.frame;
     CModalAnswerer answerer;
@@ -188,17 +190,23 @@ void TestMainFrameConnections::switchDropsTheBindIdentityAndConvertsTheDocument(
     QVERIFY2(HasMessage(shell.doc, "Bind failed."), qPrintable(Messages(shell.doc)));
     QVERIFY(!f.m_strPassword.empty());
 
-    QVERIFY(f.SwitchConnection("home"));
+    MenuItem(f, QStringLiteral("&2 ") + home)->trigger();
+    QCOMPARE(f.m_strConnection, home.toStdString());
+    QCOMPARE(Ini("Connections", "current"), home.toStdString());
     QCOMPARE(CCharset::GetMode(), CCharset::t61);
     QVERIFY(HasRowContaining(shell.doc, "\xd6" "berg"));
+    // The log's text is Windows-1252 now.
+    QVERIFY2(HasMessage(shell.doc, "Connection: Hemma i V\xe4xj\xf6 (" + ServerOf(HomeServer()).toStdString() + ")"),
+             qPrintable(Messages(shell.doc)));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Untitled[*] - Quor - ") + home);
     QVERIFY(f.m_strBindUser.empty());
     QVERIFY(f.m_strPassword.empty());
     QCOMPARE(int(f.m_bBoundAsUser), 0);
     QCOMPARE(f.m_strDefaultUser, homeUser);
     QCOMPARE(f.findChild<CElidedLabel*>(QStringLiteral("bindIdentity"))->text(),
-             QStringLiteral("User: anonymous on Home"));
+             QStringLiteral("User: anonymous on ") + home);
 
-    // Bind As offers Home's own user first.
+    // Bind As offers the connection's own user first.
     answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([&](CBindAsDlg& d) {
         QCOMPARE(d.UserBox()->itemText(0), QString::fromStdString(homeUser));
         QCOMPARE(d.UserBox()->currentText(), QString::fromStdString(homeUser));
@@ -207,6 +215,12 @@ void TestMainFrameConnections::switchDropsTheBindIdentityAndConvertsTheDocument(
     Run(f, kBindAs);
     QCOMPARE(answerer.Pending(), 0);
     QVERIFY(answerer.Unexpected().isEmpty());
+
+    // Back on Work: its own set again, the name found in the file in T.61 mode.
+    QVERIFY(f.SwitchConnection("work"));
+    QCOMPARE(CCharset::GetMode(), CCharset::utf8);
+    QVERIFY(HasRowContaining(shell.doc, "\xc3\x96" "berg"));
+    QCOMPARE(Ini(("Connection " + home.toStdString()).c_str(), "charset"), std::string("T.61"));
 }
 
 void TestMainFrameConnections::dialogButtonsChangeTheListAndTheFile()
