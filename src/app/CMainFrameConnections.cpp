@@ -73,7 +73,6 @@ bool CMainFrame::SwitchConnection(const std::string& name)
         return false;
     }
     TakeConnection(list.GetCurrent());
-    FocusUFNBox();
     return true;
 }
 
@@ -98,6 +97,7 @@ void CMainFrame::TakeConnection(const std::string& name)
     ShowBindIdentity();
     UpdateConnectionMenu();
     UpdateCommandUI();
+    // The UFN box starts where the new directory's searches start.
     ShowInitialUFN();
 }
 

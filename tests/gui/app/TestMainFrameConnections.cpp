@@ -140,7 +140,7 @@ void TestMainFrameConnections::menuListsTheConnectionsWithTheCurrentChecked()
 
 void TestMainFrameConnections::switchClosesTheKeptConnectionAndFindGoesToTheNewServer()
 {
-    WriteTwoConnections();
+    WriteTwoConnections(QStringLiteral("initUFN=ekonomi,vsk,se\n"));
     CSampleDirectory& work = CSampleDirectory::Shared();
     CShell shell;
     CMainFrame& f = shell.frame;
@@ -163,8 +163,10 @@ void TestMainFrameConnections::switchClosesTheKeptConnectionAndFindGoesToTheNewS
     QCOMPARE(Ini("Connections", "current"), std::string("Home"));
     QCOMPARE(Ini("Configuration", "server"), ServerOf(HomeServer()).toStdString());
 
-    // The next Find asks Home's server, and Work's nothing.
-    Find(shell, QStringLiteral("ekonomi,vsk,se"));
+    // The UFN box holds Home's initial UFN, and the next Find asks Home's
+    // server for it, and Work's nothing.
+    QCOMPARE(f.GetUFNBox()->text(), QStringLiteral("ekonomi,vsk,se"));
+    Click(f, kFind);
     QVERIFY2(HasMessage(shell.doc, "Added."), qPrintable(Messages(shell.doc)));
     QVERIFY(!HomeServer().ReceivedSearches().empty());
     QVERIFY(work.ReceivedSearches().empty());
