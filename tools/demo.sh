@@ -252,7 +252,7 @@ check() {
     check_demo=$!
 
     check_step="step 1, the main window"
-    await 60 find_window '^Untitled - Quor$'
+    await 60 find_window '^Untitled - Quor - 127\.0\.0\.1$'
     check_main=$check_window
     check_quor=$(xdo getwindowpid "$check_main" 2>/dev/null || true)
     server=$(server_dir) || check_fail "the demo's directory has no slapd.pid"
@@ -263,7 +263,7 @@ check() {
     xdo key Return || check_fail "xdotool could not press Enter"
 
     check_step="step 3, the Find of $demo_ufn"
-    await 30 main_title_is 'Untitled* - Quor'
+    await 30 main_title_is 'Untitled* - Quor - 127.0.0.1'
     grep -q "SRCH base=\"$demo_entry\"" "$server/slapd.log" ||
         check_fail "the directory's log shows no read of $demo_entry"
 

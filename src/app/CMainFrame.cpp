@@ -12,6 +12,7 @@
 #include "panes/CMessageView.h"
 #include "panes/CSplitter.h"
 #include "platform/CProfile.h"
+#include "session/CConnectionList.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -171,6 +172,7 @@ void CMainFrame::OnCreateClient()
     CreatePanes();
     ReadSettings();
     ShowBindIdentity();
+    UpdateConnectionMenu();
 }
 
 void CMainFrame::CreatePanes()
@@ -201,7 +203,13 @@ void CMainFrame::ConnectEntryView(CEntryView* view)
 
 void CMainFrame::ReadSettings()
 {
-    const CSessionSettings settings = CSessionSettings::Read(CProfile());
+    const CProfile profile;
+    m_strConnection = CConnectionList(profile).GetCurrent();
+    TakeSettings(CSessionSettings::Read(profile));
+}
+
+void CMainFrame::TakeSettings(const CSessionSettings& settings)
+{
     CCharset::SetMode(settings.m_nCharset);
     m_strServer = settings.m_strServer;
     m_strInitUFN = settings.m_strInitUFN;
@@ -213,6 +221,7 @@ void CMainFrame::ReadSettings()
     m_bBoundAsUser = 0;
     m_strDefaultUser = settings.m_strDefaultUser;
     m_strBindUser.clear();
+    m_strPassword.assign(m_strPassword.size(), '\0');
     m_strPassword.clear();
     m_security = settings.m_security;
     m_session.SetMaxIncoming(settings.m_nMaxIncoming);

@@ -30,6 +30,7 @@ class CSearchDlg;
 class CSplitter;
 class QAction;
 class QLineEdit;
+class QMenu;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -100,6 +101,15 @@ public:
     void OnBindAs();
     void OnConfigServer();
     void OnConfigSearch();
+    // The connections: the dialog, and a switch to the named one (false
+    // when there was none to switch to, or no switch may start now).
+    void OnConnections();
+    bool SwitchConnection(const std::string& name);
+    // The Directory menu's submenu of the connections, the current one checked.
+    QMenu* GetConnectionMenu() const { return m_pConnectionMenu; }
+    // What the title and the status bar name the connection by; empty for
+    // a connection without a name.
+    QString ConnectionLabel() const;
     void OnClearDocument();
     void OnDeleteEntry();
     void OnClearUFN();
@@ -163,6 +173,9 @@ public:
     std::string m_strInitUFN;
     // The "security" and "caFile" settings.
     CConnectionSecurity m_security;
+    // The connection of the settings the window works on (UTF-8), empty for
+    // one without a name, whose settings stay in memory.
+    std::string m_strConnection;
 
 protected:
     // Lets the user choose the printer and the pages (the print dialog);
@@ -182,6 +195,21 @@ private:
     // The entry view's signals reach the frame (at creation and after an edit).
     void ConnectEntryView(CEntryView* view);
     void ReadSettings();
+    // The settings of the current connection and the keys of every
+    // connection, as read from the settings file.
+    void TakeSettings(const CSessionSettings& settings);
+    // A connection key of the current connection, written to the settings
+    // file's Configuration and the connection's own section; nothing is
+    // written for a connection without a name.
+    void WriteConnectionKey(const char* key, const std::string& value);
+    void WriteConnectionKey(const char* key, int value);
+    // The connection named is now the settings file's current one: the
+    // kept connection goes, its settings come in, the document takes its
+    // character set, and the bind identity is anonymous again.
+    void TakeConnection(const std::string& name);
+    // The current connection's server settings were edited in the Connections dialog.
+    void TakeServerSettings();
+    void UpdateConnectionMenu();
     void CreateActions();
     void CreateMenus();
     // handler: a member function run when the action triggers.
@@ -208,6 +236,8 @@ private:
     // The directory character set changed: the open document and the
     // frame's own texts are converted, the choice written to the settings.
     void ChangeCharset(CCharset::Mode mode);
+    // The same without writing anything.
+    void ConvertCharset(CCharset::Mode mode);
     // Configure search: the current initial UFN, "NONE" and the list's texts.
     void OfferInitialUFNs(CSearchDlg& dlg) const;
 
@@ -276,6 +306,10 @@ private:
     QLabel* m_pBusyText = nullptr;
     QProgressBar* m_pBusyProgress = nullptr;
     CElidedLabel* m_pIdentity = nullptr;
+    // No bind has been sent since the connection was switched: the last
+    // answer was another server's.
+    bool m_bBindAnswerStale = false;
+    QMenu* m_pConnectionMenu = nullptr;
     static constexpr int kEntriesShownMs = 100;
     QElapsedTimer m_sinceEntriesShown;
     QLineEdit* m_pUFNBox = nullptr;

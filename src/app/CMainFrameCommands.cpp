@@ -58,6 +58,7 @@ void CMainFrame::CreateActions()
     AddAction(kBrowse, QStringLiteral("&Browse"), {QKeySequence(Qt::CTRL | Qt::Key_B)}, &CMainFrame::OnBrowse);
     AddAction(kCancel, QStringLiteral("&Cancel"), {QKeySequence(Qt::Key_Escape)}, &CMainFrame::OnCancel);
     AddAction(kBindAs, QStringLiteral("Bind &As..."), {}, &CMainFrame::OnBindAs);
+    AddAction(kConnections, QStringLiteral("&Connections..."), {}, &CMainFrame::OnConnections);
     AddAction(kModify, QStringLiteral("&Modify"), {QKeySequence(Qt::CTRL | Qt::Key_M)}, &CMainFrame::OnModify);
     AddAction(kModifyRDN, QStringLiteral("Modify &RDN"), {}, &CMainFrame::OnModifyRDN);
     AddAction(kNew, QStringLiteral("&New"), {}, &CMainFrame::OnNew);
@@ -152,6 +153,9 @@ void CMainFrame::CreateMenus()
         directory->addAction(GetAction(id));
     directory->addSeparator();
     directory->addAction(GetAction(kBindAs));
+    m_pConnectionMenu = directory->addMenu(QStringLiteral("C&onnection"));
+    m_pConnectionMenu->setObjectName(QStringLiteral("connectionMenu"));
+    connect(m_pConnectionMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateConnectionMenu);
 
     QMenu* layout = bar->addMenu(QStringLiteral("&Layout"));
     layout->addAction(GetAction(kEntryLayout));

@@ -49,6 +49,7 @@ bool CMainFrame::OpenAndBind()
     // sends them: the log names whoever the bind is for.
     const bool bBound = m_session.OpenAndBind(m_strServer, m_nPort, !m_strBindUser.empty(), m_strBindUser,
                                               m_strPassword, m_nSizeLimit, m_nTimeLimit, m_security);
+    m_bBindAnswerStale = false;
     if (!bBound && m_session.GetBindAnswer() == LDAP_INVALID_CREDENTIALS)
         m_session.AddMessage(kHowToBindAnonymously);
     ShowBindIdentity();
@@ -60,8 +61,10 @@ void CMainFrame::ShowBindIdentity()
     QString text = m_strBindUser.empty() ? QStringLiteral("User: anonymous")
                                          : QStringLiteral("User: ") + DisplayToQString(m_strBindUser);
     const int answer = m_session.GetBindAnswer();
-    if (answer != CLdapSession::kNoAnswer && answer != LDAP_SUCCESS)
+    if (!m_bBindAnswerStale && answer != CLdapSession::kNoAnswer && answer != LDAP_SUCCESS)
         text += QStringLiteral(" (refused)");
+    if (const QString connection = ConnectionLabel(); !connection.isEmpty())
+        text += QStringLiteral(" on ") + connection;
     m_pIdentity->setText(text);
     m_pIdentity->setToolTip(text);
 }
@@ -203,7 +206,7 @@ void CMainFrame::TakeBindIdentity(CBindAsDlg& dlg)
         m_bBoundAsUser = 1;
     }
     if (dlg.m_bSaveAsDefault)
-        CProfile().WriteProfileString(kConfiguration, "user", m_strBindUser);
+        WriteConnectionKey("user", m_strBindUser);
 }
 
 void CMainFrame::OnBindAs()
@@ -243,13 +246,12 @@ void CMainFrame::OnConfigServer()
         m_strServer = dlg.m_strServer;
         m_nPort = dlg.m_nPort;
         m_bKeepConnection = dlg.m_bKeepConnection;
-        CProfile profile;
-        profile.WriteProfileString(kConfiguration, "server", m_strServer);
-        profile.WriteProfileInt(kConfiguration, "port", m_nPort);
-        profile.WriteProfileInt(kConfiguration, "keepConnection", m_bKeepConnection);
+        WriteConnectionKey("server", m_strServer);
+        WriteConnectionKey("port", m_nPort);
+        WriteConnectionKey("keepConnection", m_bKeepConnection);
         m_security = dlg.m_security;
-        profile.WriteProfileString(kConfiguration, "security", m_security.m_strSecurity);
-        profile.WriteProfileString(kConfiguration, "caFile", m_security.m_strCAFile);
+        WriteConnectionKey("security", m_security.m_strSecurity);
+        WriteConnectionKey("caFile", m_security.m_strCAFile);
         if (dlg.m_nCharset != CCharset::GetMode())
             ChangeCharset(dlg.m_nCharset);
         m_session.Unbind();
@@ -257,7 +259,7 @@ void CMainFrame::OnConfigServer()
     FocusUFNBox();
 }
 
-void CMainFrame::ChangeCharset(CCharset::Mode mode)
+void CMainFrame::ConvertCharset(CCharset::Mode mode)
 {
     const CCharset::Mode previous = CCharset::GetMode();
     CCharset::SetMode(mode);
@@ -265,13 +267,19 @@ void CMainFrame::ChangeCharset(CCharset::Mode mode)
     for (std::string* text : {&m_strInitUFN, &m_strBindUser, &m_strDefaultUser, &m_strPassword})
         *text = CCharset::ConvertDisplayText(*text, previous, mode);
     ShowBindIdentity();
-    CProfile profile;
-    profile.WriteProfileString(kConfiguration, "charset", CCharset::NameOf(mode));
+}
+
+void CMainFrame::ChangeCharset(CCharset::Mode mode)
+{
+    const CCharset::Mode previous = CCharset::GetMode();
+    ConvertCharset(mode);
+    WriteConnectionKey("charset", CCharset::NameOf(mode));
     // The settings file's texts are written in the directory's character set too.
+    const CProfile profile;
     for (const char* key : {"initUFN", "user"}) {
         const std::string stored = profile.GetProfileString(kConfiguration, key, "");
         if (!stored.empty())
-            profile.WriteProfileString(kConfiguration, key, CCharset::ConvertDisplayText(stored, previous, mode));
+            WriteConnectionKey(key, CCharset::ConvertDisplayText(stored, previous, mode));
     }
 }
 
@@ -301,13 +309,12 @@ void CMainFrame::OnConfigSearch()
         m_bUseApprox = dlg.m_bUseApprox;
         m_nSizeLimit = dlg.m_nSizeLimit;
         m_nTimeLimit = dlg.m_nTimeLimit;
-        CProfile profile;
-        profile.WriteProfileInt(kConfiguration, "useApprox", m_bUseApprox);
-        profile.WriteProfileInt(kConfiguration, "sizeLimit", m_nSizeLimit);
-        profile.WriteProfileInt(kConfiguration, "timeLimit", m_nTimeLimit);
+        CProfile().WriteProfileInt(kConfiguration, "useApprox", m_bUseApprox);
+        WriteConnectionKey("sizeLimit", m_nSizeLimit);
+        WriteConnectionKey("timeLimit", m_nTimeLimit);
         if (dlg.m_strInitUFN != m_strInitUFN) {
             m_strInitUFN = dlg.m_strInitUFN;
-            profile.WriteProfileString(kConfiguration, "initUFN", m_strInitUFN);
+            WriteConnectionKey("initUFN", m_strInitUFN);
         }
     }
     FocusUFNBox();

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 
 using namespace CommandIds;
@@ -43,6 +44,10 @@ void CMainFrame::UpdateCommandUI()
     GetAction(kClearDocument)->setEnabled(!m_bBusy && !m_bEditing && !bWaiting && bEntries);
     GetAction(kDeleteEntry)->setEnabled(bIdle && bEntries);
     GetAction(kBindAs)->setEnabled(bIdle);
+    // A switch or an edit of the connections changes the server under the
+    // command or the edit form.
+    GetAction(kConnections)->setEnabled(bIdle);
+    m_pConnectionMenu->menuAction()->setEnabled(bIdle);
 
     for (const int id : {kModify, kModifyRDN, kNew, kDelete})
         GetAction(id)->setEnabled(bIdle && m_bBoundAsUser && bEntries);

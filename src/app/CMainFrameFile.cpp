@@ -55,7 +55,10 @@ void CMainFrame::UpdateTitle()
 {
     // A "[*]" of the file name's own is doubled, so that it shows as written.
     const QString name = FileNameToQString(m_doc.GetTitle()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowTitle(name + QStringLiteral("[*] - Quor"));
+    QString title = name + QStringLiteral("[*] - Quor");
+    if (QString connection = ConnectionLabel(); !connection.isEmpty())
+        title += QStringLiteral(" - ") + connection.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
     // The file dialogs start in the document's folder.
     setWindowFilePath(FileNameToQString(m_doc.GetPathName()));
     setWindowModified(m_doc.IsModified());

@@ -56,7 +56,8 @@ bool CStartOptions::Parse(const QStringList& arguments)
                        "quor --search FILTER [--base DN] [--scope base|one|sub] and quor --url URL\n"
                        "write the entries as LDIF on standard output and the message log on\n"
                        "standard error, with the server and the search settings of the settings\n"
-                       "file (a URL's own server, if it names one). Exit status:\n"
+                       "file (its current connection, or the one --connection names; a URL's own\n"
+                       "server, if it names one). Exit status:\n"
                        "0 done, 1 nothing found or a directory error, 2 a usage error, 3 several\n"
                        "entries match (their names on standard error)."));
     // -platform is one option, not -p -l -a ...
@@ -107,6 +108,10 @@ bool CStartOptions::Parse(const QStringList& arguments)
                                                          "feed at its end aside); refused when others than "
                                                          "its owner may read it."),
                                           QStringLiteral("FILE"));
+    const QCommandLineOption connection(QStringLiteral("connection"),
+                                        QStringLiteral("With --find or --browse: use the settings of the "
+                                                       "connection NAME (see Directory/Connection)."),
+                                        QStringLiteral("NAME"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(configDir);
@@ -119,6 +124,7 @@ bool CStartOptions::Parse(const QStringList& arguments)
     parser.addOption(url);
     parser.addOption(bind);
     parser.addOption(passwordFile);
+    parser.addOption(connection);
     for (const char* name : kToolkitValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -163,6 +169,8 @@ bool CStartOptions::Parse(const QStringList& arguments)
     if (commands.isEmpty()) {
         if (parser.isSet(bind) || parser.isSet(passwordFile))
             return Refuse(QStringLiteral("--bind and --password-file go with --find, --browse, --search or --url."));
+        if (parser.isSet(connection))
+            return Refuse(QStringLiteral("--connection goes with --find, --browse, --search or --url."));
         m_documentArguments = QStringList{arguments.value(0)} + positional;
         if (!positional.isEmpty() && CLdapUrl::IsLdapUrl(positional.constFirst().toStdString()))
             return TakeStartUrl(positional);
@@ -205,6 +213,9 @@ bool CStartOptions::Parse(const QStringList& arguments)
                                          : QStringLiteral("--password-file needs --bind."));
     if (parser.isSet(bind) && parser.value(bind).isEmpty())
         return Refuse(QStringLiteral("--bind needs a name to bind as."));
+    if (parser.isSet(connection) && parser.value(connection).trimmed().isEmpty())
+        return Refuse(QStringLiteral("--connection needs the name of a connection."));
+    request.m_strConnection = parser.value(connection).toStdString();
     request.m_strText = text.toStdString();
     request.m_strBindDN = parser.value(bind).toStdString();
     request.m_strPasswordFile = parser.value(passwordFile).toLocal8Bit().toStdString();

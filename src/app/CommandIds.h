@@ -68,6 +68,9 @@ constexpr int kViewStatusBar = kStatusBar;
 // Edit: the selected entry's name, as the directory writes it, to the clipboard.
 constexpr int kCopyDN = 32787;
 
+// Directory: the Connections dialog (the Connection submenu's last item).
+constexpr int kConnections = 32795;
+
 // The number of recent files kept in the File menu.
 constexpr int kRecentFiles = 4;
 

@@ -7,8 +7,9 @@
 // What a run without a window is asked: quor --find TEXT, quor --browse
 // [TEXT], quor --search FILTER [--base DN] [--scope base|one|sub] or quor
 // --url URL, anonymously or bound as --bind DN with the password kept in the
-// file that --password-file names. The texts are as the command line holds
-// them (UTF-8).
+// file that --password-file names, with the settings of the current
+// connection or of the one --connection names. The texts are as the command
+// line holds them (UTF-8).
 class CBatchRequest {
 public:
     enum Command { find, browse, search, url };
@@ -23,4 +24,6 @@ public:
     // Empty for an anonymous bind; else the password file goes with it.
     std::string m_strBindDN;
     std::string m_strPasswordFile;
+    // A connection of the settings by name; empty for the current one.
+    std::string m_strConnection;
 };

@@ -9,6 +9,7 @@
 #include "doc/CQuorDoc.h"
 #include "platform/CCharset.h"
 #include "platform/CProfile.h"
+#include "session/CConnectionList.h"
 #include "session/CLdapFilter.h"
 #include "session/CLdapSession.h"
 #include "session/CLdapUrl.h"
@@ -39,7 +40,12 @@ int CBatchRun::Run(const CBatchRequest& request)
     // The window's start: the data files, the character set, then the
     // document, which reads its attribute labels in that set.
     CQuorDoc::ReportUnreadableDataFiles(m_err);
-    const CSessionSettings settings = CSessionSettings::Read(CProfile());
+    CSessionSettings settings = CSessionSettings::Read(CProfile());
+    if (std::string problem; !request.m_strConnection.empty()
+                             && !CSessionSettings::Read(CProfile(), request.m_strConnection, settings, problem)) {
+        Report(problem);
+        return batchUsage;
+    }
     CCharset::SetMode(settings.m_nCharset);
     const bool bName = request.m_nCommand == CBatchRequest::find || request.m_nCommand == CBatchRequest::browse;
     std::string text = CCharset::Utf8ToDisplay(request.m_strText);
@@ -63,7 +69,10 @@ int CBatchRun::Run(const CBatchRequest& request)
         return batchUsage;
     }
     if (url.m_strHost.empty() && settings.m_strServer.empty()) {
-        Report("no server is set: name one with server= in the Configuration section of " + CProfile().GetPath() +
+        const std::string section = request.m_strConnection.empty()
+                                        ? std::string(CSessionSettings::kSection)
+                                        : CConnectionList(CProfile()).SectionToRead(request.m_strConnection);
+        Report("no server is set: name one with server= in the " + section + " section of " + CProfile().GetPath() +
                " (or in default.cfg)");
         return batchUsage;
     }

@@ -178,6 +178,29 @@ int CProfile::GetProfileInt(const std::string& section, const std::string& key,
     return static_cast<int>(number);
 }
 
+bool CProfile::ReadLines(std::vector<std::string>& lines, std::string& eol) const
+{
+    std::string text;
+    struct stat st {};
+    if (::stat(m_strPath.c_str(), &st) == 0 && !CAtomicFile::ReadFile(m_strPath, text))
+        return false;
+    lines = SplitLines(text);
+    // New lines end as the file's lines do.
+    eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    return true;
+}
+
+bool CProfile::WriteLines(const std::vector<std::string>& lines, const std::string& eol) const
+{
+    std::string out;
+    for (const auto& line : lines)
+        out += line + eol;
+    const std::size_t slash = m_strPath.rfind('/');
+    if (slash != std::string::npos && !MakeDirectories(m_strPath.substr(0, slash)))
+        return false;
+    return CAtomicFile::WriteFile(m_strPath, out);
+}
+
 bool CProfile::WriteProfileString(const std::string& section, const std::string& key,
                                   const std::string& value)
 {
@@ -186,11 +209,10 @@ bool CProfile::WriteProfileString(const std::string& section, const std::string&
         || section.find(']') != std::string::npos || key.find('=') != std::string::npos
         || Trim(key).empty() || Trim(key) != key || key[0] == '[' || key[0] == ';')
         return false;
-    std::string text;
-    struct stat st {};
-    if (::stat(m_strPath.c_str(), &st) == 0 && !CAtomicFile::ReadFile(m_strPath, text))
+    std::vector<std::string> lines;
+    std::string eol;
+    if (!ReadLines(lines, eol))
         return false;
-    std::vector<std::string> lines = SplitLines(text);
     const Position pos = Find(lines, section, key);
     if (pos.keyFound) {
         lines[pos.keyLine] = pos.keyName + "=" + value;
@@ -202,15 +224,65 @@ bool CProfile::WriteProfileString(const std::string& section, const std::string&
         lines.push_back("[" + section + "]");
         lines.push_back(key + "=" + value);
     }
-    // New lines end as the file's lines do.
-    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    std::string out;
-    for (const auto& line : lines)
-        out += line + eol;
-    const std::size_t slash = m_strPath.rfind('/');
-    if (slash != std::string::npos && !MakeDirectories(m_strPath.substr(0, slash)))
+    return WriteLines(lines, eol);
+}
+
+bool CProfile::RemoveProfileKey(const std::string& section, const std::string& key)
+{
+    std::vector<std::string> lines;
+    std::string eol;
+    if (!ReadLines(lines, eol))
         return false;
-    return CAtomicFile::WriteFile(m_strPath, out);
+    bool bRemoved = false;
+    for (Position pos = Find(lines, section, key); pos.keyFound; pos = Find(lines, section, key)) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(pos.keyLine));
+        bRemoved = true;
+    }
+    return !bRemoved || WriteLines(lines, eol);
+}
+
+bool CProfile::RemoveProfileSection(const std::string& section)
+{
+    std::vector<std::string> lines;
+    std::string eol;
+    if (!ReadLines(lines, eol))
+        return false;
+    std::vector<std::string> kept;
+    bool bInSection = false, bRemoved = false;
+    for (const std::string& line : lines) {
+        if (std::string name; SectionOf(line, name))
+            bInSection = CompareNoCase(name, section) == 0;
+        if (bInSection)
+            bRemoved = true;
+        else
+            kept.push_back(line);
+    }
+    return !bRemoved || WriteLines(kept, eol);
+}
+
+bool CProfile::RenameProfileSection(const std::string& section, const std::string& newName)
+{
+    if (HasLineBreak(newName) || newName.find(']') != std::string::npos || Trim(newName) != newName
+        || newName.empty())
+        return false;
+    std::vector<std::string> lines;
+    std::string eol;
+    if (!ReadLines(lines, eol))
+        return false;
+    const bool bSameName = CompareNoCase(section, newName) == 0;
+    bool bRenamed = false;
+    for (std::string& line : lines) {
+        std::string name;
+        if (!SectionOf(line, name))
+            continue;
+        if (CompareNoCase(name, section) == 0) {
+            line = "[" + newName + "]";
+            bRenamed = true;
+        } else if (!bSameName && CompareNoCase(name, newName) == 0) {
+            return false;
+        }
+    }
+    return !bRenamed || WriteLines(lines, eol);
 }
 
 bool CProfile::WriteProfileInt(const std::string& section, const std::string& key, int value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The per-user settings file (QUOR.INI) with Windows profile semantics:
 // "[Section]" and "key=value" lines, names matched ignoring case, values
@@ -24,7 +25,22 @@ public:
     bool WriteProfileString(const std::string& section, const std::string& key,
                             const std::string& value);
     bool WriteProfileInt(const std::string& section, const std::string& key, int value);
+    // Every line of the key in the section (the first section of the name,
+    // the one that is read), so that no later line of it shows through.
+    // True when the key is gone, also when it was never there.
+    bool RemoveProfileKey(const std::string& section, const std::string& key);
+    // Every section of the name, with its keys and comments; true when none
+    // is left.
+    bool RemoveProfileSection(const std::string& section);
+    // Every section of the name takes the new one, its lines kept in place;
+    // false when another section has the new name already (a change of
+    // letter case alone is a rename).
+    bool RenameProfileSection(const std::string& section, const std::string& newName);
 
 private:
+    // The file's lines; false when it exists and cannot be read.
+    bool ReadLines(std::vector<std::string>& lines, std::string& eol) const;
+    bool WriteLines(const std::vector<std::string>& lines, const std::string& eol) const;
+
     std::string m_strPath;
 };

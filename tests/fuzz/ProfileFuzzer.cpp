@@ -1,5 +1,7 @@
 // QUOR.INI as any text: every key the program reads is read, and a key the
-// program writes reads back as written while every other key stays as it was.
+// program writes reads back as written while every other key stays as it was;
+// removed again, it reads as absent, and a removed section takes its keys
+// alone with it.
 #include "CFuzzConfigDir.h"
 #include "FuzzCheck.h"
 
@@ -68,5 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     after[2 * n] = before[2 * n];
     after[2 * n + 1] = before[2 * n + 1];
     FuzzRequire(after == before, "a write changes no other key");
+
+    FuzzRequire(writer.RemoveProfileKey(kKeys[n].section, kKeys[n].key), "a key of a written file can be removed");
+    after = ReadAll(reader);
+    FuzzRequire(after[2 * n] == "<none>", "a removed key reads as absent");
+    after[2 * n] = before[2 * n];
+    after[2 * n + 1] = before[2 * n + 1];
+    FuzzRequire(after == before, "removing a key changes no other key");
+
+    FuzzRequire(writer.RemoveProfileSection(kKeys[n].section), "a section of a written file can be removed");
+    after = ReadAll(reader);
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+        if (std::string(kKeys[i].section) == kKeys[n].section)
+            FuzzRequire(after[2 * i] == "<none>", "the keys of a removed section read as absent");
+        else
+            FuzzRequire(after[2 * i] == before[2 * i], "removing a section keeps the others' keys");
+    }
     return 0;
 }

@@ -108,12 +108,14 @@ void TestIdentityAndLog::statusBarNamesTheIdentityTheNextBindSends()
     CElidedLabel* identity = Identity(shell);
     QVERIFY(identity);
     QVERIFY(identity->isVisible());
-    QCOMPARE(identity->text(), QStringLiteral("User: anonymous"));
+    // The connection, named after its server, follows the identity.
+    const QString on = QStringLiteral(" on 127.0.0.1");
+    QCOMPARE(identity->text(), QStringLiteral("User: anonymous") + on);
 
     const std::string admin = m_pServer->BindDN();
     BindAs(shell, answerer, admin, m_pServer->Password());
     QVERIFY2(HasMessage(shell.doc, "Bind OK."), qPrintable(Messages(shell.doc)));
-    QCOMPARE(identity->text(), QStringLiteral("User: ") + QString::fromStdString(admin));
+    QCOMPARE(identity->text(), QStringLiteral("User: ") + QString::fromStdString(admin) + on);
 
     // A wrong password: the hint follows the server's refusal at once.
     BindAs(shell, answerer, admin, "not the password");
@@ -121,7 +123,8 @@ void TestIdentityAndLog::statusBarNamesTheIdentityTheNextBindSends()
     QVERIFY2(refused >= 0, qPrintable(Messages(shell.doc)));
     QCOMPARE(LineOf(shell.doc, kAnonymousHint), refused + 1);
     QVERIFY(HasMessage(shell.doc, "Bind failed."));
-    const QString refusedText = QStringLiteral("User: ") + QString::fromStdString(admin) + QStringLiteral(" (refused)");
+    const QString refusedText =
+        QStringLiteral("User: ") + QString::fromStdString(admin) + QStringLiteral(" (refused)") + on;
     QCOMPARE(identity->text(), refusedText);
     QVERIFY(!f.GetAction(kModify)->isEnabled());
 
@@ -136,7 +139,7 @@ void TestIdentityAndLog::statusBarNamesTheIdentityTheNextBindSends()
 
     BindAs(shell, answerer, std::string(), std::string());
     QVERIFY2(HasMessage(shell.doc, "Bind OK."), qPrintable(Messages(shell.doc)));
-    QCOMPARE(identity->text(), QStringLiteral("User: anonymous"));
+    QCOMPARE(identity->text(), QStringLiteral("User: anonymous") + on);
     Click(f, kFind);
     QVERIFY2(HasMessage(shell.doc, "Added."), qPrintable(Messages(shell.doc)));
     QCOMPARE(LineOf(shell.doc, kAnonymousHint), -1);

@@ -121,7 +121,7 @@ void TestMainFrameFile::saveAndReopenGiveTheSameRows()
     QVERIFY2(QFile::exists(path), qPrintable(answerer.Unexpected().join(QLatin1Char(';'))
                                              + answerer.Texts().join(QLatin1Char(';')) + f.windowTitle()));
     QVERIFY(!shell.doc.IsModified());
-    QCOMPARE(f.windowTitle(), QStringLiteral("saved.qor[*] - Quor"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("saved.qor[*] - Quor - 127.0.0.1"));
     QCOMPARE(Ini("Recent File List", "File1"), path.toStdString());
 
     // A modified document asks before File New replaces it; Cancel keeps it.
@@ -134,7 +134,7 @@ void TestMainFrameFile::saveAndReopenGiveTheSameRows()
     answerer.Expect(CModalAnswerer::PressNo());
     Run(f, kFileNew);
     QCOMPARE(int(shell.doc.m_nEntries), 0);
-    QCOMPARE(f.windowTitle(), QStringLiteral("Untitled[*] - Quor"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Untitled[*] - Quor - 127.0.0.1"));
 
     // The recent file opens the saved rows again.
     QAction* recent = f.GetAction(kFileMru1);
@@ -206,7 +206,7 @@ void TestMainFrameFile::refusedOpenAdoptsNoPath()
     QVERIFY(shell.doc.SaveDocument(good.toStdString()));
     QVERIFY(f.OpenDocumentFile(refused));
     QVERIFY(f.OpenDocumentFile(good));
-    QCOMPARE(f.windowTitle(), QStringLiteral("good.qor[*] - Quor"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("good.qor[*] - Quor - Default"));
     QCOMPARE(Ini("Recent File List", "File2"), refused.toStdString());
 
     // The second recent file is no document any more.
@@ -221,13 +221,13 @@ void TestMainFrameFile::refusedOpenAdoptsNoPath()
     if (bRefused) {
         QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Can't read the document.")});
         QCOMPARE(shell.doc.GetPathName(), std::string());
-        QCOMPARE(f.windowTitle(), QStringLiteral("Untitled[*] - Quor"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Untitled[*] - Quor - Default"));
         QCOMPARE(int(shell.doc.m_nEntries), 0);
     } else {
         QCOMPARE(answerer.Texts(),
                  QStringList{QStringLiteral("Can't open the document %1.").arg(QDir::toNativeSeparators(refused))});
         QCOMPARE(shell.doc.GetPathName(), good.toStdString());
-        QCOMPARE(f.windowTitle(), QStringLiteral("good.qor[*] - Quor"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("good.qor[*] - Quor - Default"));
         QCOMPARE(int(shell.doc.m_nEntries), 1);
     }
     QVERIFY(!shell.doc.IsModified());
@@ -294,7 +294,7 @@ void TestMainFrameFile::writeTextfile()
     const QString saved = m_dir.filePath(QStringLiteral("F\u00f6retag.v2.qor"));
     answerer.Expect(CModalAnswerer::ChooseFile(saved));
     Run(shell.frame, kFileSaveAs);
-    QCOMPARE(shell.frame.windowTitle(), QStringLiteral("F\u00f6retag.v2.qor[*] - Quor"));
+    QCOMPARE(shell.frame.windowTitle(), QStringLiteral("F\u00f6retag.v2.qor[*] - Quor - 127.0.0.1"));
     QString offered;
     answerer.Expect([&offered](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -515,18 +515,18 @@ void TestMainFrameFile::titleMarksAModifiedDocument()
     CModalAnswerer answerer;
     const auto shownTitle = [&f] { return f.windowHandle() ? f.windowHandle()->title() : QString(); };
     QVERIFY(!f.isWindowModified());
-    QCOMPARE(shownTitle(), QStringLiteral("Untitled - Quor"));
+    QCOMPARE(shownTitle(), QStringLiteral("Untitled - Quor - Default"));
 
     shell.doc.InsertEntry(viewtest::MakeEntry("cn=Ann,o=Tekra,c=SE"), true, true);
     QVERIFY(f.isWindowModified());
-    QCOMPARE(shownTitle(), QStringLiteral("Untitled* - Quor"));
+    QCOMPARE(shownTitle(), QStringLiteral("Untitled* - Quor - Default"));
 
     const QString path = m_dir.filePath(QStringLiteral("marked.qor"));
     QFile::remove(path);
     answerer.Expect(CModalAnswerer::ChooseFile(path));
     Run(f, kFileSaveAs);
     QVERIFY(!f.isWindowModified());
-    QCOMPARE(shownTitle(), QStringLiteral("marked.qor - Quor"));
+    QCOMPARE(shownTitle(), QStringLiteral("marked.qor - Quor - Default"));
 
     // Removing an entry, then saving under the same name.
     answerer.Expect(CModalAnswerer::PressOk());
@@ -541,11 +541,11 @@ void TestMainFrameFile::titleMarksAModifiedDocument()
     answerer.Expect(CModalAnswerer::PressOk());
     Run(f, kClearDocument);
     QVERIFY(f.isWindowModified());
-    QCOMPARE(shownTitle(), QStringLiteral("marked.qor* - Quor"));
+    QCOMPARE(shownTitle(), QStringLiteral("marked.qor* - Quor - Default"));
     answerer.Expect(CModalAnswerer::PressNo());
     Run(f, kFileNew);
     QVERIFY(!f.isWindowModified());
-    QCOMPARE(shownTitle(), QStringLiteral("Untitled - Quor"));
+    QCOMPARE(shownTitle(), QStringLiteral("Untitled - Quor - Default"));
 
     // Opening the saved file over a modified document.
     shell.doc.InsertEntry(viewtest::MakeEntry("cn=Cid,o=Tekra,c=SE"), true, true);
@@ -553,15 +553,15 @@ void TestMainFrameFile::titleMarksAModifiedDocument()
     answerer.Expect(CModalAnswerer::PressNo());
     QVERIFY(f.OpenDocumentFile(path));
     QVERIFY(!f.isWindowModified());
-    QCOMPARE(shownTitle(), QStringLiteral("marked.qor - Quor"));
+    QCOMPARE(shownTitle(), QStringLiteral("marked.qor - Quor - Default"));
 
     // A file name with the mark's placeholder in it shows as it is.
     const QString odd = m_dir.filePath(QStringLiteral("odd[*].qor"));
     QVERIFY(shell.doc.SaveDocument(odd.toStdString()));
     QVERIFY(f.OpenDocumentFile(odd));
-    QCOMPARE(shownTitle(), QStringLiteral("odd[*].qor - Quor"));
+    QCOMPARE(shownTitle(), QStringLiteral("odd[*].qor - Quor - Default"));
     shell.doc.SetModifiedFlag();
-    QCOMPARE(shownTitle(), QStringLiteral("odd[*].qor* - Quor"));
+    QCOMPARE(shownTitle(), QStringLiteral("odd[*].qor* - Quor - Default"));
     QCOMPARE(answerer.Pending(), 0);
     QVERIFY(answerer.Unexpected().isEmpty());
 }

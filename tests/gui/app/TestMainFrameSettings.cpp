@@ -48,7 +48,7 @@ void TestMainFrameSettings::startupReadsSettingsAndDefaultConfig()
         QCOMPARE(int(f.m_bKeepConnection), 1);
         QCOMPARE(int(f.m_bBoundAsUser), 0);
         QVERIFY(f.GetUFNBox()->text().isEmpty());
-        QCOMPARE(shell.frame.windowTitle(), QStringLiteral("Untitled[*] - Quor"));
+        QCOMPARE(shell.frame.windowTitle(), QStringLiteral("Untitled[*] - Quor - Default"));
     }
     // An empty server in the settings falls back to default.cfg, whose keys
     // match ignoring case; the settings' own values win.
@@ -93,7 +93,7 @@ void TestMainFrameSettings::commandLineDocumentIsOpenedBeforeTheInitialUFN()
     QCOMPARE(int(app.GetDocument()->m_nEntries), 1);
     QCOMPARE(app.GetDocument()->GetRowText(0), std::string("Erik Keldorn, Tekra, VSK, SE"));
     QCOMPARE(app.GetMainFrame()->GetUFNBox()->text(), QStringLiteral("vsk,se"));
-    QCOMPARE(app.GetMainFrame()->windowTitle(), QStringLiteral("startup.qor[*] - Quor"));
+    QCOMPARE(app.GetMainFrame()->windowTitle(), QStringLiteral("startup.qor[*] - Quor - 127.0.0.1"));
     QVERIFY(app.GetMainFrame()->isVisible());
 }
 

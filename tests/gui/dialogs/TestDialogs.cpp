@@ -1,4 +1,5 @@
 #include "dialogs/CBindAsDlg.h"
+#include "dialogs/CConnectionsDlg.h"
 #include "dialogs/CEntryLayoutDlg.h"
 #include "dialogs/CLaunchAppDlg.h"
 #include "dialogs/CListLayoutDlg.h"
@@ -11,10 +12,12 @@
 #include "gui/support/CModalAnswerer.h"
 #include "kit/CDialogLook.h"
 #include "kit/CMessageBox.h"
+#include "platform/CProfile.h"
 #include "support/CScopedCharset.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,6 +61,7 @@ private slots:
     void numericFieldsRejectNonIntegers_data();
     void numericFieldsRejectNonIntegers();
     void searchDialogOffersOnlyTheChoices();
+    void connectionsDialogOffersWhatTheListAllows();
     void bindAsChecksUserThenPassword();
     void bindAsAnonymousClosesWithoutChecks();
     void bindAsPreselectedChoiceFocusesPassword();
@@ -321,6 +325,45 @@ void TestDialogs::searchDialogOffersOnlyTheChoices()
     QCOMPARE(int(dlg.m_nSizeLimit), 20);
     QCOMPARE(int(dlg.m_nTimeLimit), 0);
     QCOMPARE(int(dlg.m_bUseApprox), 0);
+}
+
+void TestDialogs::connectionsDialogOffersWhatTheListAllows()
+{
+    QTemporaryDir dir;
+    const QByteArray previous = qgetenv("QUOR_INI");
+    const QString ini = dir.filePath(QStringLiteral("QUOR.INI"));
+    qputenv("QUOR_INI", ini.toLocal8Bit());
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Configuration]\nserver=ldap.example.se\n");
+    }
+    CModalAnswerer answerer;
+    CConnectionsDlg dlg;
+    dlg.m_strCurrent = "ldap.example.se";
+    answerer.Expect(CModalAnswerer::OnDialog<CConnectionsDlg>([](CConnectionsDlg& d) {
+        // The settings' one connection, selected, its name ready to change.
+        QCOMPARE(d.ListBox()->count(), 1);
+        QCOMPARE(d.NameBox()->text(), QStringLiteral("ldap.example.se"));
+        QVERIFY(d.AddButton()->isEnabled());
+        QVERIFY(d.EditButton()->isEnabled());
+        QVERIFY(!d.DeleteButton()->isEnabled());
+        // A name is needed to add, copy or rename.
+        d.NameBox()->setText(QStringLiteral("  "));
+        for (const QPushButton* button : {d.AddButton(), d.CopyButton(), d.RenameButton()})
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+        d.NameBox()->setText(QStringLiteral("Work"));
+        d.CopyButton()->click();
+        QCOMPARE(d.ListBox()->count(), 2);
+        QVERIFY(d.DeleteButton()->isEnabled());
+        // Enter closes: each change is written already.
+        QTest::keyClick(d.ListBox(), Qt::Key_Return);
+    }));
+    QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
+    QVERIFY(answerer.Unexpected().isEmpty());
+    QCOMPARE(QString::fromStdString(CProfile(ini.toStdString()).GetProfileString("Connection Work", "server", "")),
+             QStringLiteral("ldap.example.se"));
+    qputenv("QUOR_INI", previous);
 }
 
 void TestDialogs::bindAsChecksUserThenPassword()

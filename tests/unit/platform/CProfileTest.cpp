@@ -177,6 +177,64 @@ TEST_F(CProfileTest, AFailedWriteLeavesTheFile)
     EXPECT_EQ(m_dir.Count(), 2u);
 }
 
+TEST_F(CProfileTest, RemovesAKeyAndEverySectionOfANameLeavingTheRest)
+{
+    const char* const text =
+        "; settings\n"
+        "[Configuration]\n"
+        "server=a\n"
+        "; the port\n"
+        "port=1\n"
+        "PORT=2\n"
+        "\n"
+        "[Connection Work]\n"
+        "; written by hand\n"
+        "server=w\n"
+        "\n"
+        "[Window size]\n"
+        "Rect=1 2 3 4\n"
+        "[connection work]\n"
+        "server=stale\n"
+        "[Configuration]\n"
+        "port=3\n";
+    TempDir::Write(m_path, text);
+    CProfile profile(m_path);
+    // Every line of the key in the section that is read goes: none shows through.
+    ASSERT_TRUE(profile.RemoveProfileKey("configuration", "Port"));
+    EXPECT_EQ(profile.GetProfileInt("Configuration", "port", 7), 7);
+    // Nothing to remove changes nothing.
+    ASSERT_TRUE(profile.RemoveProfileKey("Configuration", "user"));
+    ASSERT_TRUE(profile.RemoveProfileKey("Missing", "server"));
+    ASSERT_TRUE(profile.RemoveProfileSection("Connection WORK"));
+    ASSERT_TRUE(profile.RemoveProfileSection("Missing"));
+    EXPECT_EQ(TempDir::Read(m_path),
+              "; settings\n"
+              "[Configuration]\n"
+              "server=a\n"
+              "; the port\n"
+              "\n"
+              "[Window size]\n"
+              "Rect=1 2 3 4\n"
+              "[Configuration]\n"
+              "port=3\n");
+    EXPECT_EQ(profile.GetProfileString("Connection Work", "server", "gone"), "gone");
+}
+
+TEST_F(CProfileTest, RenamesASectionInPlaceAndRefusesANameThatIsTaken)
+{
+    TempDir::Write(m_path, "[Connection Work]\r\nserver=w\r\n[Connection Home]\r\nserver=h\r\n[Other]\r\n");
+    CProfile profile(m_path);
+    EXPECT_FALSE(profile.RenameProfileSection("Connection Work", "connection HOME"));
+    EXPECT_FALSE(profile.RenameProfileSection("Connection Work", "Bad]name"));
+    ASSERT_TRUE(profile.RenameProfileSection("connection work", "Connection Office"));
+    // A change of letter case alone is a rename of its own.
+    ASSERT_TRUE(profile.RenameProfileSection("Connection Home", "Connection HOME"));
+    EXPECT_FALSE(profile.RenameProfileSection("Missing", "Other"));
+    ASSERT_TRUE(profile.RenameProfileSection("Missing", "Fresh"));
+    EXPECT_EQ(TempDir::Read(m_path),
+              "[Connection Office]\r\nserver=w\r\n[Connection HOME]\r\nserver=h\r\n[Other]\r\n");
+}
+
 TEST(CProfilePath, FollowsTheEnvironment)
 {
     {
