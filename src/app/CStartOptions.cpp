@@ -2,6 +2,7 @@
 
 #include "batch/BatchExit.h"
 #include "session/CLdapSession.h"
+#include "session/CLdapUrl.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -48,11 +49,14 @@ bool CStartOptions::Parse(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Quor finds people and organisations in an X.500 directory\n"
-                       "over LDAP by their User-Friendly Names.\n"
+                       "over LDAP by their User-Friendly Names, searches it with LDAP filters\n"
+                       "and opens LDAP URLs (quor ldap://host/dn?attributes?scope?filter).\n"
                        "\n"
-                       "Without a window: quor --find TEXT, quor --browse [TEXT] write the entries\n"
-                       "as LDIF on standard output and the message log on standard error, with\n"
-                       "the server and the search settings of the settings file. Exit status:\n"
+                       "Without a window: quor --find TEXT, quor --browse [TEXT],\n"
+                       "quor --search FILTER [--base DN] [--scope base|one|sub] and quor --url URL\n"
+                       "write the entries as LDIF on standard output and the message log on\n"
+                       "standard error, with the server and the search settings of the settings\n"
+                       "file (a URL's own server, if it names one). Exit status:\n"
                        "0 done, 1 nothing found or a directory error, 2 a usage error, 3 several\n"
                        "entries match (their names on standard error)."));
     // -platform is one option, not -p -l -a ...
@@ -76,9 +80,27 @@ bool CStartOptions::Parse(const QStringList& arguments)
                                     QStringLiteral("List the entries below the TEXT given after the options "
                                                    "(the root without one) as Browse does, as LDIF, without "
                                                    "a window."));
+    const QCommandLineOption search(QStringLiteral("search"),
+                                    QStringLiteral("Search with the LDAP filter FILTER (RFC 4515; \"cn=Kel*\" "
+                                                   "stands for \"(cn=Kel*)\") and write the entries it "
+                                                   "matches as LDIF, without a window."),
+                                    QStringLiteral("FILTER"));
+    const QCommandLineOption base(QStringLiteral("base"),
+                                  QStringLiteral("With --search: start at the entry DN (default: the root, or "
+                                                 "each naming context of a tree below it)."),
+                                  QStringLiteral("DN"));
+    const QCommandLineOption scope(QStringLiteral("scope"),
+                                   QStringLiteral("With --search: the entry of --base alone (base), the entries "
+                                                  "just below it (one), or all below it (sub, the default)."),
+                                   QStringLiteral("base|one|sub"));
+    const QCommandLineOption url(QStringLiteral("url"),
+                                 QStringLiteral("Read the entry, or run the search, of the LDAP URL (RFC 4516) "
+                                                "and write the entries as LDIF, without a window; the URL's "
+                                                "host and port, else the settings' server."),
+                                 QStringLiteral("URL"));
     const QCommandLineOption bind(QStringLiteral("bind"),
-                                  QStringLiteral("With --find or --browse: bind as DN, with the password in "
-                                                 "the file of --password-file."),
+                                  QStringLiteral("With --find, --browse, --search or --url: bind as DN, with "
+                                                 "the password in the file of --password-file."),
                                   QStringLiteral("DN"));
     const QCommandLineOption passwordFile(QStringLiteral("password-file"),
                                           QStringLiteral("The password of --bind: the file's text (one line "
@@ -91,6 +113,10 @@ bool CStartOptions::Parse(const QStringList& arguments)
     parser.addOption(settings);
     parser.addOption(find);
     parser.addOption(browse);
+    parser.addOption(search);
+    parser.addOption(base);
+    parser.addOption(scope);
+    parser.addOption(url);
     parser.addOption(bind);
     parser.addOption(passwordFile);
     for (const char* name : kToolkitValueOptions) {
@@ -104,8 +130,9 @@ bool CStartOptions::Parse(const QStringList& arguments)
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The Quor document (.qor) to open; with --browse, the TEXT "
-                                                "to browse under."),
+                                 QStringLiteral("The Quor document (.qor) to open, or an ldap:// or ldaps:// "
+                                                "URL to open in the window; with --browse, the TEXT to "
+                                                "browse under."),
                                  QStringLiteral("[FILE]"));
 
     if (!parser.parse(arguments))
@@ -126,19 +153,38 @@ bool CStartOptions::Parse(const QStringList& arguments)
     if (parser.isSet(settings))
         SetPathVariable("QUOR_INI", parser.value(settings));
     const QStringList positional = parser.positionalArguments();
-    const bool bBatch = parser.isSet(find) || parser.isSet(browse);
-    if (!bBatch) {
+    QStringList commands;
+    for (const QCommandLineOption* option : {&find, &browse, &search, &url}) {
+        if (parser.isSet(*option))
+            commands.append(option->names().constFirst());
+    }
+    if (!parser.isSet(search) && (parser.isSet(base) || parser.isSet(scope)))
+        return Refuse(QStringLiteral("--base and --scope go with --search."));
+    if (commands.isEmpty()) {
         if (parser.isSet(bind) || parser.isSet(passwordFile))
-            return Refuse(QStringLiteral("--bind and --password-file go with --find or --browse."));
+            return Refuse(QStringLiteral("--bind and --password-file go with --find, --browse, --search or --url."));
         m_documentArguments = QStringList{arguments.value(0)} + positional;
+        if (!positional.isEmpty() && CLdapUrl::IsLdapUrl(positional.constFirst().toStdString()))
+            return TakeStartUrl(positional);
         return true;
     }
 
     CBatchRequest request;
     QString text;
-    if (parser.isSet(find) && parser.isSet(browse))
-        return Refuse(QStringLiteral("--find and --browse can't be given together."));
-    if (parser.isSet(find)) {
+    if (commands.size() > 1)
+        return Refuse(QStringLiteral("--%1 and --%2 can't be given together.").arg(commands[0], commands[1]));
+    if (parser.isSet(search) || parser.isSet(url)) {
+        const QString name = commands.constFirst();
+        if (!positional.isEmpty())
+            return Refuse(QStringLiteral("--%1 takes its %2 as its value; '%3' is left over.")
+                              .arg(name, parser.isSet(search) ? QStringLiteral("filter") : QStringLiteral("URL"),
+                                   positional.constFirst()));
+        request.m_nCommand = parser.isSet(search) ? CBatchRequest::search : CBatchRequest::url;
+        text = parser.value(parser.isSet(search) ? search : url);
+        if (parser.isSet(scope) && !ReadScope(parser.value(scope), request.m_nScope))
+            return Refuse(QStringLiteral("--scope takes base, one or sub; '%1' is none of them.").arg(parser.value(scope)));
+        request.m_strBase = parser.value(base).toStdString();
+    } else if (parser.isSet(find)) {
         if (!positional.isEmpty())
             return Refuse(QStringLiteral("--find takes its name as its value; '%1' is left over.")
                               .arg(positional.constFirst()));
@@ -151,7 +197,8 @@ bool CStartOptions::Parse(const QStringList& arguments)
         text = positional.value(0);
     }
     // The UFN box holds no more.
-    if (text.size() > CLdapSession::kTypedNameRoom)
+    const bool bName = request.m_nCommand == CBatchRequest::find || request.m_nCommand == CBatchRequest::browse;
+    if (bName && text.size() > CLdapSession::kTypedNameRoom)
         return Refuse(QStringLiteral("the name is longer than %1 characters.").arg(CLdapSession::kTypedNameRoom));
     if (parser.isSet(bind) != parser.isSet(passwordFile))
         return Refuse(parser.isSet(bind) ? QStringLiteral("--bind needs --password-file.")
@@ -162,6 +209,34 @@ bool CStartOptions::Parse(const QStringList& arguments)
     request.m_strBindDN = parser.value(bind).toStdString();
     request.m_strPasswordFile = parser.value(passwordFile).toLocal8Bit().toStdString();
     m_batchRequest = std::move(request);
+    return true;
+}
+
+bool CStartOptions::ReadScope(const QString& word, int& scope)
+{
+    const struct {
+        const char* word;
+        int scope;
+    } kScopes[] = {{"base", LDAP_SCOPE_BASE}, {"one", LDAP_SCOPE_ONELEVEL}, {"sub", LDAP_SCOPE_SUBTREE}};
+    for (const auto& known : kScopes) {
+        if (word.compare(QLatin1String(known.word), Qt::CaseInsensitive) == 0) {
+            scope = known.scope;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CStartOptions::TakeStartUrl(const QStringList& positional)
+{
+    if (positional.size() > 1)
+        return Refuse(QStringLiteral("a URL is opened alone; '%1' is left over.").arg(positional[1]));
+    CLdapUrl parsed;
+    std::string reason;
+    if (!CLdapUrl::Parse(positional.constFirst().toStdString(), parsed, reason))
+        return Refuse(QString::fromStdString(reason));
+    m_strStartUrl = positional.constFirst();
+    m_documentArguments = QStringList{m_documentArguments.constFirst()};
     return true;
 }
 

@@ -9,7 +9,9 @@
 #include "doc/CQuorDoc.h"
 #include "platform/CCharset.h"
 #include "platform/CProfile.h"
+#include "session/CLdapFilter.h"
 #include "session/CLdapSession.h"
+#include "session/CLdapUrl.h"
 #include "session/CSessionSettings.h"
 
 #include <cerrno>
@@ -39,12 +41,28 @@ int CBatchRun::Run(const CBatchRequest& request)
     CQuorDoc::ReportUnreadableDataFiles(m_err);
     const CSessionSettings settings = CSessionSettings::Read(CProfile());
     CCharset::SetMode(settings.m_nCharset);
-    const std::string text = CLdapSession::TrimTypedName(CCharset::Utf8ToDisplay(request.m_strText));
+    const bool bName = request.m_nCommand == CBatchRequest::find || request.m_nCommand == CBatchRequest::browse;
+    std::string text = CCharset::Utf8ToDisplay(request.m_strText);
+    if (bName)
+        text = CLdapSession::TrimTypedName(text);
     if (request.m_nCommand == CBatchRequest::find && text.empty()) {
         Report("there is no name to find; an example: quor --find keldorn,tekra,vsk,se");
         return batchUsage;
     }
-    if (settings.m_strServer.empty()) {
+    // A filter or a URL that is wrong is refused before anything is sent.
+    std::string filter;
+    CLdapFilter::SFault fault;
+    if (request.m_nCommand == CBatchRequest::search && !CLdapFilter::Parse(text, filter, fault)) {
+        Report(CCharset::DisplayToUtf8(CLdapFilter::FaultText(text, fault)));
+        return batchUsage;
+    }
+    CLdapUrl url;
+    std::string urlFault;
+    if (request.m_nCommand == CBatchRequest::url && !CLdapUrl::Parse(request.m_strText, url, urlFault)) {
+        Report(CCharset::DisplayToUtf8(urlFault));
+        return batchUsage;
+    }
+    if (url.m_strHost.empty() && settings.m_strServer.empty()) {
         Report("no server is set: name one with server= in the Configuration section of " + CProfile().GetPath() +
                " (or in default.cfg)");
         return batchUsage;
@@ -75,8 +93,8 @@ int CBatchRun::Run(const CBatchRequest& request)
     {
         CCancelSignals signals;
         m_pSignals = &signals;
-        if (OpenAndBind(request, settings, password))
-            outcome.bDone = RunCommand(request, settings, text);
+        if (OpenAndBind(request, settings, url, password))
+            outcome.bDone = RunCommand(request, settings, text, url);
         m_pSession->Unbind();
         outcome.bCancelled = signals.IsRaised();
         m_pSignals = nullptr;
@@ -91,28 +109,49 @@ int CBatchRun::Run(const CBatchRequest& request)
     return status;
 }
 
-bool CBatchRun::OpenAndBind(const CBatchRequest& request, const CSessionSettings& settings, CSecret& password)
+bool CBatchRun::OpenAndBind(const CBatchRequest& request, const CSessionSettings& settings, const CLdapUrl& url,
+                            CSecret& password)
 {
     const bool bNamed = !request.m_strBindDN.empty();
+    // A URL that names a server is a connection of its own, on the
+    // protocol's port unless it names one; without a host it goes to the
+    // settings' server as they say, unless ldaps:// asks for LDAPS.
+    const bool bUrlServer = !url.m_strHost.empty();
+    const CConnectionSecurity security = bUrlServer || url.m_bLdaps ? url.SecurityFor(settings.m_security)
+                                                                    : settings.m_security;
     // The bind name is display text, as the window's Bind As gives it.
-    const bool bBound = m_pSession->OpenAndBind(settings.m_strServer, settings.m_nPort, bNamed,
+    const bool bBound = m_pSession->OpenAndBind(bUrlServer ? url.ServerText() : settings.m_strServer,
+                                                bUrlServer ? 0 : settings.m_nPort, bNamed,
                                                 bNamed ? CCharset::Utf8ToDisplay(request.m_strBindDN) : std::string(),
                                                 password.Get(), settings.m_nSizeLimit, settings.m_nTimeLimit,
-                                                settings.m_security);
+                                                security);
     password.Wipe();
     return bBound;
 }
 
-bool CBatchRun::RunCommand(const CBatchRequest& request, const CSessionSettings& settings, const std::string& text)
+bool CBatchRun::RunCommand(const CBatchRequest& request, const CSessionSettings& settings, const std::string& text,
+                           const CLdapUrl& url)
 {
     if (!m_pSession->SetAttributeList(m_pDoc->m_attrNames))
         return false;
     const bool bApprox = settings.m_bUseApprox != 0;
-    if (request.m_nCommand == CBatchRequest::find)
+    int received = 0;
+    switch (request.m_nCommand) {
+    case CBatchRequest::find:
         return m_pSession->SearchFor(bApprox, text);
+    case CBatchRequest::browse:
+        received = m_pSession->BrowseUnderUFN(bApprox, text);
+        break;
+    case CBatchRequest::search:
+        received = m_pSession->SearchByFilter(CCharset::Utf8ToDisplay(request.m_strBase), request.m_nScope, text, false);
+        break;
+    case CBatchRequest::url:
+        received = m_pSession->SearchURL(url);
+        break;
+    }
     // A limit that cut the list short still shows what came; any other
     // error does not count as done.
-    return m_pSession->BrowseUnderUFN(bApprox, text) > 0 && !m_pSession->HasFailed();
+    return received > 0 && !m_pSession->HasFailed();
 }
 
 bool CBatchRun::WriteEntries()

@@ -12,11 +12,12 @@ class CBatchLog;
 class CBatchRequest;
 class CCancelSignals;
 class CLdapSession;
+class CLdapUrl;
 class CQuorDoc;
 class CSecret;
 class CSessionSettings;
 
-// A Find or a Browse without a window: the document and the session of the
+// A Find, a Browse or a search without a window: the document and the session of the
 // window's start, the settings it reads, and in place of the window the
 // two streams. The log lines go to the error stream as the message pane
 // shows them, the entries found to the output stream as LDIF; nothing
@@ -59,10 +60,14 @@ public:
 private:
     // "quor: text" on the error stream, after the log lines so far.
     void Report(const std::string& text);
-    // The request's command on an open connection; true when it was done.
-    bool RunCommand(const CBatchRequest& request, const CSessionSettings& settings, const std::string& text);
-    // Connects and binds as the request says; the password is wiped after.
-    bool OpenAndBind(const CBatchRequest& request, const CSessionSettings& settings, CSecret& password);
+    // The request's command on an open connection (text: its name or
+    // filter as display text; url: that of --url); true when it was done.
+    bool RunCommand(const CBatchRequest& request, const CSessionSettings& settings, const std::string& text,
+                    const CLdapUrl& url);
+    // Connects and binds as the request says (to the server of its URL, if
+    // that names one); the password is wiped after.
+    bool OpenAndBind(const CBatchRequest& request, const CSessionSettings& settings, const CLdapUrl& url,
+                     CSecret& password);
     // The document's entries as LDIF on the output stream; false, once
     // reported, when they could not be written.
     bool WriteEntries();

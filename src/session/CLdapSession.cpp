@@ -79,8 +79,11 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     m_nReceived = 0;
     m_bResultCut = false;
     m_bFailed = false;
-    if (m_bConnected)
+    if (m_bConnected) {
+        // The limits are the command's, whichever connection it finds.
+        SetLimits(sizeLimit, timeLimit);
         return true;
+    }
     m_nBindAnswer = kNoAnswer;
     m_security = security;
     m_strBindWho = bNamed ? who : std::string();
@@ -110,10 +113,7 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
         // The servers that gave way before it do not make the command fail.
         m_bFailed = false;
     }
-    ldap_set_option(m_ld.get(), LDAP_OPT_SIZELIMIT, &sizeLimit);
-    ldap_set_option(m_ld.get(), LDAP_OPT_TIMELIMIT, &timeLimit);
-    m_nSizeLimit = sizeLimit;
-    m_nTimeLimit = timeLimit;
+    SetLimits(sizeLimit, timeLimit);
     SetManageDsaIT();
     if (!ReadRootDSE()) {
         CloseHandle();
@@ -121,6 +121,16 @@ bool CLdapSession::OpenAndBind(const std::string& server, int port, bool bNamed,
     }
     m_bConnected = 1;
     return true;
+}
+
+void CLdapSession::SetLimits(int sizeLimit, int timeLimit)
+{
+    if (m_ld) {
+        ldap_set_option(m_ld.get(), LDAP_OPT_SIZELIMIT, &sizeLimit);
+        ldap_set_option(m_ld.get(), LDAP_OPT_TIMELIMIT, &timeLimit);
+    }
+    m_nSizeLimit = sizeLimit;
+    m_nTimeLimit = timeLimit;
 }
 
 bool CLdapSession::AwaitResponse(int msgid, int expectedType, int& code, const CServerAddress& address)

@@ -16,6 +16,7 @@
 
 class CDN;
 class CEntry;
+class CLdapUrl;
 class CQuorDoc;
 class CSessionHost;
 
@@ -131,6 +132,20 @@ public:
     int BrowseUnderDN(const std::string& dn);
     int BrowseLevel(const std::string& base);
 
+    // Filter search.
+    // The entries that filter (display text, as CLdapFilter takes it)
+    // matches at scope from base (display text, a DN as the user writes it;
+    // "" for the root, and for each naming context of a server whose tree
+    // starts below it), read with the attribute list or, with
+    // bAllAttributes, every user attribute, and stored as a Browse stores
+    // them, with its lines. A filter or base that is wrong is logged and
+    // nothing is sent. Returns the entries received.
+    int SearchByFilter(const std::string& base, int scope, const std::string& filter, bool bAllAttributes);
+    // The request of url on the open connection: a base-scope URL reads its
+    // entry, any other runs its search, with the URL's attributes when it
+    // names some.
+    int SearchURL(const CLdapUrl& url);
+
     // Updates. The modification list is released with ldap_mods_free(list, 1).
     bool ModifyEntry(CEntry* pEntry, CEntry* pToDelete, CEntry* pToAdd);
     bool AddEntry(CEntry* pNewEntry, CEntry* pFirst, CEntry* pToAdd);
@@ -166,7 +181,18 @@ private:
     // Takes one result entry of a search; false stops the search.
     using EntrySink = std::function<bool(LDAPMessage*)>;
     // The running count of a Browse over the searches it makes.
-    struct CBrowseTally;
+    struct CBrowseTally {
+        static constexpr int kNoTopRow = 9999;
+        int received = 0;
+        int added = 0;
+        int replaced = 0;
+        // The first row of the entries stored, kNoTopRow before any.
+        int top = kNoTopRow;
+        // Two buffers for the running line, swapped after each entry, so
+        // that counting the entries allocates nothing.
+        std::string line;
+        std::string lastLine;
+    };
     struct CUnbind {
         void operator()(LDAP* ld) const { ldap_unbind(ld); }
     };
@@ -189,6 +215,8 @@ private:
     static bool IsCommonNameLeaf(const CDN& dn);
 
     void CloseHandle();
+    // The size and time limits of the requests on the open connection.
+    void SetLimits(int sizeLimit, int timeLimit);
     // Reads the root DSE of the connection just bound; a server that
     // refuses leaves it empty. False only when the user cancelled.
     bool ReadRootDSE();
@@ -259,11 +287,22 @@ private:
     // The line that says how many entries (or matches: noun) were kept and
     // which limit stopped the rest; nothing when code is no such limit.
     void ReportLimit(int code, int kept, const char* noun);
-    // The Browse of the root of a server whose tree starts below it: the
-    // naming contexts, each read as an entry.
-    void StoreNamingContexts(CBrowseTally& tally, CSearchRun& run);
+    // The search of the root of a server whose tree starts below it, made
+    // at each naming context in turn: a Browse reads each as an entry
+    // (LDAP_SCOPE_BASE), a subtree search searches below each.
+    void StoreNamingContexts(int scope, const std::string& filter, char** attrs, CBrowseTally& tally,
+                             CSearchRun& run);
     // Stores the entries of one search as a Browse does, counting them in tally.
-    CSearchRun StoreSearch(const std::string& base, int scope, CBrowseTally& tally);
+    CSearchRun StoreSearch(const std::string& base, int scope, const std::string& filter, char** attrs,
+                           CBrowseTally& tally);
+    // The lines that end a Browse or a search (command: "Browse", "Search"):
+    // no entries, the document full, the cancel; and the rows shown.
+    void EndStoring(const CBrowseTally& tally, const CSearchRun& run, const char* command);
+    // SearchByFilter with the attributes to read (a null-ended list).
+    int SearchWithAttributes(const std::string& base, int scope, const std::string& filter, char** attrs);
+    // The list of the names to read, with ref when ManageDsaIT lists the
+    // referral objects; the pointers point into names.
+    std::vector<char*> AttributeListOf(std::vector<std::string>& names);
     // Opens m_ld (replacing any handle it holds) to one server, with TLS in
     // place when the server's mode asks for it (the CA file from security),
     // and binds; every step bounded by the connect time-out and polled, so

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kNoTopRow = 9999;
 constexpr const char* kAnyObject = "ObjectClass=*";
 // The name-problem class of result codes runs from LDAP_NO_SUCH_OBJECT to 47.
 constexpr int kLastNameProblem = 47;
@@ -350,20 +349,10 @@ int CLdapSession::BrowseUnderDN(const std::string& dn)
     return BrowseLevel(dn);
 }
 
-struct CLdapSession::CBrowseTally {
-    int received = 0;
-    int added = 0;
-    int replaced = 0;
-    int top = kNoTopRow;
-    // Two buffers for the running line, swapped after each entry, so that
-    // counting the entries allocates nothing.
-    std::string line;
-    std::string lastLine;
-};
-
-CLdapSession::CSearchRun CLdapSession::StoreSearch(const std::string& base, int scope, CBrowseTally& tally)
+CLdapSession::CSearchRun CLdapSession::StoreSearch(const std::string& base, int scope, const std::string& filter,
+                                                   char** attrs, CBrowseTally& tally)
 {
-    return RunSearch(base, scope, kAnyObject, ReadAttributeList(), [this, &tally](LDAPMessage* e) {
+    return RunSearch(base, scope, filter, attrs, [this, &tally](LDAPMessage* e) {
         ++tally.received;
         const EStored stored = StoreEntry(e, false);
         if (stored == entryAdded)
@@ -386,17 +375,21 @@ CLdapSession::CSearchRun CLdapSession::StoreSearch(const std::string& base, int 
     });
 }
 
-void CLdapSession::StoreNamingContexts(CBrowseTally& tally, CSearchRun& run)
+void CLdapSession::StoreNamingContexts(int scope, const std::string& filter, char** attrs, CBrowseTally& tally,
+                                       CSearchRun& run)
 {
     for (const std::string& context : m_rootDSE.GetNamingContexts()) {
-        const CSearchRun one = StoreSearch(context, LDAP_SCOPE_BASE, tally);
+        const int before = tally.received;
+        const CSearchRun one = StoreSearch(context, scope, filter, attrs, tally);
         run.nEntries += one.nEntries;
         run.bAborted = one.bAborted;
         run.bStopped = one.bStopped;
         run.code = one.code;
         // A context that cannot be read is reported; the others still are.
-        if (one.code != LDAP_SUCCESS)
+        if (one.code != LDAP_SUCCESS) {
             ReportError();
+            ReportLimit(one.code, tally.received - before, "entries");
+        }
         if (one.bAborted || one.bStopped)
             return;
     }
@@ -413,23 +406,27 @@ int CLdapSession::BrowseLevel(const std::string& base)
         return 0;
     }
     if (base.empty() && !m_rootDSE.IsTreeFromRoot()) {
-        StoreNamingContexts(tally, run);
+        StoreNamingContexts(LDAP_SCOPE_BASE, kAnyObject, ReadAttributeList(), tally, run);
     } else {
-        run = StoreSearch(base, LDAP_SCOPE_ONELEVEL, tally);
+        run = StoreSearch(base, LDAP_SCOPE_ONELEVEL, kAnyObject, ReadAttributeList(), tally);
         if (run.code != LDAP_SUCCESS) {
             ReportError();
             ReportLimit(run.code, tally.received, "entries");
         }
     }
+    EndStoring(tally, run, "Browse");
+    return tally.received;
+}
 
-    if (tally.top != kNoTopRow)
+void CLdapSession::EndStoring(const CBrowseTally& tally, const CSearchRun& run, const char* command)
+{
+    if (tally.top != CBrowseTally::kNoTopRow)
         m_pDoc->NotifyRowsChanged(tally.top);
     else if (run.code == LDAP_SUCCESS && !run.bStopped)
         AddMessage("No entries found.");
     if (run.bStopped)
-        AddMessage("Browse stopped: the document holds " + std::to_string(CQuorDoc::kMaxEntries) +
+        AddMessage(std::string(command) + " stopped: the document holds " + std::to_string(CQuorDoc::kMaxEntries) +
                    " entries, as many as it can.");
     if (run.bAborted)
-        AddMessage("Browse aborted.");
-    return tally.received;
+        AddMessage(std::string(command) + " aborted.");
 }

@@ -94,6 +94,24 @@ TEST_F(ReferralTest, FindAndReadBelowTheReferralReachB)
     EXPECT_EQ(m_doc.m_nEntries, 1);
 }
 
+// A filter search over the delegated unit: A's part, then B's, with the
+// same filter, below the unit that the reference names.
+TEST_F(ReferralTest, AFilterSearchFollowsTheReferenceWithItsFilter)
+{
+    ASSERT_TRUE(OpenA());
+    EXPECT_EQ(m_session.SearchByFilter("o=VSK,c=SE", LDAP_SCOPE_SUBTREE, "(|(sn=Keldorn)(sn=\\c3\\96berg))", false), 2)
+        << ::testing::PrintToString(m_doc.m_messages);
+    EXPECT_EQ(EntrySet(), (std::set<std::string>{"cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
+                                                  "cn=G\xC3\xB6ran \xC3\x96" "berg,ou=Ekonomi,o=VSK,c=SE"}));
+    EXPECT_THAT(m_doc.m_messages, Contains(HasSubstr("Following the referral to: " + Dirs().ReferralUrl())));
+    EXPECT_FALSE(HasErrorLine()) << ::testing::PrintToString(m_doc.m_messages);
+    EXPECT_EQ(m_doc.m_messages.back(), "Added 2 entries.");
+    const std::vector<std::string> filters = Dirs().B().ReceivedFilters();
+    ASSERT_FALSE(filters.empty()) << Dirs().B().LogSinceMark();
+    EXPECT_THAT(filters.back(), HasSubstr("keldorn")) << Dirs().B().LogSinceMark();
+    EXPECT_THAT(Dirs().B().ReceivedBases(), Contains(kDelegated));
+}
+
 TEST_F(ReferralTest, NotFollowedNothingReachesBAndTheLineNamesIt)
 {
     CLdapSession::SReferralOptions options;
