@@ -68,6 +68,11 @@ constexpr int kViewStatusBar = kStatusBar;
 // Edit: the selected entry's name, as the directory writes it, to the clipboard.
 constexpr int kCopyDN = 32787;
 
+// Directory: Search with a filter; Edit: the selected entry's LDAP URL to
+// the clipboard.
+constexpr int kSearch = 32800;
+constexpr int kCopyURL = 32801;
+
 // The number of recent files kept in the File menu.
 constexpr int kRecentFiles = 4;
 
