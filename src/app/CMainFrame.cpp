@@ -195,10 +195,11 @@ void CMainFrame::ConnectEntryView(CEntryView* view)
     // Selecting values enables Copy, and so its shortcut, at once.
     connect(view, &CEntryView::selectedValuesChanged, this, &CMainFrame::UpdateCommandUI);
     connect(view, &CEntryView::launchApplicationRequested, this, [this, view] { LaunchApplication(*view); });
-    // The pane's context menu: Copy and Copy DN.
+    // The pane's context menu: Copy, Copy DN and Copy URL.
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addAction(GetAction(kEditCopy));
     view->addAction(GetAction(kCopyDN));
+    view->addAction(GetAction(kCopyURL));
 }
 
 void CMainFrame::ReadSettings()

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,6 +24,7 @@ class CElidedLabel;
 class CEditEntryView;
 class CEntry;
 class CEntryView;
+class CFilterSearchDlg;
 class CListView;
 class CMessageView;
 class CQuorDoc;
@@ -151,6 +153,13 @@ public:
     void OnEntryLayout();
     void OnListLayout();
     void OnSort();
+    // Search with a filter, and LDAP URLs (CMainFrameSearch.cpp). OpenUrl
+    // runs the request of an RFC 4516 URL; the window then goes on with the
+    // URL's server as a connection without a name. A malformed URL is
+    // refused with its reason; false when nothing was run.
+    void OnSearch();
+    void OnCopyURL();
+    bool OpenUrl(const std::string& text);
 
     // The frame's state (see the settings file's "Configuration" section).
     std::int16_t m_bKeepConnection = 1;
@@ -187,6 +196,7 @@ protected:
 private:
     // The settings file's section of the frame's settings.
     static constexpr const char* kConfiguration = CSessionSettings::kSection;
+    static constexpr const char* kNoServer = "Please enter a server. Menu: Configure/Server.";
 
     // Window creation: the dialog bar and menus, then the panes and settings.
     void OnCreate();
@@ -226,6 +236,14 @@ private:
     // Opens and binds with the frame's identity; after a wrong password
     // the log says how to bind anonymously again.
     bool OpenAndBind();
+    // The same with the limits of one search.
+    bool OpenAndBind(std::uint16_t sizeLimit, std::uint16_t timeLimit);
+    // Search: the base choices (the selected entry, the naming contexts).
+    void OfferSearchBases(CFilterSearchDlg& dlg) const;
+    // Runs search as Browse runs its own: the log cleared, connected and
+    // bound with the limits, the connection closed after unless kept, the
+    // first entry selected when any came.
+    void RunFilterSearch(std::uint16_t sizeLimit, std::uint16_t timeLimit, const std::function<int()>& search);
     // Bind As: the user choices with the one preselected, and after OK the
     // chosen user, password and default user taken over.
     void OfferBindUsers(CBindAsDlg& dlg) const;

@@ -79,6 +79,8 @@ void CMainFrame::CreateActions()
     AddAction(kAppAbout, QStringLiteral("&About Quor..."), {}, &CMainFrame::OnAppAbout);
 
     AddAction(kCopyDN, QStringLiteral("Cop&y DN"), {}, &CMainFrame::OnCopyDN);
+    AddAction(kSearch, QStringLiteral("&Search..."), {}, &CMainFrame::OnSearch);
+    AddAction(kCopyURL, QStringLiteral("Copy U&RL"), {}, &CMainFrame::OnCopyURL);
     QAction* dialogBar = AddAction(kViewDialogBar, QStringLiteral("&Dialog Bar"), {}, &CMainFrame::OnViewDialogBar);
     QAction* statusBar = AddAction(kViewStatusBar, QStringLiteral("&Status Bar"), {}, &CMainFrame::OnViewStatusBar);
     for (QAction* action : {dialogBar, statusBar}) {
@@ -134,6 +136,7 @@ void CMainFrame::CreateMenus()
     edit->addAction(GetAction(kEditCut));
     edit->addAction(GetAction(kEditCopy));
     edit->addAction(GetAction(kCopyDN));
+    edit->addAction(GetAction(kCopyURL));
     edit->addAction(GetAction(kEditPaste));
     edit->addSeparator();
     edit->addAction(GetAction(kDeleteEntry));
@@ -147,6 +150,7 @@ void CMainFrame::CreateMenus()
     QMenu* directory = bar->addMenu(QStringLiteral("&Directory"));
     directory->addAction(GetAction(kFind));
     directory->addAction(GetAction(kBrowse));
+    directory->addAction(GetAction(kSearch));
     directory->addAction(GetAction(kCancel));
     directory->addSeparator();
     for (const int id : {kModify, kModifyRDN, kNew, kRepeatNew, kUpdate, kDelete})

@@ -2,6 +2,7 @@
 
 #include "app/CElidedLabel.h"
 #include "dialogs/CBindAsDlg.h"
+#include "dialogs/CRecentFilters.h"
 #include "dialogs/CSearchDlg.h"
 #include "dialogs/CServerDlg.h"
 #include "doc/CQuorDoc.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char* const kNoServer = "Please enter a server. Menu: Configure/Server.";
 // The identity is kept after a refused bind and sent again by every bind.
 const char* const kHowToBindAnonymously = "To search anonymously again: Menu: Directory/Bind As..., Anonymous.";
 
@@ -43,12 +43,17 @@ void CMainFrame::EndDirectoryCommand(std::int16_t& runFlag)
 
 bool CMainFrame::OpenAndBind()
 {
+    return OpenAndBind(m_nSizeLimit, m_nTimeLimit);
+}
+
+bool CMainFrame::OpenAndBind(std::uint16_t sizeLimit, std::uint16_t timeLimit)
+{
     // From here on the command waits for the directory.
     BeginBusyIndication();
     // A refused Bind As keeps its name and password, and every later bind
     // sends them: the log names whoever the bind is for.
     const bool bBound = m_session.OpenAndBind(m_strServer, m_nPort, !m_strBindUser.empty(), m_strBindUser,
-                                              m_strPassword, m_nSizeLimit, m_nTimeLimit, m_security);
+                                              m_strPassword, sizeLimit, timeLimit, m_security);
     m_bBindAnswerStale = false;
     if (!bBound && m_session.GetBindAnswer() == LDAP_INVALID_CREDENTIALS)
         m_session.AddMessage(kHowToBindAnonymously);
@@ -280,6 +285,11 @@ void CMainFrame::ChangeCharset(CCharset::Mode mode)
         const std::string stored = profile.GetProfileString(kConfiguration, key, "");
         if (!stored.empty())
             WriteConnectionKey(key, CCharset::ConvertDisplayText(stored, previous, mode));
+    }
+    CRecentFilters filters = CRecentFilters::Read(profile);
+    if (!filters.GetFilters().empty()) {
+        filters.ConvertCharset(previous, mode);
+        filters.Write(profile);
     }
 }
 

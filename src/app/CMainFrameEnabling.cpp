@@ -54,6 +54,8 @@ void CMainFrame::UpdateCommandUI()
     GetAction(kUpdate)->setEnabled(m_bEditing && !m_bUpdating);
     GetAction(kRepeatNew)->setEnabled(bIdle && !m_strLastNewParent.empty());
     GetAction(kCopyDN)->setEnabled(bEntries);
+    GetAction(kSearch)->setEnabled(bIdle);
+    GetAction(kCopyURL)->setEnabled(bEntries);
 
     if (EditCommandsGoToEditView()) {
         const CEditEntryView* view = GetEditView();

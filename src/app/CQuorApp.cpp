@@ -8,6 +8,7 @@
 #include "session/CSessionSettings.h"
 
 #include <QApplication>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -15,7 +16,7 @@ CQuorApp::CQuorApp() = default;
 
 CQuorApp::~CQuorApp() = default;
 
-bool CQuorApp::InitInstance(const QStringList& arguments)
+bool CQuorApp::InitInstance(const QStringList& arguments, const QString& startUrl)
 {
     // Dialogs and message boxes: light grey with black text.
     CDialogLook::Install(*qApp);
@@ -35,7 +36,16 @@ bool CQuorApp::InitInstance(const QStringList& arguments)
     m_pMainFrame->ActivateFrame();
     const QStringList files = arguments.mid(1);
     if (!files.isEmpty())
-        m_pMainFrame->OpenDocumentFile(files.join(QLatin1Char(' ')));
+        m_pMainFrame->OpenDocumentFile(DocumentPath(files.join(QLatin1Char(' '))));
     m_pMainFrame->ShowInitialUFN();
+    if (!startUrl.isEmpty())
+        m_pMainFrame->OpenUrl(startUrl.toStdString());
     return true;
+}
+
+QString CQuorApp::DocumentPath(const QString& argument)
+{
+    // A desktop hands a document over as a file:// URL.
+    const QUrl url(argument);
+    return url.isLocalFile() ? url.toLocalFile() : argument;
 }

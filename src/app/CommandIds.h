@@ -70,6 +70,10 @@ constexpr int kCopyDN = 32787;
 
 // Directory: the Connections dialog (the Connection submenu's last item).
 constexpr int kConnections = 32795;
+// Directory: Search with a filter; Edit: the selected entry's LDAP URL to
+// the clipboard.
+constexpr int kSearch = 32800;
+constexpr int kCopyURL = 32801;
 
 // The number of recent files kept in the File menu.
 constexpr int kRecentFiles = 4;

@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
         return CBatchRun(stdout, stderr).Run(*request);
     QApplication application(argc, argv);
     CQuorApp quor;
-    if (!quor.InitInstance(options.DocumentArguments()))
+    if (!quor.InitInstance(options.DocumentArguments(), options.StartUrl()))
         return 1;
     const CTerminationSignals terminationSignals(*quor.GetMainFrame());
     return application.exec();

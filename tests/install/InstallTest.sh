@@ -29,14 +29,14 @@ catches_term() {
     [ $((0x$low & 0x4000)) -ne 0 ]
 }
 
-# Starts the moved program offscreen on the document with settings of its own,
-# waits until it catches SIGTERM (its window is up and the document was opened
-# before that), sends it, and leaves the exit code in $status and the program's
-# standard error in $tmp/stderr.
+# Starts the moved program offscreen on the document (its path, or the URL
+# given) with settings of its own, waits until it catches SIGTERM (its window
+# is up and the document was opened before that), sends it, and leaves the
+# exit code in $status and the program's standard error in $tmp/stderr.
 run_moved() {
     rm -f "$tmp/QUOR.INI"
     env -u QUOR_CONFIG_DIR -u QUOR_INI QT_QPA_PLATFORM=offscreen \
-        "$tmp/b/bin/quor" --settings "$tmp/QUOR.INI" "$tmp/empty.qor" 2> "$tmp/stderr" &
+        "$tmp/b/bin/quor" --settings "$tmp/QUOR.INI" "${1:-$tmp/empty.qor}" 2> "$tmp/stderr" &
     pid=$!
     tries=0
     until catches_term "$pid"; do
@@ -71,6 +71,11 @@ check_moved() {
     grep -qxF "File1=$tmp/empty.qor" "$tmp/QUOR.INI" || fail "the recent file list does not name the document"
     grep -qxF "[Window size]" "$tmp/QUOR.INI" || fail "the window placement was not saved on SIGTERM"
 
+    # The desktop hands the document over as a URL (Exec=quor %u).
+    run_moved "file://$tmp/empty.qor"
+    [ "$status" -eq 0 ] || { cat "$tmp/stderr" >&2; fail "the moved program ended with $status on SIGTERM"; }
+    grep -qxF "File1=$tmp/empty.qor" "$tmp/QUOR.INI" || fail "a file:// URL did not open the document"
+
     # A damaged installation says so; unless the compiled-in data directory
     # holds the file, which is then found there.
     rm "$tmp/b/share/quor/attrib.cfg"
@@ -93,6 +98,15 @@ check_validators() {
     if grep -E ': (error|warning): ' "$tmp/desktop.log" >&2; then
         fail "desktop-file-validate warns"
     fi
+    # Files and URLs both arrive, and Quor handles the ldap and ldaps schemes.
+    grep -qx 'Exec=quor %u' "$share/applications/$id.desktop" || fail "the desktop entry does not take URLs"
+    mkdir "$tmp/applications"
+    cp "$share/applications/$id.desktop" "$tmp/applications/"
+    update-desktop-database "$tmp/applications" 2> "$tmp/applications.log" ||
+        { cat "$tmp/applications.log" >&2; fail "update-desktop-database"; }
+    for type in application/x-quor-document x-scheme-handler/ldap x-scheme-handler/ldaps; do
+        grep -qx "$type=$id.desktop;" "$tmp/applications/mimeinfo.cache" || fail "$type is not handled by $id.desktop"
+    done
     appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
     # The tree as a whole: the metainfo's desktop entry is there.
     appstreamcli validate-tree --no-net "$tmp/a" || fail "appstreamcli validate-tree"

@@ -50,8 +50,8 @@ void TestMainFrameEnabling::cancelStopsAWaitingFindAndRulesBlockOtherCommands()
     QTimer::singleShot(1500, &f, [&] {
         bChecked = true;
         QCOMPARE(int(f.m_bBusy), 1);
-        for (const int id : {kFind, kBrowse, kAppExit, kBindAs, kConfigServer, kConfigSearch, kFileNew, kFileOpen,
-                             kFileSave, kFileSaveAs, kWriteTextfile, kExportLdif, kFilePrint, kDeleteEntry,
+        for (const int id : {kFind, kBrowse, kSearch, kAppExit, kBindAs, kConfigServer, kConfigSearch, kFileNew,
+                             kFileOpen, kFileSave, kFileSaveAs, kWriteTextfile, kExportLdif, kFilePrint, kDeleteEntry,
                              kClearDocument})
             QVERIFY2(!f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
         for (const int id : {kFind, kBrowse, kAppExit})
@@ -125,12 +125,14 @@ void TestMainFrameEnabling::enablingFollowsTheClipboardTheBrowseAndTheSelection(
     // entries, and Cancel is not, on the dialog bar as in the menus.
     QVERIFY(!f.GetAction(kDeleteEntry)->isEnabled());
     QVERIFY(!f.GetAction(kClearDocument)->isEnabled());
+    QVERIFY(!f.GetAction(kCopyURL)->isEnabled());
     f.GetUFNBox()->clear();
     f.FocusUFNBox();
     Run(f, kEditPaste);
     Click(f, kBrowse);
     QVERIFY2(shell.doc.m_nEntries > 1, qPrintable(Messages(shell.doc)));
-    for (const int id : {kFind, kBrowse, kBindAs, kDeleteEntry, kClearDocument, kFileSave, kEditPaste})
+    for (const int id : {kFind, kBrowse, kSearch, kBindAs, kDeleteEntry, kClearDocument, kCopyURL, kFileSave,
+                         kEditPaste})
         QVERIFY2(f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
     QVERIFY(f.GetBarButton(kFind)->isEnabled());
     QVERIFY(f.GetBarButton(kBrowse)->isEnabled());

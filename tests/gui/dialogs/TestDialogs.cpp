@@ -1,6 +1,7 @@
 #include "dialogs/CBindAsDlg.h"
 #include "dialogs/CConnectionsDlg.h"
 #include "dialogs/CEntryLayoutDlg.h"
+#include "dialogs/CFilterSearchDlg.h"
 #include "dialogs/CLaunchAppDlg.h"
 #include "dialogs/CListLayoutDlg.h"
 #include "dialogs/CMatchesDlg.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +55,7 @@ class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void serverDialogExchangesMembers();
     void serverDialogOffersSecurityAndACAFile();
     void serverDialogTakesAListOfServersAndRefusesAMalformedOne();
@@ -62,6 +65,10 @@ private slots:
     void numericFieldsRejectNonIntegers();
     void searchDialogOffersOnlyTheChoices();
     void connectionsDialogOffersWhatTheListAllows();
+    void filterSearchDialogPrefillsAndReadsBack();
+    void filterSearchDialogRefusesAFilterWhereItIsWrong_data();
+    void filterSearchDialogRefusesAFilterWhereItIsWrong();
+    void filterSearchDialogKeepsTheLastTenFiltersNewestFirst();
     void bindAsChecksUserThenPassword();
     void bindAsAnonymousClosesWithoutChecks();
     void bindAsPreselectedChoiceFocusesPassword();
@@ -75,12 +82,24 @@ private slots:
     void enterInAMessageBoxPressesItsDefault();
     void okAndCancelSitSideBySideAtTheBottom_data();
     void okAndCancelSitSideBySideAtTheBottom();
+
+private:
+    // The settings file of the dialogs that keep settings (Search's recent filters).
+    QTemporaryDir m_settingsDir;
+    QString IniPath() const { return m_settingsDir.filePath(QStringLiteral("QUOR.INI")); }
 };
 
 void TestDialogs::initTestCase()
 {
     // The program's dialogs behave as its application object sets them up.
     CDialogLook::Install(*qApp);
+    QVERIFY(m_settingsDir.isValid());
+    qputenv("QUOR_INI", IniPath().toLocal8Bit());
+}
+
+void TestDialogs::init()
+{
+    QFile::remove(IniPath());
 }
 
 void TestDialogs::serverDialogExchangesMembers()
@@ -366,6 +385,162 @@ void TestDialogs::connectionsDialogOffersWhatTheListAllows()
     qputenv("QUOR_INI", previous);
 }
 
+void TestDialogs::filterSearchDialogPrefillsAndReadsBack()
+{
+    for (const CCharset::Mode mode : {CCharset::utf8, CCharset::t61}) {
+        const CScopedCharset charset(mode);
+        QFile::remove(IniPath());
+        const std::string base = CCharset::Utf8ToDisplay("cn=Göran Öberg, ou=Ekonomi, o=VSK, c=SE");
+        CModalAnswerer answerer;
+        CFilterSearchDlg dlg;
+        dlg.m_strBase = base;
+        dlg.m_bases = {"o=VSK,c=SE", base, "c=GB"};
+        dlg.m_nSizeLimit = 500;
+        dlg.m_nTimeLimit = 30;
+        answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([](CFilterSearchDlg& d) {
+            QComboBox* bases = d.BaseBox();
+            QVERIFY(bases->isEditable());
+            QCOMPARE(bases->currentText(), QStringLiteral("cn=Göran Öberg, ou=Ekonomi, o=VSK, c=SE"));
+            // The base shown comes first, and once.
+            QCOMPARE(bases->count(), 3);
+            QCOMPARE(bases->itemText(1), QStringLiteral("o=VSK,c=SE"));
+            QCOMPARE(bases->itemText(2), QStringLiteral("c=GB"));
+            QVERIFY(d.ScopeButton(LDAP_SCOPE_SUBTREE)->isChecked());
+            QVERIFY(d.AttributeListButton()->isChecked());
+            QCOMPARE(d.SizeLimitBox()->text(), QStringLiteral("500"));
+            QCOMPARE(d.TimeLimitBox()->text(), QStringLiteral("30"));
+            // No filter was used before.
+            QCOMPARE(d.FilterBox()->count(), 0);
+            QCOMPARE(d.FilterBox()->currentText(), QString());
+            QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.FilterBox()));
+
+            bases->setCurrentIndex(1);
+            d.ScopeButton(LDAP_SCOPE_ONELEVEL)->click();
+            QVERIFY(!d.ScopeButton(LDAP_SCOPE_SUBTREE)->isChecked());
+            // The two groups of choices are apart.
+            d.AllAttributesButton()->click();
+            QVERIFY(d.ScopeButton(LDAP_SCOPE_ONELEVEL)->isChecked());
+            d.FilterBox()->setEditText(QStringLiteral(" sn=Öberg "));
+            d.SizeLimitBox()->setText(QStringLiteral("20"));
+            d.accept();
+        }));
+        QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
+        QCOMPARE(dlg.m_strBase, std::string("o=VSK,c=SE"));
+        QCOMPARE(dlg.m_nScope, int(LDAP_SCOPE_ONELEVEL));
+        QCOMPARE(int(dlg.m_bAllAttributes), 1);
+        QCOMPARE(dlg.m_strFilter, CCharset::Utf8ToDisplay("(sn=Öberg)"));
+        QCOMPARE(int(dlg.m_nSizeLimit), 20);
+        QCOMPARE(int(dlg.m_nTimeLimit), 30);
+
+        // Cancel leaves the members as they were filled.
+        CFilterSearchDlg cancelled;
+        cancelled.m_nScope = LDAP_SCOPE_BASE;
+        answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([](CFilterSearchDlg& d) {
+            QVERIFY(d.ScopeButton(LDAP_SCOPE_BASE)->isChecked());
+            d.ScopeButton(LDAP_SCOPE_SUBTREE)->click();
+            d.reject();
+        }));
+        QCOMPARE(cancelled.DoModal(), int(QDialog::Rejected));
+        QCOMPARE(cancelled.m_nScope, int(LDAP_SCOPE_BASE));
+        QVERIFY(answerer.Unexpected().isEmpty());
+    }
+}
+
+void TestDialogs::filterSearchDialogRefusesAFilterWhereItIsWrong_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("text");
+    // Where the cursor is put in the filter box; -1: anywhere.
+    QTest::addColumn<int>("cursor");
+    QTest::newRow("empty") << QStringLiteral("  ") << QStringLiteral("Please enter a filter, for example (cn=Keldorn*).")
+                           << -1;
+    // Characters are counted as the box counts them, not as bytes.
+    QTest::newRow("unbalanced, after non-ASCII")
+        << QStringLiteral("(sn=Öberg") << QStringLiteral("The filter is wrong at character 10: a ')' is missing.") << 9;
+    QTest::newRow("trailing text")
+        << QStringLiteral("(cn=Åsa Ek)x")
+        << QStringLiteral("The filter is wrong at character 12: nothing may follow the filter's last ')'.") << 11;
+    QTest::newRow("blank in the type")
+        << QStringLiteral("(&(cn =a))")
+        << QStringLiteral("The filter is wrong at character 6: a filter type ('=', '~=', '>=', '<=' or ':=') is expected.")
+        << 5;
+}
+
+// The message says where, the box has the focus with the cursor there, the
+// dialog stays open, and nothing is kept from it.
+void TestDialogs::filterSearchDialogRefusesAFilterWhereItIsWrong()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    CModalAnswerer answerer;
+    CFilterSearchDlg dlg;
+    answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([filter](CFilterSearchDlg& d) {
+        d.FilterBox()->setEditText(filter);
+        d.accept();
+    }));
+    answerer.Expect(CModalAnswerer::PressOk());
+    answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([filter, cursor](CFilterSearchDlg& d) {
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.FilterBox()));
+        QCOMPARE(d.FilterBox()->currentText(), filter);
+        if (cursor >= 0)
+            QCOMPARE(d.FilterBox()->lineEdit()->cursorPosition(), cursor);
+        d.reject();
+    }));
+    QCOMPARE(dlg.DoModal(), int(QDialog::Rejected));
+    QCOMPARE(answerer.Texts(), QStringList{text});
+    QVERIFY(dlg.m_strFilter.empty());
+    QVERIFY(!QFile::exists(IniPath()));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void TestDialogs::filterSearchDialogKeepsTheLastTenFiltersNewestFirst()
+{
+    CModalAnswerer answerer;
+    const auto search = [&answerer](const QString& filter) {
+        CFilterSearchDlg dlg;
+        answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([filter](CFilterSearchDlg& d) {
+            d.FilterBox()->setEditText(filter);
+            d.accept();
+        }));
+        QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
+    };
+    for (int i = 1; i <= 12; ++i)
+        search(QStringLiteral("(uid=user%1)").arg(i));
+    // Written without its parentheses, a filter used before moves to the top.
+    search(QStringLiteral("uid=user5"));
+    // A cancelled dialog keeps nothing.
+    CFilterSearchDlg cancelled;
+    answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([](CFilterSearchDlg& d) {
+        d.FilterBox()->setEditText(QStringLiteral("(uid=cancelled)"));
+        d.reject();
+    }));
+    QCOMPARE(cancelled.DoModal(), int(QDialog::Rejected));
+
+    QStringList expected{QStringLiteral("(uid=user5)")};
+    for (const int i : {12, 11, 10, 9, 8, 7, 6, 4, 3})
+        expected << QStringLiteral("(uid=user%1)").arg(i);
+    CFilterSearchDlg next;
+    answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([&expected](CFilterSearchDlg& d) {
+        QStringList offered;
+        for (int i = 0; i < d.FilterBox()->count(); ++i)
+            offered << d.FilterBox()->itemText(i);
+        QCOMPARE(offered, expected);
+        // The newest is ready to run again.
+        QCOMPARE(d.FilterBox()->currentText(), expected.front());
+        d.reject();
+    }));
+    next.DoModal();
+
+    const CProfile profile(IniPath().toStdString());
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(QString::fromStdString(profile.GetProfileString("Recent Filters", "Filter" + std::to_string(i + 1), "")),
+                 expected.at(i));
+    QCOMPARE(profile.GetProfileString("Recent Filters", "Filter11", "<absent>"), std::string("<absent>"));
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
 void TestDialogs::bindAsChecksUserThenPassword()
 {
     CModalAnswerer answerer;
@@ -552,6 +727,11 @@ void TestDialogs::enterOnAnyButtonMeansOk_data()
         dlg.m_initUFNs = {"NONE"};
         return dlg.DoModal();
     });
+    QTest::newRow("Search") << std::function<int()>([] {
+        CFilterSearchDlg dlg;
+        dlg.m_strFilter = "(cn=*)";
+        return dlg.DoModal();
+    });
     // With TLS, so that Browse for the CA file is offered.
     QTest::newRow("Configure Server") << std::function<int()>([] {
         CServerDlg dlg;
@@ -671,6 +851,7 @@ void TestDialogs::okAndCancelSitSideBySideAtTheBottom_data()
     QTest::newRow("Bind As") << DialogMaker([] { return new CBindAsDlg; });
     QTest::newRow("Configure Server") << DialogMaker([] { return new CServerDlg; });
     QTest::newRow("Configure search") << DialogMaker([] { return new CSearchDlg; });
+    QTest::newRow("Search") << DialogMaker([] { return new CFilterSearchDlg; });
     QTest::newRow("Multiple matches") << DialogMaker([] { return new CMatchesDlg; });
 }
 
