@@ -280,7 +280,7 @@ void CMainFrame::ChangeCharset(CCharset::Mode mode)
     ConvertCharset(mode);
     WriteConnectionKey("charset", CCharset::NameOf(mode));
     // The settings file's texts are written in the directory's character set too.
-    const CProfile profile;
+    CProfile profile;
     for (const char* key : {"initUFN", "user"}) {
         const std::string stored = profile.GetProfileString(kConfiguration, key, "");
         if (!stored.empty())
