@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "dialogs/CBindAsDlg.h"
 #include "dialogs/CConnectionsDlg.h"
+#include "dialogs/CSearchDlg.h"
 #include "dialogs/CServerDlg.h"
 #include "doc/CQuorDoc.h"
 #include "gui/app/CMainFrameFixture.h"
@@ -10,6 +11,7 @@
 #include "gui/support/DirectoryTestSupport.h"
 #include "gui/support/ShellTestSupport.h"
 #include "support/CSampleDirectory.h"
+#include "session/CConnectionList.h"
 #include "support/CScopedCharset.h"
 
 #include <QCheckBox>
@@ -86,6 +88,7 @@ private slots:
     void menuListsTheConnectionsWithTheCurrentChecked();
     void switchClosesTheKeptConnectionAndFindGoesToTheNewServer();
     void switchDropsTheBindIdentityAndConvertsTheDocument();
+    void everyConnectionKeyTheWindowWritesReachesTheConnectionsSection();
     void dialogButtonsChangeTheListAndTheFile();
     void dialogChangesToTheCurrentConnectionReachTheWindow();
 
@@ -223,6 +226,64 @@ void TestMainFrameConnections::switchDropsTheBindIdentityAndConvertsTheDocument(
     QCOMPARE(CCharset::GetMode(), CCharset::utf8);
     QVERIFY(HasRowContaining(shell.doc, "\xc3\x96" "berg"));
     QCOMPARE(Ini(("Connection " + home.toStdString()).c_str(), "charset"), std::string("T.61"));
+}
+
+void TestMainFrameConnections::everyConnectionKeyTheWindowWritesReachesTheConnectionsSection()
+{
+    const CScopedCharset charset(CCharset::utf8);
+    WriteTwoConnections();
+    CProfile profile(IniPath().toStdString());
+    QVERIFY(profile.WriteProfileString("Configuration", "initUFN", "work,se"));
+    QVERIFY(profile.WriteProfileString("Connection Work", "initUFN", "work,se"));
+    CShell shell;
+    CMainFrame& f = shell.frame;
+    CModalAnswerer answerer;
+    answerer.Expect(CModalAnswerer::OnDialog<CSearchDlg>([](CSearchDlg& d) {
+        d.SizeLimitBox()->setText(QStringLiteral("25"));
+        d.TimeLimitBox()->setText(QStringLiteral("9"));
+        d.ApproxBox()->setChecked(false);
+        QCOMPARE(d.InitUFNList()->itemText(1), QStringLiteral("NONE"));
+        d.InitUFNList()->setCurrentIndex(1);
+        d.accept();
+    }));
+    Run(f, kConfigSearch);
+    // Bind As, with the name kept as the one offered first.
+    answerer.Expect(CModalAnswerer::OnDialog<CBindAsDlg>([](CBindAsDlg& d) {
+        d.UserBox()->setEditText(QStringLiteral("cn=\u00c5sa Berg,o=VSK,c=SE"));
+        d.PasswordBox()->setText(QStringLiteral("not the password"));
+        d.SaveAsDefaultBox()->setChecked(true);
+        d.accept();
+    }));
+    Run(f, kBindAs);
+    // Another set converts the stored texts too.
+    answerer.Expect(CModalAnswerer::OnDialog<CServerDlg>([](CServerDlg& d) {
+        d.ServerBox()->setText(QStringLiteral("work2.example.org"));
+        d.PortBox()->setText(QStringLiteral("1389"));
+        d.CharsetBox()->setCurrentIndex(d.CharsetBox()->findText(QStringLiteral("T.61")));
+        d.accept();
+    }));
+    Run(f, kConfigServer);
+    QCOMPARE(answerer.Pending(), 0);
+    QVERIFY2(answerer.Unexpected().isEmpty(), qPrintable(answerer.Unexpected().join(QLatin1Char('\n'))));
+
+    const struct {
+        const char* key;
+        std::string value;
+    } written[] = {
+        {"server", "work2.example.org"}, {"port", "1389"}, {"charset", "T.61"}, {"sizeLimit", "25"},
+        {"timeLimit", "9"}, {"initUFN", "NONE"}, {"user", "cn=\xc5sa Berg,o=VSK,c=SE"},
+    };
+    for (const auto& c : written) {
+        QVERIFY2(Ini("Configuration", c.key) == c.value, c.key);
+        QCOMPARE(Ini("Connection Work", c.key), c.value);
+    }
+    for (const char* key : CConnectionList::Keys())
+        QCOMPARE(Ini("Connection Work", key), Ini("Configuration", key));
+    // A key of every connection stays in Configuration alone; Home is as it was.
+    QCOMPARE(Ini("Configuration", "useApprox"), std::string("0"));
+    QCOMPARE(Ini("Connection Work", "useApprox"), std::string("<absent>"));
+    QCOMPARE(Ini("Connection Home", "server"), ServerOf(HomeServer()).toStdString());
+    QCOMPARE(Ini("Connection Home", "charset"), std::string("<absent>"));
 }
 
 void TestMainFrameConnections::dialogButtonsChangeTheListAndTheFile()
