@@ -78,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SUrlCase{"base_read", "ldap://{server}/o=Acme,c=GB", 0,
                  {"Searching: (objectClass=*) under o=Acme,c=GB, base", "Added 1 entries."}, {"o=Acme,c=GB"}},
+        // The root's own entry has no name: what lies below the root comes.
+        SUrlCase{"server_alone", "ldap://{server}", 0, {"Searching: (objectClass=*) under root, one level"},
+                 {"c=SE", "c=GB"}},
+        SUrlCase{"root_and_a_filter", "ldap://{server}/??base?(c=GB)", 0,
+                 {"Searching: (c=GB) under root, one level"}, {"c=GB"}},
         SUrlCase{"base_read_of_a_missing_entry", "ldap://{server}/o=Nowhere,c=GB", 1, {"Error: No such object"}, {}},
         SUrlCase{"one_level", "ldap://{server}/o=Acme,c=GB??one", 0,
                  {"Searching: (objectClass=*) under o=Acme,c=GB, one level"},
