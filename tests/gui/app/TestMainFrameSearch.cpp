@@ -7,11 +7,13 @@
 #include "gui/support/CModalAnswerer.h"
 #include "gui/support/DirectoryTestSupport.h"
 #include "gui/support/ShellTestSupport.h"
+#include "gui/support/ViewTestSupport.h"
 #include "model/CEntry.h"
 #include "panes/CEntryView.h"
 #include "panes/CListView.h"
 #include "session/CLdapUrl.h"
 #include "support/CSampleDirectory.h"
+#include "support/CScopedCharset.h"
 #include "support/CScriptedResponder.h"
 #include "support/RunProgram.h"
 
@@ -47,6 +49,8 @@ private slots:
     void malformedUrlAtStartIsRefusedWithItsReason();
     void copyUrlNamesTheServerTheWindowConnectsTo_data();
     void copyUrlNamesTheServerTheWindowConnectsTo();
+    void copyUrlWritesTheNameInUtf8_data();
+    void copyUrlWritesTheNameInUtf8();
     void copiedUrlNamesTheEntryAgain();
 
 private:
@@ -465,6 +469,32 @@ void TestMainFrameSearch::copyUrlNamesTheServerTheWindowConnectsTo()
     QVERIFY2(CLdapUrl::Parse(text.toStdString(), url, reason), reason.c_str());
     QCOMPARE(url.m_strDN, std::string("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
     QCOMPARE(url.m_nScope, int(LDAP_SCOPE_BASE));
+}
+
+void TestMainFrameSearch::copyUrlWritesTheNameInUtf8_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("dn");
+    QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << QByteArray("cn=G\xC3\xB6te\\, Anna,ou=R\\2BD,o=VSK,c=SE");
+    QTest::newRow("T.61") << QStringLiteral("T.61") << QByteArray("cn=G\xC8ote\\, Anna,ou=R\\2BD,o=VSK,c=SE");
+}
+
+// Whatever the directory's character set, the URL holds the name in UTF-8,
+// its escapes as the directory wrote them.
+void TestMainFrameSearch::copyUrlWritesTheNameInUtf8()
+{
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, dn);
+    const CScopedCharset restore(CCharset::utf8);
+    WriteIni(QStringLiteral("[Configuration]\nserver=ds.example.se\ncharset=%1\n").arg(charset));
+    CShell shell;
+    shell.doc.InsertEntry(viewtest::MakeEntry(dn.toStdString()), true, true);
+    Run(shell.frame, kCopyURL);
+    CLdapUrl url;
+    std::string reason;
+    QVERIFY2(CLdapUrl::Parse(QGuiApplication::clipboard()->text().toStdString(), url, reason), reason.c_str());
+    QCOMPARE(url.m_strHost, std::string("ds.example.se"));
+    QCOMPARE(url.m_strDN, std::string("cn=G\xC3\xB6te\\, Anna,ou=R\\2BD,o=VSK,c=SE"));
 }
 
 // An entry whose name holds non-ASCII letters and an escaped comma: its URL

@@ -456,6 +456,23 @@ void TestDialogs::filterSearchDialogRefusesAFilterWhereItIsWrong()
 void TestDialogs::filterSearchDialogKeepsTheLastTenFiltersNewestFirst()
 {
     CModalAnswerer answerer;
+    // A list written by hand: an empty key and a repeated filter are passed over.
+    {
+        CProfile profile(IniPath().toStdString());
+        for (const auto& [key, value] : {std::pair{"Filter1", "(uid=a)"}, std::pair{"Filter2", ""},
+                                         std::pair{"Filter3", "(uid=a)"}, std::pair{"Filter4", "(uid=b)"}})
+            QVERIFY(profile.WriteProfileString("Recent Filters", key, value));
+    }
+    CFilterSearchDlg written;
+    answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([](CFilterSearchDlg& d) {
+        QCOMPARE(d.FilterBox()->count(), 2);
+        QCOMPARE(d.FilterBox()->itemText(0), QStringLiteral("(uid=a)"));
+        QCOMPARE(d.FilterBox()->itemText(1), QStringLiteral("(uid=b)"));
+        d.reject();
+    }));
+    written.DoModal();
+    QFile::remove(IniPath());
+
     const auto search = [&answerer](const QString& filter) {
         CFilterSearchDlg dlg;
         answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([filter](CFilterSearchDlg& d) {
