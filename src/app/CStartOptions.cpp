@@ -129,11 +129,11 @@ bool CStartOptions::Parse(const QStringList& arguments)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(QStringLiteral("FILE"),
+    parser.addPositionalArgument(QStringLiteral("FILE|URL"),
                                  QStringLiteral("The Quor document (.qor) to open, or an ldap:// or ldaps:// "
                                                 "URL to open in the window; with --browse, the TEXT to "
                                                 "browse under."),
-                                 QStringLiteral("[FILE]"));
+                                 QStringLiteral("[FILE|URL]"));
 
     if (!parser.parse(arguments))
         return Refuse(parser.errorText());

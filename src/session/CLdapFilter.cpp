@@ -233,6 +233,10 @@ private:
             case '*':
                 if (!bStars)
                     return Fail(at, "a '*' in this value must be written \\2a");
+                // The part between would be empty, which the protocol's
+                // substring match cannot carry (the library refuses it).
+                if (at > start && m_text[at - 1] == '*')
+                    return Fail(at, "a '*' may not follow another '*'");
                 break;
             case '\\':
                 if (!IsHexDigit(At(1)) || !IsHexDigit(At(2)))

@@ -142,8 +142,9 @@ public:
     // nothing is sent. Returns the entries received.
     int SearchByFilter(const std::string& base, int scope, const std::string& filter, bool bAllAttributes);
     // The request of url on the open connection: a base-scope URL reads its
-    // entry, any other runs its search, with the URL's attributes when it
-    // names some.
+    // entry (one of the root alone lists what is below the root, as a Browse
+    // of the root does), any other runs its search, with the URL's
+    // attributes when it names some.
     int SearchURL(const CLdapUrl& url);
 
     // Updates. The modification list is released with ldap_mods_free(list, 1).

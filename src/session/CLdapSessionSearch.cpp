@@ -71,14 +71,17 @@ int CLdapSession::SearchByFilter(const std::string& base, int scope, const std::
 
 int CLdapSession::SearchURL(const CLdapUrl& url)
 {
-    const std::string base = CCharset::Utf8ToDisplay(url.m_strDN);
+    const std::string base = TrimBlanks(CCharset::Utf8ToDisplay(url.m_strDN));
     const std::string filter = CCharset::Utf8ToDisplay(url.m_strFilter);
+    // The root's own entry (the root DSE) has no name that the document
+    // could hold: a URL of the server alone shows what lies below the root.
+    const int scope = base.empty() && url.m_nScope == LDAP_SCOPE_BASE ? LDAP_SCOPE_ONELEVEL : url.m_nScope;
     if (url.m_attributes.empty())
-        return SearchWithAttributes(base, url.m_nScope, filter, ReadAttributeList());
+        return SearchWithAttributes(base, scope, filter, ReadAttributeList());
     // The attribute types are ASCII in either character set.
     std::vector<std::string> names = url.m_attributes;
     std::vector<char*> attrs = AttributeListOf(names);
-    return SearchWithAttributes(base, url.m_nScope, filter, attrs.data());
+    return SearchWithAttributes(base, scope, filter, attrs.data());
 }
 
 int CLdapSession::SearchWithAttributes(const std::string& base, int scope, const std::string& filter, char** attrs)

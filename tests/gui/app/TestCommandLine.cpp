@@ -46,11 +46,13 @@ void TestCommandLine::endsAtOnceWithoutADisplay_data()
     QTest::addColumn<QStringList>("out");
     QTest::addColumn<QStringList>("err");
 
-    const QStringList help{QStringLiteral("Usage: quor [options] [FILE]\n"), QStringLiteral("-h, --help"),
+    const QStringList help{QStringLiteral("Usage: quor [options] [FILE|URL]\n"), QStringLiteral("-h, --help"),
                            QStringLiteral("-v, --version"), QStringLiteral("--config-dir <DIR>"),
                            QStringLiteral("--settings <FILE>"),
                            // The runs without a window and their exit statuses.
                            QStringLiteral("--find <TEXT>"), QStringLiteral("--browse "),
+                           QStringLiteral("--search <FILTER>"), QStringLiteral("--base <DN>"),
+                           QStringLiteral("--scope <base|one|sub>"), QStringLiteral("--url <URL>"),
                            QStringLiteral("--bind <DN>"), QStringLiteral("--password-file <FILE>"),
                            QStringLiteral("0 done, 1 nothing found or a directory error, 2 a usage error, 3 several\n"
                                           "entries match")};
@@ -67,6 +69,14 @@ void TestCommandLine::endsAtOnceWithoutADisplay_data()
     QTest::newRow("unknown short option before a document")
         << QStringList{QStringLiteral("-x"), QStringLiteral("a.qor")} << 2 << QStringList()
         << QStringList{QStringLiteral("quor: Unknown option 'x'.\n") + hint};
+    // An LDAP URL in place of a document is checked before the window starts.
+    QTest::newRow("malformed URL in place of a document")
+        << QStringList{QStringLiteral("ldap://ds.example.org/o=Acme,c=GB??deep")} << 2 << QStringList()
+        << QStringList{QStringLiteral("quor: The URL's scope is none of base, one and sub.\n") + hint};
+    QTest::newRow("URL with an unknown critical extension")
+        << QStringList{QStringLiteral("LDAPS://ds.example.org/o=Acme,c=GB??\?\?!x-unknown")} << 2 << QStringList()
+        << QStringList{QStringLiteral("quor: The URL asks for the extension x-unknown, which Quor does not know.\n") +
+                       hint};
     QTest::newRow("option without its value")
         << QStringList{QStringLiteral("--settings")} << 2 << QStringList()
         << QStringList{QStringLiteral("quor: Missing value after '--settings'.\n") + hint};

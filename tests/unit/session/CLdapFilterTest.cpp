@@ -4,9 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <ldap.h>
+
+#include <memory>
 #include <string>
 
 namespace {
+
+struct CUnbindHandle {
+    void operator()(LDAP* ld) const { ldap_unbind_ext(ld, nullptr, nullptr); }
+};
+
+// The library encodes a request's filter before it connects: a handle
+// whose server cannot exist tells whether it takes the filter, and sends
+// nothing anywhere.
+bool LibraryTakes(const std::string& filter)
+{
+    static const std::unique_ptr<LDAP, CUnbindHandle> ld([] {
+        LDAP* raw = nullptr;
+        ldap_initialize(&raw, "ldapi://%2Fnonexistent%2Fquor-filter-check");
+        return raw;
+    }());
+    int msgid = 0;
+    return ldap_search_ext(ld.get(), "o=x", LDAP_SCOPE_BASE, filter.c_str(), nullptr, 0, nullptr, nullptr, nullptr,
+                           0, &msgid) != LDAP_FILTER_ERROR;
+}
 
 struct SGoodCase {
     std::string text;
@@ -21,7 +43,6 @@ TEST(CLdapFilter, EveryFormOfTheGrammarIsTakenAndSentAsWritten)
         {"(cn=Kel*)", "(cn=Kel*)"},
         {"(cn=*ly)", "(cn=*ly)"},
         {"(cn=K*l*y)", "(cn=K*l*y)"},
-        {"(cn=**)", "(cn=**)"},
         {"(cn=)", "(cn=)"},
         {"(cn=Kelly Smith)", "(cn=Kelly Smith)"},
         {"(cn= Kelly )", "(cn= Kelly )"},
@@ -69,6 +90,7 @@ TEST(CLdapFilter, EveryFormOfTheGrammarIsTakenAndSentAsWritten)
         CLdapFilter::SFault fault;
         ASSERT_TRUE(CLdapFilter::Parse(c.text, filter, fault)) << fault.nOffset << ": " << fault.strReason;
         EXPECT_EQ(filter, c.sent);
+        EXPECT_TRUE(LibraryTakes(filter));
         // What is sent is itself a filter, sent as it stands.
         std::string again;
         ASSERT_TRUE(CLdapFilter::Parse(filter, again, fault));
@@ -115,6 +137,9 @@ TEST(CLdapFilter, AMalformedFilterIsRefusedWhereItIsWrong)
         {"(cn>=a*)", 6, "a '*' in this value must be written \\2a"},
         {"(cn~=*)", 5, "a '*' in this value must be written \\2a"},
         {"(cn:=a*)", 6, "a '*' in this value must be written \\2a"},
+        // An empty part between two stars cannot be sent.
+        {"(cn=**)", 5, "a '*' may not follow another '*'"},
+        {"(cn=a*b**c)", 8, "a '*' may not follow another '*'"},
         {"(cn=a\\2)", 5, "a '\\' in a value is followed by two hexadecimal digits (\\5c for '\\' itself)"},
         {"(cn=a\\*)", 5, "a '\\' in a value is followed by two hexadecimal digits (\\5c for '\\' itself)"},
         {"(cn=a\\", 5, "a '\\' in a value is followed by two hexadecimal digits (\\5c for '\\' itself)"},
