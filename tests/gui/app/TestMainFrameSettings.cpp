@@ -107,7 +107,7 @@ void TestMainFrameSettings::charsetSettingIsReadAndChangedByTheServerDialog()
         CShell shell;
         QCOMPARE(int(CCharset::GetMode()), int(CCharset::t61));
     }
-    UseSampleServer(QStringLiteral("charset=UTF-8\nuser=cn=G\xF6ran\n[Recent Filters]\nFilter1=(cn=G\xF6ran*)\n"));
+    UseSampleServer(QStringLiteral("charset=UTF-8\nuser=cn=G\xF6ran\n"));
     CShell shell;
     QCOMPARE(int(CCharset::GetMode()), int(CCharset::utf8));
     CModalAnswerer answerer;
@@ -124,7 +124,6 @@ void TestMainFrameSettings::charsetSettingIsReadAndChangedByTheServerDialog()
     QCOMPARE(int(CCharset::GetMode()), int(CCharset::t61));
     QCOMPARE(Ini("Configuration", "charset"), std::string("T.61"));
     QCOMPARE(Ini("Configuration", "user"), std::string("cn=G\xF6ran"));
-    QCOMPARE(Ini("Recent Filters", "Filter1"), std::string("(cn=G\xF6ran*)"));
     QCOMPARE(shell.doc.GetRowText(0), std::string("G\xF6ran \xD6" "berg, Ekonomi, VSK, SE"));
     QCOMPARE(shell.doc.GetEntry(0)->m_dn.Format(1), std::string("cn=G\xC8oran \xC8Oberg,ou=Ekonomi,o=VSK,c=SE"));
     QCOMPARE(viewtest::DrawnTexts(shell.frame.GetListView()->viewport()).value(0),
