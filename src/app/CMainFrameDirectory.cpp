@@ -2,7 +2,6 @@
 
 #include "app/CElidedLabel.h"
 #include "dialogs/CBindAsDlg.h"
-#include "dialogs/CRecentFilters.h"
 #include "dialogs/CSearchDlg.h"
 #include "dialogs/CServerDlg.h"
 #include "doc/CQuorDoc.h"
@@ -285,11 +284,6 @@ void CMainFrame::ChangeCharset(CCharset::Mode mode)
         const std::string stored = profile.GetProfileString(kConfiguration, key, "");
         if (!stored.empty())
             WriteConnectionKey(key, CCharset::ConvertDisplayText(stored, previous, mode));
-    }
-    CRecentFilters filters = CRecentFilters::Read(profile);
-    if (!filters.GetFilters().empty()) {
-        filters.ConvertCharset(previous, mode);
-        filters.Write(profile);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/CFilterSearchDlg.h"
 #include "doc/CQuorDoc.h"
 #include "kit/CMessageBox.h"
+#include "model/CEntry.h"
 #include "panes/CSplitter.h"
 #include "session/CLdapUrl.h"
 

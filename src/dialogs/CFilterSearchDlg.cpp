@@ -50,6 +50,7 @@ CFilterSearchDlg::CFilterSearchDlg(QWidget* parent)
     , m_pTimeLimit(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Search"));
+    m_pBase->lineEdit()->setPlaceholderText(QStringLiteral("Empty: the whole directory"));
     CDialogUnits::Place(CDialogUnits::Label(QStringLiteral("&Base"), m_pBase), 10, 12, 30, 8);
     CDialogUnits::Place(m_pBase, 50, 10, 240, 13);
     CDialogUnits::Place(new QLabel(QStringLiteral("Scope"), this), 10, 32, 30, 8);

@@ -1,5 +1,6 @@
 #include "dialogs/CRecentFilters.h"
 
+#include "platform/CCharset.h"
 #include "platform/CProfile.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ CRecentFilters CRecentFilters::Read(const CProfile& profile)
 {
     CRecentFilters recent;
     for (int i = 0; i < kKept; ++i) {
-        const std::string filter = profile.GetProfileString(kSection, KeyOf(i), "");
+        const std::string filter = CCharset::Utf8ToDisplay(profile.GetProfileString(kSection, KeyOf(i), ""));
         if (!filter.empty() && std::find(recent.m_filters.begin(), recent.m_filters.end(), filter) ==
                                    recent.m_filters.end())
             recent.m_filters.push_back(filter);
@@ -30,9 +31,8 @@ bool CRecentFilters::Write(CProfile& profile) const
     bool bWritten = true;
     for (int i = 0; i < kKept; ++i) {
         const std::size_t index = static_cast<std::size_t>(i);
-        bWritten = profile.WriteProfileString(kSection, KeyOf(i),
-                                              index < m_filters.size() ? m_filters[index] : std::string()) &&
-                   bWritten;
+        const std::string filter = index < m_filters.size() ? CCharset::DisplayToUtf8(m_filters[index]) : std::string();
+        bWritten = profile.WriteProfileString(kSection, KeyOf(i), filter) && bWritten;
     }
     return bWritten;
 }
@@ -43,10 +43,4 @@ void CRecentFilters::Add(const std::string& filter)
     m_filters.insert(m_filters.begin(), filter);
     if (m_filters.size() > static_cast<std::size_t>(kKept))
         m_filters.resize(kKept);
-}
-
-void CRecentFilters::ConvertCharset(CCharset::Mode from, CCharset::Mode to)
-{
-    for (std::string& filter : m_filters)
-        filter = CCharset::ConvertDisplayText(filter, from, to);
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "platform/CCharset.h"
-
 #include <string>
 #include <vector>
 
 class CProfile;
 
 // The filters the Search dialog ran last, newest first: each once, at most
-// kKept of them. The settings file keeps them in a section of their own,
-// Filter1 the newest, as display text in the directory's character set like
-// the file's other texts.
+// kKept of them, as display text. The settings file keeps them in a section
+// of their own, Filter1 the newest, in UTF-8 whatever the directory's
+// character set: the list is the same for every server.
 class CRecentFilters {
 public:
     static constexpr int kKept = 10;
@@ -24,8 +22,6 @@ public:
     // The filter becomes the newest; its earlier place and the oldest beyond
     // kKept go.
     void Add(const std::string& filter);
-    // The texts as the other character set holds them (the mode changed).
-    void ConvertCharset(CCharset::Mode from, CCharset::Mode to);
 
     const std::vector<std::string>& GetFilters() const { return m_filters; }
 

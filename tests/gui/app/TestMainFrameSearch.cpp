@@ -7,11 +7,13 @@
 #include "gui/support/CModalAnswerer.h"
 #include "gui/support/DirectoryTestSupport.h"
 #include "gui/support/ShellTestSupport.h"
+#include "gui/support/ViewTestSupport.h"
 #include "model/CEntry.h"
 #include "panes/CEntryView.h"
 #include "panes/CListView.h"
 #include "session/CLdapUrl.h"
 #include "support/CSampleDirectory.h"
+#include "support/CScopedCharset.h"
 #include "support/CScriptedResponder.h"
 #include "support/RunProgram.h"
 
@@ -21,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,13 +40,17 @@ private slots:
     void searchSendsTheDialogsChoicesAndLimitsOnlyItself();
     void searchFindsANonAsciiValueAndSelectsTheFirstEntry();
     void malformedFilterSendsNothing();
+    void cancelEndsASearchWithTheEntriesReceived_data();
     void cancelEndsASearchWithTheEntriesReceived();
     void urlAtStartRunsItsRequest_data();
     void urlAtStartRunsItsRequest();
+    void programStartedWithAUrlRunsItInItsWindow();
     void malformedUrlAtStartIsRefusedWithItsReason_data();
     void malformedUrlAtStartIsRefusedWithItsReason();
     void copyUrlNamesTheServerTheWindowConnectsTo_data();
     void copyUrlNamesTheServerTheWindowConnectsTo();
+    void copyUrlWritesTheNameInUtf8_data();
+    void copyUrlWritesTheNameInUtf8();
     void copiedUrlNamesTheEntryAgain();
 
 private:
@@ -228,10 +235,34 @@ void TestMainFrameSearch::malformedFilterSendsNothing()
     QVERIFY(answerer.Unexpected().isEmpty());
 }
 
-// As a Browse: the running count, Cancel on the dialog bar, the entries
-// that came kept; no other directory command starts meanwhile.
+using CancelStep = std::function<void(CMainFrame&)>;
+Q_DECLARE_METATYPE(CancelStep)
+
+void TestMainFrameSearch::cancelEndsASearchWithTheEntriesReceived_data()
+{
+    QTest::addColumn<CancelStep>("cancel");
+    QTest::newRow("the dialog bar's button") << CancelStep([](CMainFrame& f) {
+        QTest::mouseClick(f.GetBarButton(kCancel), Qt::LeftButton);
+    });
+    // Where the keyboard is after the dialog has closed, once the window
+    // is active again (the offscreen desktop leaves that to the test).
+    QTest::newRow("Escape") << CancelStep([](CMainFrame& f) {
+        f.activateWindow();
+        QWidget* keyboard = QTest::qWaitForWindowActive(&f) ? QApplication::focusWidget() : nullptr;
+        if (!keyboard || keyboard->window() != &f) {
+            // The search must end all the same.
+            QTest::mouseClick(f.GetBarButton(kCancel), Qt::LeftButton);
+            QFAIL("the keyboard is not in the window");
+        }
+        QTest::keyClick(keyboard, Qt::Key_Escape);
+    });
+}
+
+// As a Browse: the running count, Cancel, the entries that came kept; no
+// other directory command starts meanwhile.
 void TestMainFrameSearch::cancelEndsASearchWithTheEntriesReceived()
 {
+    QFETCH(CancelStep, cancel);
     CScriptedResponder server;
     QVERIFY(server.IsRunning());
     WriteIni(QStringLiteral("[Configuration]\nserver=127.0.0.1\nport=%1\n").arg(server.Port()));
@@ -260,7 +291,7 @@ void TestMainFrameSearch::cancelEndsASearchWithTheEntriesReceived()
         QCOMPARE(text->text(), received);
         for (const int id : {kSearch, kFind, kBrowse, kBindAs})
             QVERIFY2(!f.GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
-        QTest::mouseClick(f.GetBarButton(kCancel), Qt::LeftButton);
+        cancel(f);
     });
     poll.start();
     Search(shell, answerer, QStringLiteral("dc=example,dc=org"), LDAP_SCOPE_SUBTREE, QStringLiteral("(uid=*)"));
@@ -319,6 +350,34 @@ void TestMainFrameSearch::urlAtStartRunsItsRequest()
         QCOMPARE(Ini("Configuration", "port"), std::string("1"));
     }
     QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+// quor URL, as a desktop starts it for a link: the program stays, with its
+// window, and the URL's search reaches the server.
+void TestMainFrameSearch::programStartedWithAUrlRunsItInItsWindow()
+{
+    CSampleDirectory& dir = CSampleDirectory::Shared();
+    WriteIni(QStringLiteral("[Configuration]\n"));
+    dir.MarkLog();
+    QProcess quor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    quor.setProcessEnvironment(environment);
+    quor.start(QStringLiteral(QUOR_PROGRAM),
+               {QStringLiteral("ldap://127.0.0.1:%1/o=Acme,c=GB??sub?(cn=*Brown*)").arg(dir.Port())});
+    QVERIFY(quor.waitForStarted());
+    const auto searched = [&dir] {
+        const std::vector<CSampleDirectory::SSearch> searches = dir.ReceivedSearches();
+        return std::any_of(searches.begin(), searches.end(), [](const CSampleDirectory::SSearch& search) {
+            return QString::fromStdString(search.strBase).toLower() == QStringLiteral("o=acme,c=gb") &&
+                   search.nScope == LDAP_SCOPE_SUBTREE && search.nEntries == 2;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(searched() || quor.state() == QProcess::NotRunning, 60000);
+    // The window stays, with the entries found (closing it would ask to save them).
+    QCOMPARE(quor.state(), QProcess::Running);
+    quor.kill();
+    QVERIFY(quor.waitForFinished(60000));
 }
 
 void TestMainFrameSearch::malformedUrlAtStartIsRefusedWithItsReason_data()
@@ -410,6 +469,32 @@ void TestMainFrameSearch::copyUrlNamesTheServerTheWindowConnectsTo()
     QVERIFY2(CLdapUrl::Parse(text.toStdString(), url, reason), reason.c_str());
     QCOMPARE(url.m_strDN, std::string("cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
     QCOMPARE(url.m_nScope, int(LDAP_SCOPE_BASE));
+}
+
+void TestMainFrameSearch::copyUrlWritesTheNameInUtf8_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("dn");
+    QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << QByteArray("cn=G\xC3\xB6te\\, Anna,ou=R\\2BD,o=VSK,c=SE");
+    QTest::newRow("T.61") << QStringLiteral("T.61") << QByteArray("cn=G\xC8ote\\, Anna,ou=R\\2BD,o=VSK,c=SE");
+}
+
+// Whatever the directory's character set, the URL holds the name in UTF-8,
+// its escapes as the directory wrote them.
+void TestMainFrameSearch::copyUrlWritesTheNameInUtf8()
+{
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, dn);
+    const CScopedCharset restore(CCharset::utf8);
+    WriteIni(QStringLiteral("[Configuration]\nserver=ds.example.se\ncharset=%1\n").arg(charset));
+    CShell shell;
+    shell.doc.InsertEntry(viewtest::MakeEntry(dn.toStdString()), true, true);
+    Run(shell.frame, kCopyURL);
+    CLdapUrl url;
+    std::string reason;
+    QVERIFY2(CLdapUrl::Parse(QGuiApplication::clipboard()->text().toStdString(), url, reason), reason.c_str());
+    QCOMPARE(url.m_strHost, std::string("ds.example.se"));
+    QCOMPARE(url.m_strDN, std::string("cn=G\xC3\xB6te\\, Anna,ou=R\\2BD,o=VSK,c=SE"));
 }
 
 // An entry whose name holds non-ASCII letters and an escaped comma: its URL

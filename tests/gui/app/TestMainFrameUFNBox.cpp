@@ -155,7 +155,7 @@ void TestMainFrameUFNBox::copyDNCopiesTheNameAsTheDirectoryWritesIt()
     Run(f, kCopyDN);
     QCOMPARE(clipboard->text(), expected);
 
-    // The entry pane's context menu: Copy for its selected values, Copy DN.
+    // The entry pane's context menu: Copy for its selected values, Copy DN, Copy URL.
     clipboard->clear();
     CEntryView* pane = f.GetEntryView();
     pane->viewport()->grab();
@@ -173,7 +173,7 @@ void TestMainFrameUFNBox::copyDNCopiesTheNameAsTheDirectoryWritesIt()
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), pane->viewport()->mapToGlobal(QPoint(1, 1)));
     QApplication::sendEvent(pane->viewport(), &event);
-    QCOMPARE(offered, (QStringList{f.GetAction(kEditCopy)->text(), copyDN->text()}));
+    QCOMPARE(offered, (QStringList{f.GetAction(kEditCopy)->text(), copyDN->text(), f.GetAction(kCopyURL)->text()}));
     // No value is selected: nothing to Copy.
     QVERIFY(!bCopyEnabled);
     QCOMPARE(clipboard->text(), expected);

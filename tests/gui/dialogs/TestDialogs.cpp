@@ -389,7 +389,6 @@ void TestDialogs::filterSearchDialogPrefillsAndReadsBack()
 {
     for (const CCharset::Mode mode : {CCharset::utf8, CCharset::t61}) {
         const CScopedCharset charset(mode);
-        QFile::remove(IniPath());
         const std::string base = CCharset::Utf8ToDisplay("cn=Göran Öberg, ou=Ekonomi, o=VSK, c=SE");
         CModalAnswerer answerer;
         CFilterSearchDlg dlg;
@@ -397,7 +396,7 @@ void TestDialogs::filterSearchDialogPrefillsAndReadsBack()
         dlg.m_bases = {"o=VSK,c=SE", base, "c=GB"};
         dlg.m_nSizeLimit = 500;
         dlg.m_nTimeLimit = 30;
-        answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([](CFilterSearchDlg& d) {
+        answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([mode](CFilterSearchDlg& d) {
             QComboBox* bases = d.BaseBox();
             QVERIFY(bases->isEditable());
             QCOMPARE(bases->currentText(), QStringLiteral("cn=Göran Öberg, ou=Ekonomi, o=VSK, c=SE"));
@@ -409,9 +408,15 @@ void TestDialogs::filterSearchDialogPrefillsAndReadsBack()
             QVERIFY(d.AttributeListButton()->isChecked());
             QCOMPARE(d.SizeLimitBox()->text(), QStringLiteral("500"));
             QCOMPARE(d.TimeLimitBox()->text(), QStringLiteral("30"));
-            // No filter was used before.
-            QCOMPARE(d.FilterBox()->count(), 0);
-            QCOMPARE(d.FilterBox()->currentText(), QString());
+            // No filter was used before the first round; the second offers
+            // the first one's filter, whatever the character set.
+            if (mode == CCharset::utf8) {
+                QCOMPARE(d.FilterBox()->count(), 0);
+                QCOMPARE(d.FilterBox()->currentText(), QString());
+            } else {
+                QCOMPARE(d.FilterBox()->count(), 1);
+                QCOMPARE(d.FilterBox()->currentText(), QStringLiteral("(sn=Öberg)"));
+            }
             QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.FilterBox()));
 
             bases->setCurrentIndex(1);
@@ -431,6 +436,8 @@ void TestDialogs::filterSearchDialogPrefillsAndReadsBack()
         QCOMPARE(dlg.m_strFilter, CCharset::Utf8ToDisplay("(sn=Öberg)"));
         QCOMPARE(int(dlg.m_nSizeLimit), 20);
         QCOMPARE(int(dlg.m_nTimeLimit), 30);
+        QCOMPARE(CProfile(IniPath().toStdString()).GetProfileString("Recent Filters", "Filter1", ""),
+                 std::string("(sn=Öberg)"));
 
         // Cancel leaves the members as they were filled.
         CFilterSearchDlg cancelled;
@@ -498,6 +505,23 @@ void TestDialogs::filterSearchDialogRefusesAFilterWhereItIsWrong()
 void TestDialogs::filterSearchDialogKeepsTheLastTenFiltersNewestFirst()
 {
     CModalAnswerer answerer;
+    // A list written by hand: an empty key and a repeated filter are passed over.
+    {
+        CProfile profile(IniPath().toStdString());
+        for (const auto& [key, value] : {std::pair{"Filter1", "(uid=a)"}, std::pair{"Filter2", ""},
+                                         std::pair{"Filter3", "(uid=a)"}, std::pair{"Filter4", "(uid=b)"}})
+            QVERIFY(profile.WriteProfileString("Recent Filters", key, value));
+    }
+    CFilterSearchDlg written;
+    answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([](CFilterSearchDlg& d) {
+        QCOMPARE(d.FilterBox()->count(), 2);
+        QCOMPARE(d.FilterBox()->itemText(0), QStringLiteral("(uid=a)"));
+        QCOMPARE(d.FilterBox()->itemText(1), QStringLiteral("(uid=b)"));
+        d.reject();
+    }));
+    written.DoModal();
+    QFile::remove(IniPath());
+
     const auto search = [&answerer](const QString& filter) {
         CFilterSearchDlg dlg;
         answerer.Expect(CModalAnswerer::OnDialog<CFilterSearchDlg>([filter](CFilterSearchDlg& d) {
