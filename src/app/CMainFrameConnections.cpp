@@ -16,7 +16,11 @@ using namespace CommandIds;
 
 QString CMainFrame::ConnectionLabel() const
 {
-    return QString::fromStdString(m_strConnection);
+    if (!m_strConnection.empty())
+        return QString::fromStdString(m_strConnection);
+    // A connection without a name (an LDAP URL's server) is named by its URL.
+    const bool bLdaps = m_security.GetMode() == CConnectionSecurity::ldaps;
+    return (bLdaps ? QStringLiteral("ldaps://") : QStringLiteral("ldap://")) + DisplayToQString(m_strServer);
 }
 
 void CMainFrame::WriteConnectionKey(const char* key, const std::string& value)

@@ -79,16 +79,24 @@ bool CMainFrame::OpenUrl(const std::string& text)
         FocusUFNBox();
         return false;
     }
-    // The window goes on with the URL's server, on a connection without a
-    // name; the settings file keeps its own.
+    // A URL that names its server puts the window on a connection without a
+    // name, anonymous (no password goes to another server); the settings
+    // file keeps its own. Without one, the current connection serves it.
     m_session.Unbind();
     const std::string server = url.ServerText();
+    m_security = url.SecurityFor(m_security);
     if (!server.empty()) {
         m_strServer = server;
         // The port of the URL's scheme, when it names none.
         m_nPort = 0;
+        m_strConnection.clear();
+        m_strBindUser.clear();
+        m_strPassword.clear();
+        m_bBoundAsUser = 0;
+        UpdateTitle();
+        ShowBindIdentity();
+        UpdateConnectionMenu();
     }
-    m_security = url.SecurityFor(m_security);
     if (m_strServer.empty()) {
         CMessageBox::Show(this, QString::fromLatin1(kNoServer));
         FocusUFNBox();

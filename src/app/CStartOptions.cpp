@@ -242,10 +242,6 @@ bool CStartOptions::TakeStartUrl(const QStringList& positional)
 {
     if (positional.size() > 1)
         return Refuse(QStringLiteral("a URL is opened alone; '%1' is left over.").arg(positional[1]));
-    CLdapUrl parsed;
-    std::string reason;
-    if (!CLdapUrl::Parse(positional.constFirst().toStdString(), parsed, reason))
-        return Refuse(QString::fromStdString(reason));
     m_strStartUrl = positional.constFirst();
     m_documentArguments = QStringList{m_documentArguments.constFirst()};
     return true;

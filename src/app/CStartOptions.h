@@ -37,7 +37,8 @@ private:
     // The scope that a --scope word (base, one, sub) names; false for any other.
     static bool ReadScope(const QString& word, int& scope);
     // The URL of quor URL, which takes the document's place; refused when it
-    // is malformed or not alone.
+    // is not alone. A malformed one goes to the window all the same, which
+    // says what is wrong: started from a link, Quor has no terminal.
     bool TakeStartUrl(const QStringList& positional);
 
     int m_nExitCode = 0;

@@ -69,13 +69,10 @@ void TestCommandLine::endsAtOnceWithoutADisplay_data()
     QTest::newRow("unknown short option before a document")
         << QStringList{QStringLiteral("-x"), QStringLiteral("a.qor")} << 2 << QStringList()
         << QStringList{QStringLiteral("quor: Unknown option 'x'.\n") + hint};
-    // An LDAP URL in place of a document is checked before the window starts.
-    QTest::newRow("malformed URL in place of a document")
-        << QStringList{QStringLiteral("ldap://ds.example.org/o=Acme,c=GB??deep")} << 2 << QStringList()
-        << QStringList{QStringLiteral("quor: The URL's scope is none of base, one and sub.\n") + hint};
-    QTest::newRow("URL with an unknown critical extension")
-        << QStringList{QStringLiteral("LDAPS://ds.example.org/o=Acme,c=GB??\?\?!x-unknown")} << 2 << QStringList()
-        << QStringList{QStringLiteral("quor: The URL asks for the extension x-unknown, which Quor does not know.\n") +
+    QTest::newRow("two URLs in place of a document")
+        << QStringList{QStringLiteral("ldap://ds.example.org/c=GB"), QStringLiteral("ldap://ds.example.org/c=SE")}
+        << 2 << QStringList()
+        << QStringList{QStringLiteral("quor: a URL is opened alone; 'ldap://ds.example.org/c=SE' is left over.\n") +
                        hint};
     QTest::newRow("option without its value")
         << QStringList{QStringLiteral("--settings")} << 2 << QStringList()

@@ -1,3 +1,4 @@
+#include "app/CElidedLabel.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorApp.h"
 #include "app/CommandIds.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -348,6 +350,17 @@ void TestMainFrameSearch::urlAtStartRunsItsRequest()
         QCOMPARE(QString::fromStdString(f.m_strServer), QStringLiteral("127.0.0.1:%1").arg(port));
         QCOMPARE(Ini("Configuration", "server"), std::string("<absent>"));
         QCOMPARE(Ini("Configuration", "port"), std::string("1"));
+        // The connection without a name is named by its URL, and no
+        // connection of the settings is checked.
+        const QString label = QStringLiteral("ldap://127.0.0.1:%1").arg(port);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Untitled[*] - Quor - ") + label);
+        QCOMPARE(f.findChild<CElidedLabel*>()->text(), QStringLiteral("User: anonymous on ") + label);
+        for (const QAction* action : f.GetConnectionMenu()->actions())
+            QVERIFY2(!action->isChecked(), qPrintable(action->text()));
+    } else {
+        // Without a host the URL goes to the current connection, which stays.
+        QVERIFY(f.windowTitle().startsWith(QStringLiteral("Untitled[*] - Quor - 127.0.0.1")));
+        QVERIFY(!f.windowTitle().contains(QStringLiteral("ldap://")));
     }
     QVERIFY(answerer.Unexpected().isEmpty());
 }

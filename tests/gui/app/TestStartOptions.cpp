@@ -27,6 +27,10 @@ void TestStartOptions::aUrlTakesTheDocumentsPlace_data()
                                  << QStringList{quor};
     QTest::newRow("an ldaps URL, any case") << QStringList{quor, QStringLiteral("LDAPS://ds.example.org/c=GB")}
                                             << QStringLiteral("LDAPS://ds.example.org/c=GB") << QStringList{quor};
+    // The window says what is wrong with a malformed one: a link that
+    // started Quor shows no terminal.
+    QTest::newRow("a malformed URL") << QStringList{quor, QStringLiteral("ldap://ds.example.org/o=Acme,c=GB??deep")}
+                                     << QStringLiteral("ldap://ds.example.org/o=Acme,c=GB??deep") << QStringList{quor};
     // A document whose name merely holds a URL stays a document.
     QTest::newRow("a file named like a URL") << QStringList{quor, QStringLiteral("./ldap://x.qor")} << QString()
                                              << QStringList{quor, QStringLiteral("./ldap://x.qor")};

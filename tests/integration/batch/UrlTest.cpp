@@ -128,15 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"quor: The URL must begin with ldap:// or ldaps://."}, {}}),
     [](const ::testing::TestParamInfo<SUrlCase>& testInfo) { return testInfo.param.name; });
 
-// The start of the window refuses a malformed URL in place of a document
-// before any window shows.
-TEST_F(UrlRun, AMalformedUrlInPlaceOfADocumentIsRefusedAtStart)
+// A URL in place of a document is opened alone; a malformed one goes to the
+// window, which says what is wrong (a link that starts Quor has no terminal).
+TEST_F(UrlRun, AUrlInPlaceOfADocumentIsOpenedAlone)
 {
     UseSample();
-    const CQuorProcess::SResult result = Run({"ldap:///o=Acme,c=GB??sub?(cn=a"});
-    EXPECT_EQ(result.nStatus, 2);
-    EXPECT_EQ(result.strErr, "quor: The filter is wrong at character 6: a ')' is missing.\n"
-                             "Try 'quor --help' for more information.\n");
     const CQuorProcess::SResult twice = Run({"ldap:///o=Acme,c=GB", "a.qor"});
     EXPECT_EQ(twice.nStatus, 2);
     EXPECT_THAT(twice.strErr, HasSubstr("quor: a URL is opened alone; 'a.qor' is left over.\n"));
