@@ -244,6 +244,9 @@ private:
     // bound with the limits, the connection closed after unless kept, the
     // first entry selected when any came.
     void RunFilterSearch(std::uint16_t sizeLimit, std::uint16_t timeLimit, const std::function<int()>& search);
+    // After a Browse or a search that received entries: the UFN box names the
+    // entry selected and the list takes the keyboard; else the UFN box does.
+    void ShowListed(int received);
     // Bind As: the user choices with the one preselected, and after OK the
     // chosen user, password and default user taken over.
     void OfferBindUsers(CBindAsDlg& dlg) const;

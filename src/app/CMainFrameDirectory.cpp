@@ -155,6 +155,11 @@ void CMainFrame::OnBrowse()
             m_session.Unbind();
     }
     EndDirectoryCommand(m_bBusy);
+    ShowListed(received);
+}
+
+void CMainFrame::ShowListed(int received)
+{
     if (received > 0 && m_doc.m_nEntries > 0) {
         SetUFNText(m_doc.GetRowDN(m_doc.m_nSelected));
         m_pSplitter->widget(0)->setFocus();

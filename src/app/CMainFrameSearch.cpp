@@ -4,7 +4,6 @@
 #include "doc/CQuorDoc.h"
 #include "kit/CMessageBox.h"
 #include "model/CEntry.h"
-#include "panes/CSplitter.h"
 #include "session/CLdapUrl.h"
 
 #include <QClipboard>
@@ -59,13 +58,7 @@ void CMainFrame::RunFilterSearch(std::uint16_t sizeLimit, std::uint16_t timeLimi
             m_session.Unbind();
     }
     EndDirectoryCommand(m_bBusy);
-    // The first entry found is selected, as after a Browse.
-    if (received > 0 && m_doc.m_nEntries > 0) {
-        SetUFNText(m_doc.GetRowDN(m_doc.m_nSelected));
-        m_pSplitter->widget(0)->setFocus();
-        return;
-    }
-    FocusUFNBox();
+    ShowListed(received);
 }
 
 // ------------------------------------------------------------ LDAP URLs

@@ -15,16 +15,6 @@
 
 namespace {
 
-std::string Trim(const std::string& text)
-{
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 std::string EnvValue(const char* name)
 {
     const char* value = std::getenv(name);
@@ -34,25 +24,25 @@ std::string EnvValue(const char* name)
 // The name of a "[Section]" line, or false when the line is none.
 bool SectionOf(const std::string& line, std::string& name)
 {
-    const std::string trimmed = Trim(line);
+    const std::string trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed[0] != '[')
         return false;
     const std::size_t close = trimmed.find(']');
-    name = Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    name = TrimBlanks(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
     return true;
 }
 
 // The key and value of a "key=value" line; comments and other lines have none.
 bool KeyOf(const std::string& line, std::string& key, std::string& value)
 {
-    const std::string trimmed = Trim(line);
+    const std::string trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed[0] == ';')
         return false;
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string::npos)
         return false;
-    key = Trim(trimmed.substr(0, equals));
-    value = Trim(trimmed.substr(equals + 1));
+    key = TrimBlanks(trimmed.substr(0, equals));
+    value = TrimBlanks(trimmed.substr(equals + 1));
     return true;
 }
 
@@ -207,7 +197,7 @@ bool CProfile::WriteProfileString(const std::string& section, const std::string&
     // A line break would end the line early and start a line of its own.
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)
         || section.find(']') != std::string::npos || key.find('=') != std::string::npos
-        || Trim(key).empty() || Trim(key) != key || key[0] == '[' || key[0] == ';')
+        || TrimBlanks(key).empty() || TrimBlanks(key) != key || key[0] == '[' || key[0] == ';')
         return false;
     std::vector<std::string> lines;
     std::string eol;
@@ -219,7 +209,7 @@ bool CProfile::WriteProfileString(const std::string& section, const std::string&
     } else if (pos.sectionFound) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos.lastKeyLine + 1), key + "=" + value);
     } else {
-        if (!lines.empty() && !Trim(lines.back()).empty())
+        if (!lines.empty() && !TrimBlanks(lines.back()).empty())
             lines.emplace_back();
         lines.push_back("[" + section + "]");
         lines.push_back(key + "=" + value);
@@ -262,7 +252,7 @@ bool CProfile::RemoveProfileSection(const std::string& section)
 
 bool CProfile::RenameProfileSection(const std::string& section, const std::string& newName)
 {
-    if (HasLineBreak(newName) || newName.find(']') != std::string::npos || Trim(newName) != newName
+    if (HasLineBreak(newName) || newName.find(']') != std::string::npos || TrimBlanks(newName) != newName
         || newName.empty())
         return false;
     std::vector<std::string> lines;

@@ -21,3 +21,13 @@ bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
+
+std::string TrimBlanks(const std::string& text)
+{
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}

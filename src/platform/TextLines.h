@@ -11,3 +11,5 @@ std::vector<std::string> SplitLines(const std::string& text);
 
 // A space or a tab, the blanks that separate the fields of a line.
 bool IsBlank(char c);
+// The text without the blanks at its two ends.
+std::string TrimBlanks(const std::string& text);

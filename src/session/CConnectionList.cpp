@@ -15,16 +15,6 @@ const char* const kCurrentKey = "current";
 // No value holds a line break: a key that reads as this one is absent.
 const char* const kAbsent = "\n";
 
-std::string Trim(const std::string& text)
-{
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 std::string IndexKey(std::size_t index)
 {
     return "connection" + std::to_string(index + 1);
@@ -89,7 +79,7 @@ void CConnectionList::Load()
         if (value == kAbsent)
             break;
         // A name written by hand that the program would refuse is left out.
-        const std::string name = Trim(value);
+        const std::string name = TrimBlanks(value);
         if (NameProblem(name).empty() && Find(name) < 0)
             m_names.push_back(name);
     }
@@ -112,7 +102,7 @@ void CConnectionList::Load()
 
 int CConnectionList::Find(const std::string& name) const
 {
-    const std::string wanted = Trim(name);
+    const std::string wanted = TrimBlanks(name);
     for (std::size_t i = 0; i < m_names.size(); ++i)
         if (m_names[i] == wanted)
             return static_cast<int>(i);
@@ -135,13 +125,13 @@ std::string CConnectionList::UnknownNameProblem(const std::string& name) const
     std::string names;
     for (const std::string& known : m_names)
         names += (names.empty() ? "" : ", ") + known;
-    return "there is no connection named \"" + Trim(name) + "\"; the connections are: " + names;
+    return "there is no connection named \"" + TrimBlanks(name) + "\"; the connections are: " + names;
 }
 
 bool CConnectionList::CheckNewName(const std::string& name, int except, std::string& trimmed,
                                    std::string& problem) const
 {
-    trimmed = Trim(name);
+    trimmed = TrimBlanks(name);
     problem = NameProblem(trimmed);
     if (!problem.empty())
         return false;

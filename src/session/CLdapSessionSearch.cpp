@@ -2,6 +2,7 @@
 
 #include "model/Charset.h"
 #include "platform/CCharset.h"
+#include "platform/TextLines.h"
 #include "session/CLdapFilter.h"
 #include "session/CLdapUrl.h"
 
@@ -36,14 +37,6 @@ bool IsDistinguishedName(const std::string& dn)
     const int rc = ldap_str2dn(dn.c_str(), &parsed, LDAP_DN_FORMAT_LDAP);
     const std::unique_ptr<LDAPRDN, CDnFree> held(parsed);
     return rc == LDAP_SUCCESS && dn.find('\0') == std::string::npos;
-}
-
-std::string TrimBlanks(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 } // namespace
