@@ -47,35 +47,10 @@ int CBatchRun::Run(const CBatchRequest& request)
         return batchUsage;
     }
     CCharset::SetMode(settings.m_nCharset);
-    const bool bName = request.m_nCommand == CBatchRequest::find || request.m_nCommand == CBatchRequest::browse;
-    std::string text = CCharset::Utf8ToDisplay(request.m_strText);
-    if (bName)
-        text = CLdapSession::TrimTypedName(text);
-    if (request.m_nCommand == CBatchRequest::find && text.empty()) {
-        Report("there is no name to find; an example: quor --find keldorn,tekra,vsk,se");
-        return batchUsage;
-    }
-    // A filter or a URL that is wrong is refused before anything is sent.
-    std::string filter;
-    CLdapFilter::SFault fault;
-    if (request.m_nCommand == CBatchRequest::search && !CLdapFilter::Parse(text, filter, fault)) {
-        Report(CCharset::DisplayToUtf8(CLdapFilter::FaultText(text, fault)));
-        return batchUsage;
-    }
+    std::string text;
     CLdapUrl url;
-    std::string urlFault;
-    if (request.m_nCommand == CBatchRequest::url && !CLdapUrl::Parse(request.m_strText, url, urlFault)) {
-        Report(CCharset::DisplayToUtf8(urlFault));
+    if (!CheckRequest(request, settings, text, url))
         return batchUsage;
-    }
-    if (url.m_strHost.empty() && settings.m_strServer.empty()) {
-        const std::string section = request.m_strConnection.empty()
-                                        ? std::string(CSessionSettings::kSection)
-                                        : CConnectionList(CProfile()).SectionToRead(request.m_strConnection);
-        Report("no server is set: name one with server= in the " + section + " section of " + CProfile().GetPath() +
-               " (or in default.cfg)");
-        return batchUsage;
-    }
     CSecret password;
     if (!request.m_strBindDN.empty()) {
         std::string reason;
@@ -118,16 +93,50 @@ int CBatchRun::Run(const CBatchRequest& request)
     return status;
 }
 
+bool CBatchRun::CheckRequest(const CBatchRequest& request, const CSessionSettings& settings, std::string& text,
+                             CLdapUrl& url)
+{
+    const bool bName = request.m_nCommand == CBatchRequest::find || request.m_nCommand == CBatchRequest::browse;
+    text = CCharset::Utf8ToDisplay(request.m_strText);
+    if (bName)
+        text = CLdapSession::TrimTypedName(text);
+    if (request.m_nCommand == CBatchRequest::find && text.empty()) {
+        Report("there is no name to find; an example: quor --find keldorn,tekra,vsk,se");
+        return false;
+    }
+    // A filter or a URL that is wrong is refused before anything is sent.
+    std::string filter;
+    CLdapFilter::SFault fault;
+    if (request.m_nCommand == CBatchRequest::search && !CLdapFilter::Parse(text, filter, fault)) {
+        Report(CCharset::DisplayToUtf8(CLdapFilter::FaultText(text, fault)));
+        return false;
+    }
+    std::string urlFault;
+    if (request.m_nCommand == CBatchRequest::url && !CLdapUrl::Parse(request.m_strText, url, urlFault)) {
+        Report(CCharset::DisplayToUtf8(urlFault));
+        return false;
+    }
+    if (url.m_strHost.empty() && settings.m_strServer.empty()) {
+        const std::string section = request.m_strConnection.empty()
+                                        ? std::string(CSessionSettings::kSection)
+                                        : CConnectionList(CProfile()).SectionToRead(request.m_strConnection);
+        Report("no server is set: name one with server= in the " + section + " section of " + CProfile().GetPath() +
+               " (or in default.cfg)");
+        return false;
+    }
+    return true;
+}
+
 bool CBatchRun::OpenAndBind(const CBatchRequest& request, const CSessionSettings& settings, const CLdapUrl& url,
                             CSecret& password)
 {
     const bool bNamed = !request.m_strBindDN.empty();
     // A URL that names a server is a connection of its own, on the
     // protocol's port unless it names one; without a host it goes to the
-    // settings' server as they say, unless ldaps:// asks for LDAPS.
+    // settings' server.
     const bool bUrlServer = !url.m_strHost.empty();
-    const CConnectionSecurity security = bUrlServer || url.m_bLdaps ? url.SecurityFor(settings.m_security)
-                                                                    : settings.m_security;
+    const CConnectionSecurity security =
+        request.m_nCommand == CBatchRequest::url ? url.SecurityFor(settings.m_security) : settings.m_security;
     // The bind name is display text, as the window's Bind As gives it.
     const bool bBound = m_pSession->OpenAndBind(bUrlServer ? url.ServerText() : settings.m_strServer,
                                                 bUrlServer ? 0 : settings.m_nPort, bNamed,

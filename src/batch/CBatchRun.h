@@ -60,6 +60,11 @@ public:
 private:
     // "quor: text" on the error stream, after the log lines so far.
     void Report(const std::string& text);
+    // The request's name, filter or URL, and a server to ask, checked
+    // before anything is sent: text is the request's text in the display
+    // set, url the URL read. False once the fault is reported.
+    bool CheckRequest(const CBatchRequest& request, const CSessionSettings& settings, std::string& text,
+                      CLdapUrl& url);
     // The request's command on an open connection (text: its name or
     // filter as display text; url: that of --url); true when it was done.
     bool RunCommand(const CBatchRequest& request, const CSessionSettings& settings, const std::string& text,

@@ -199,7 +199,7 @@ CConnectionSecurity CLdapUrl::SecurityFor(const CConnectionSecurity& settings) c
     CConnectionSecurity security = settings;
     if (m_bLdaps)
         security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::ldaps);
-    else if (settings.GetMode() == CConnectionSecurity::ldaps)
+    else if (settings.GetMode() == CConnectionSecurity::ldaps && !m_strHost.empty())
         security.m_strSecurity = CConnectionSecurity::Word(CConnectionSecurity::startTls);
     return security;
 }

@@ -29,8 +29,9 @@ public:
     std::string ServerText() const;
     // The security to connect with: ldaps:// means LDAPS; ldap:// keeps the
     // settings' security, except that settings asking for LDAPS become
-    // StartTLS (never plain text where the user asked for TLS). The CA file
-    // is the settings'.
+    // StartTLS on a host the URL names (never plain text where the user
+    // asked for TLS); without a host the settings' server is reached as the
+    // settings say. The CA file is the settings'.
     CConnectionSecurity SecurityFor(const CConnectionSecurity& settings) const;
 
     std::string m_strHost;                 // empty: the URL names none

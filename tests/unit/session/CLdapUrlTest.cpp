@@ -172,6 +172,10 @@ TEST(CLdapUrl, TheSchemeNeverGivesLessProtectionThanTheSettingsAskFor)
         {"ldaps://h/", CConnectionSecurity::none, CConnectionSecurity::ldaps},
         {"ldaps://h/", CConnectionSecurity::startTls, CConnectionSecurity::ldaps},
         {"ldaps://h/", CConnectionSecurity::ldaps, CConnectionSecurity::ldaps},
+        // Without a host, the settings' own server as the settings say.
+        {"ldap:///c=SE", CConnectionSecurity::ldaps, CConnectionSecurity::ldaps},
+        {"ldap:///c=SE", CConnectionSecurity::none, CConnectionSecurity::none},
+        {"ldaps:///c=SE", CConnectionSecurity::none, CConnectionSecurity::ldaps},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.url + std::string(" under ") + CConnectionSecurity::Word(c.settings));
