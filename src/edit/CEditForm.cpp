@@ -1,5 +1,6 @@
 #include "edit/CEditForm.h"
 
+#include "model/BinaryValue.h"
 #include "model/CEntry.h"
 #include "model/Charset.h"
 #include "platform/StringCompare.h"
@@ -35,9 +36,11 @@ std::string LeafValue(const CDN& dn, int i)
     return CDN::DecodeEscapes(dn.GetRDNValue(level, i + 1));
 }
 
-// Values are compared as the program shows them.
-bool SameValueNoCase(const std::string& a, const std::string& b)
+// Values are compared as the program shows them; binary ones byte for byte.
+bool SameValueNoCase(const CAttribType& type, const std::string& a, const std::string& b)
 {
+    if (IsBinaryValue(type, a) || IsBinaryValue(type, b))
+        return a == b;
     return CompareNoCase(T61ToAnsi(a), T61ToAnsi(b)) == 0;
 }
 
@@ -209,8 +212,8 @@ void CEditForm::BuildChanges(const std::vector<std::string>& texts, CEntry& dele
         removed.m_strType = added.m_strType;
         for (const std::string& value : stored->m_values) {
             auto& values = added.m_values;
-            const auto kept = std::find_if(values.begin(), values.end(), [&value, bExact](const std::string& v) {
-                return bExact ? v == value : SameValueNoCase(v, value);
+            const auto kept = std::find_if(values.begin(), values.end(), [&](const std::string& v) {
+                return bExact ? v == value : SameValueNoCase(added.m_strType, v, value);
             });
             // A value that stays is sent in neither list.
             if (kept != values.end())
