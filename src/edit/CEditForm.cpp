@@ -167,7 +167,12 @@ void CEditForm::RowToAttribute(int row, const std::string& text, CEntry& addList
     attribute.m_strType = m_rows.m_names[row];
     // The box's lines end in CR LF; after the last one only text is a line.
     const std::vector<std::string> lines = SplitLines(text);
-    if (m_rows.m_syntaxes[row] != kPostalSyntax) {
+    if (attribute.m_strType.IsBinarySyntax()) {
+        // A binary row holds one value's bytes (a photo read from a file),
+        // not lines of text; an empty row clears the attribute.
+        if (!text.empty())
+            attribute.m_values.push_back(text);
+    } else if (m_rows.m_syntaxes[row] != kPostalSyntax) {
         for (const std::string& line : lines) {
             if (!line.empty())
                 attribute.m_values.push_back(AnsiToT61(line));
@@ -206,10 +211,21 @@ void CEditForm::BuildChanges(const std::vector<std::string>& texts, CEntry& dele
         const CAttribValues* stored = m_selected.FindAttribute(added.m_strType);
         if (stored == nullptr)
             continue;
-        // A password differs in its case too.
-        const bool bExact = IsPasswordAttribute(added.m_strType);
         CAttribValues removed;
         removed.m_strType = added.m_strType;
+        // A photo or a certificate has no equality rule that could find a
+        // value to delete: a change replaces the whole attribute.
+        if (added.m_strType.IsBinarySyntax()) {
+            const std::vector<std::string> storedValues(stored->m_values.begin(), stored->m_values.end());
+            const std::vector<std::string> addedValues(added.m_values.begin(), added.m_values.end());
+            if (storedValues == addedValues)
+                added.m_values = std::vector<std::string>();
+            else
+                deleteList.m_attributes.push_back(std::move(removed));
+            continue;
+        }
+        // A password differs in its case too.
+        const bool bExact = IsPasswordAttribute(added.m_strType);
         for (const std::string& value : stored->m_values) {
             auto& values = added.m_values;
             const auto kept = std::find_if(values.begin(), values.end(), [&](const std::string& v) {
