@@ -1,0 +1,283 @@
+#include "session/CLdapSession.h"
+
+#include "doc/CQuorDoc.h"
+#include "model/CAttribValues.h"
+#include "model/CDN.h"
+#include "model/Charset.h"
+#include "platform/CCharset.h"
+#include "platform/UnicodeText.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CModListFree {
+    void operator()(LDAPMod** mods) const { ldap_mods_free(mods, 1); }
+};
+using CModList = std::unique_ptr<LDAPMod*[], CModListFree>;
+
+// One change of a list: the operation and the attribute, its values
+// already as the directory takes them.
+struct SChange {
+    int op = LDAP_MOD_ADD;
+    const CAttribValues* pAttribute = nullptr;
+};
+
+// The changes as counted bytes, so that a photo or a value with a zero
+// byte reaches the server whole.
+LDAPMod** BuildImportMods(const std::vector<SChange>& changes)
+{
+    auto** mods = static_cast<LDAPMod**>(ber_memcalloc(changes.size() + 1, sizeof(LDAPMod*)));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const CAttribValues& attribute = *changes[i].pAttribute;
+        auto* mod = static_cast<LDAPMod*>(ber_memcalloc(1, sizeof(LDAPMod)));
+        mods[i] = mod;
+        mod->mod_op = changes[i].op | LDAP_MOD_BVALUES;
+        mod->mod_type = ber_strdup(attribute.m_strType.c_str());
+        mod->mod_bvalues = static_cast<berval**>(ber_memcalloc(attribute.m_values.size() + 1, sizeof(berval*)));
+        for (std::size_t j = 0; j < attribute.m_values.size(); ++j) {
+            const std::string& value = attribute.m_values[j];
+            berval bytes{value.size(), const_cast<char*>(value.data())};
+            mod->mod_bvalues[j] = ber_bvdup(&bytes);
+        }
+    }
+    return mods;
+}
+
+// The file's names and text values are UTF-8; the directory's text is in
+// its own set. Bytes that are no UTF-8 text (a photo, a zero byte) are a
+// binary value and go as they are.
+std::string TextToDirectory(const std::string& text)
+{
+    return CCharset::ConvertDirectoryText(text, CCharset::utf8, CCharset::GetMode());
+}
+
+bool IsBinaryInFile(const std::string& type, const std::string& value)
+{
+    return type.find(";binary") != std::string::npos || value.find('\0') != std::string::npos || !IsUtf8(value);
+}
+
+CAttribValues ToDirectory(const CLdifReader::SAttribute& attribute)
+{
+    CAttribValues values;
+    values.m_strType = attribute.strType;
+    values.m_values.reserve(attribute.values.size());
+    for (const std::string& value : attribute.values)
+        values.m_values.push_back(IsBinaryInFile(attribute.strType, value) ? value : TextToDirectory(value));
+    return values;
+}
+
+int ModOp(CLdifReader::EModOp op)
+{
+    switch (op) {
+    case CLdifReader::modDelete:
+        return LDAP_MOD_DELETE;
+    case CLdifReader::modReplace:
+        return LDAP_MOD_REPLACE;
+    case CLdifReader::modAdd:
+        break;
+    }
+    return LDAP_MOD_ADD;
+}
+
+// The name an entry has after a rename, in directory text.
+std::string RenamedDN(const std::string& dn, const CLdifReader::SRecord& record)
+{
+    const std::string rdn = TextToDirectory(record.strNewRDN);
+    std::string parent;
+    if (record.bNewSuperior) {
+        parent = TextToDirectory(record.strNewSuperior);
+    } else {
+        CDN name;
+        if (name.Parse(dn) && name.GetSize() > 1) {
+            name.RemoveAt(name.GetSize() - 1);
+            parent = name.Format(1);
+        }
+    }
+    return parent.empty() ? rdn : rdn + "," + parent;
+}
+
+std::string ProgressLine(int done, std::size_t total)
+{
+    return "Importing: " + std::to_string(done) + " of " + std::to_string(total) + " records.";
+}
+
+bool Contains(const std::vector<std::string>& dns, const std::string& dn)
+{
+    return std::find(dns.begin(), dns.end(), dn) != dns.end();
+}
+
+bool Holds(const CQuorDoc& doc, const std::string& dn)
+{
+    CDN name;
+    return name.Parse(dn) && doc.FindEntry(name) >= 0;
+}
+
+// Notes dn in to (once), and takes it out of other: the last change of a
+// name decides whether the document reads it again or drops it.
+void NoteChanged(std::vector<std::string>& to, std::vector<std::string>& other, const std::string& dn)
+{
+    other.erase(std::remove(other.begin(), other.end(), dn), other.end());
+    if (!Contains(to, dn))
+        to.push_back(dn);
+}
+
+} // namespace
+
+std::string CLdapSession::FormatImportSummary(const SImportTally& tally)
+{
+    return "Imported: " + std::to_string(tally.nAdded) + " added, " + std::to_string(tally.nModified) +
+           " modified, " + std::to_string(tally.nDeleted) + " deleted, " + std::to_string(tally.nRenamed) +
+           " renamed, " + std::to_string(tally.nRefused) + " refused.";
+}
+
+CLdapSession::EImportOutcome CLdapSession::ImportRecord(const CLdifReader::SRecord& record)
+{
+    const std::string dn = TextToDirectory(record.strDN);
+    std::vector<CAttribValues> attributes;
+    std::vector<SChange> changes;
+    if (record.kind == CLdifReader::kindModify) {
+        attributes.reserve(record.modifications.size());
+        for (const CLdifReader::SModification& modification : record.modifications) {
+            attributes.push_back(ToDirectory(modification.attribute));
+            changes.push_back({ModOp(modification.op), &attributes.back()});
+        }
+    } else {
+        attributes.reserve(record.attributes.size());
+        for (const CLdifReader::SAttribute& attribute : record.attributes) {
+            attributes.push_back(ToDirectory(attribute));
+            changes.push_back({LDAP_MOD_ADD, &attributes.back()});
+        }
+    }
+
+    ForgetLastResult();
+    int msgid = -1;
+    int rc = LDAP_SERVER_DOWN;
+    if (m_ld) {
+        switch (record.kind) {
+        case CLdifReader::kindContent:
+        case CLdifReader::kindAdd: {
+            const CModList mods(BuildImportMods(changes));
+            rc = ldap_add_ext(m_ld.get(), dn.c_str(), mods.get(), nullptr, nullptr, &msgid);
+            break;
+        }
+        case CLdifReader::kindModify: {
+            const CModList mods(BuildImportMods(changes));
+            rc = ldap_modify_ext(m_ld.get(), dn.c_str(), mods.get(), nullptr, nullptr, &msgid);
+            break;
+        }
+        case CLdifReader::kindDelete:
+            rc = ldap_delete_ext(m_ld.get(), dn.c_str(), nullptr, nullptr, &msgid);
+            break;
+        case CLdifReader::kindRename: {
+            const std::string newRDN = TextToDirectory(record.strNewRDN);
+            const std::string newSuperior = TextToDirectory(record.strNewSuperior);
+            rc = ldap_rename(m_ld.get(), dn.c_str(), newRDN.c_str(),
+                             record.bNewSuperior ? newSuperior.c_str() : nullptr, record.bDeleteOldRDN ? 1 : 0,
+                             nullptr, nullptr, &msgid);
+            break;
+        }
+        }
+    }
+    const std::string where = T61ToAnsi(dn) + " (line " + std::to_string(record.nLine) + ")";
+    if (rc == LDAP_SUCCESS) {
+        m_nPolls = 0;
+        CLdapResult result;
+        if (WaitForResult(msgid, result) == LDAP_USER_CANCELLED) {
+            AddMessage("Import cancelled: the request for " + where +
+                       " was abandoned; the server may have carried it out.");
+            return importCancelled;
+        }
+        if (ConvertResult(result.Get()) == LDAP_SUCCESS)
+            return importTaken;
+    }
+    AddMessage("Refused: " + where);
+    ReportError();
+    return importRefused;
+}
+
+CLdapSession::SImportTally CLdapSession::ImportRecords(const CLdifReader& file, bool bStopAtRefusal)
+{
+    const std::vector<CLdifReader::SRecord>& records = file.GetRecords();
+    SImportTally tally;
+    // What the document must learn afterwards: entries to read again, and
+    // entries gone (deleted, or renamed away).
+    std::vector<std::string> reread;
+    std::vector<std::string> gone;
+    AddMessage(ProgressLine(0, records.size()));
+    for (const CLdifReader::SRecord& record : records) {
+        if (m_bCancel) {
+            AddMessage("Import cancelled.");
+            tally.bCancelled = true;
+            break;
+        }
+        const EImportOutcome outcome = ImportRecord(record);
+        if (outcome == importCancelled) {
+            tally.bCancelled = true;
+            break;
+        }
+        ++tally.nDone;
+        m_nReceived = tally.nDone;
+        if (outcome == importRefused) {
+            ++tally.nRefused;
+            if (bStopAtRefusal || !m_ld) {
+                if (!m_ld)
+                    AddMessage("The connection is lost; nothing more is sent.");
+                break;
+            }
+            AddMessage(ProgressLine(tally.nDone, records.size()));
+            continue;
+        }
+        const std::string dn = TextToDirectory(record.strDN);
+        switch (record.kind) {
+        case CLdifReader::kindContent:
+        case CLdifReader::kindAdd:
+        case CLdifReader::kindModify:
+            ++(record.kind == CLdifReader::kindModify ? tally.nModified : tally.nAdded);
+            if (Holds(*m_pDoc, dn) || Contains(reread, dn))
+                NoteChanged(reread, gone, dn);
+            break;
+        case CLdifReader::kindDelete:
+            ++tally.nDeleted;
+            NoteChanged(gone, reread, dn);
+            break;
+        case CLdifReader::kindRename:
+            ++tally.nRenamed;
+            if (Holds(*m_pDoc, dn) || Contains(reread, dn))
+                NoteChanged(reread, gone, RenamedDN(dn, record));
+            NoteChanged(gone, reread, dn);
+            break;
+        }
+        ReplaceLastMessage(ProgressLine(tally.nDone, records.size()));
+    }
+    tally.bStopped = tally.nDone < static_cast<int>(records.size());
+    if (tally.bStopped && !tally.bCancelled)
+        AddMessage("Import stopped: " + std::to_string(records.size() - static_cast<std::size_t>(tally.nDone)) +
+                   " records not sent.");
+
+    // The document's own copies follow the directory; an entry it does not
+    // hold stays out of it.
+    for (const std::string& dn : gone) {
+        CDN name;
+        if (!name.Parse(dn))
+            continue;
+        if (const int index = m_pDoc->FindEntry(name); index >= 0) {
+            m_pDoc->SelectRow(m_pDoc->RowOfEntry(index));
+            m_pDoc->RemoveSelectedEntry(true);
+        }
+    }
+    if (!reread.empty()) {
+        if (tally.bCancelled || !m_ld) {
+            AddMessage("The entries of the document that the import changed were not read back.");
+        } else {
+            AddMessage("Reading back the entries of the document that the import changed.");
+            for (const std::string& dn : reread)
+                ReadEntry(dn);
+        }
+    }
+    AddMessage(FormatImportSummary(tally));
+    return tally;
+}
