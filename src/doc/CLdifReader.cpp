@@ -1,7 +1,11 @@
 #include "doc/CLdifReader.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 // One line after folding: the text of a line and its continuations, and
@@ -102,6 +106,8 @@ bool CLdifReader::Fail(int line, std::string text)
 
 std::string CLdifReader::FormatError() const
 {
+    if (m_nErrorLine == 0)
+        return m_strError;
     return "line " + std::to_string(m_nErrorLine) + ": " + m_strError;
 }
 
@@ -139,6 +145,28 @@ std::string SplitValueLine(const std::string& line, SValueLine& out)
 }
 
 } // namespace
+
+bool CLdifReader::ReadFile(const std::string& path)
+{
+    struct CFileClose {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    const std::unique_ptr<std::FILE, CFileClose> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return Fail(0, "can't read " + path + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        if (text.size() + count > kMaxFileBytes)
+            return Fail(0, path + " is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                               " MB; Quor imports smaller files");
+        text.append(buffer, count);
+    }
+    if (std::ferror(file.get()))
+        return Fail(0, "can't read " + path + ": " + std::strerror(errno));
+    return Read(text);
+}
 
 bool CLdifReader::Read(std::string_view text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,15 @@ public:
 
     // Reads text; false, with no records, when any line is wrong.
     bool Read(std::string_view text);
+    // Reads the file at path (at most kMaxFileBytes); false, with the
+    // reason, when it cannot be read (error line 0) or any line is wrong.
+    static constexpr std::size_t kMaxFileBytes = 256u * 1024 * 1024;
+    bool ReadFile(const std::string& path);
     const std::vector<SRecord>& GetRecords() const { return m_records; }
     // Where and what the first fault is, after Read returned false.
     int GetErrorLine() const { return m_nErrorLine; }
     const std::string& GetError() const { return m_strError; }
-    // "line N: what is wrong", for the log.
+    // "line N: what is wrong" ("what is wrong" alone for line 0), for the log.
     std::string FormatError() const;
 
 private:

@@ -68,7 +68,8 @@ TEST_P(MalformedLdif, IsRefusedWithItsLineAndFault)
     EXPECT_TRUE(reader.GetRecords().empty());
     EXPECT_EQ(reader.GetErrorLine(), GetParam().line) << reader.GetError();
     EXPECT_NE(reader.GetError().find(GetParam().what), std::string::npos) << reader.GetError();
-    EXPECT_EQ(reader.FormatError(), "line " + std::to_string(GetParam().line) + ": " + reader.GetError());
+    EXPECT_EQ(reader.FormatError(),
+              GetParam().line ? "line " + std::to_string(GetParam().line) + ": " + reader.GetError() : reader.GetError());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedLdif, ::testing::ValuesIn(kMalformed),
