@@ -255,8 +255,9 @@ CLdapSession::SImportTally CLdapSession::ImportRecords(const CLdifReader& file, 
     }
     tally.bStopped = tally.nDone < static_cast<int>(records.size());
     if (tally.bStopped && !tally.bCancelled)
-        AddMessage("Import stopped: " + std::to_string(records.size() - static_cast<std::size_t>(tally.nDone)) +
-                   " records not sent.");
+        AddMessage("Import stopped at the refused record: " +
+                   std::to_string(records.size() - static_cast<std::size_t>(tally.nDone)) + " of " +
+                   std::to_string(records.size()) + " records not sent.");
 
     // The document's own copies follow the directory; an entry it does not
     // hold stays out of it.
