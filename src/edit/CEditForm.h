@@ -38,10 +38,13 @@ public:
     std::string CheckMandatoryRows(const std::vector<std::string>& texts, int& firstRow) const;
 
     // One attribute of the row's type with the box's lines as values; a
-    // postal row's lines joined by " $ ", a blank line between addresses.
+    // postal row's lines joined by " $ ", a blank line between addresses; a
+    // row of a binary syntax (CAttribType::IsBinarySyntax) holds the bytes
+    // of its one value, none when empty.
     void RowToAttribute(int row, const std::string& text, CEntry& addList) const;
     // Modify and New: the values to delete and to add, from the rows marked
-    // modified; bChanged when either list is not empty.
+    // modified; bChanged when either list is not empty. A changed binary
+    // attribute is deleted whole (no values) and its new values added.
     void BuildChanges(const std::vector<std::string>& texts, CEntry& deleteList, CEntry& addList,
                       bool& bChanged) const;
     // Modify RDN: the new RDN ("cn=Beta", pairs joined by " + ", values

@@ -459,7 +459,7 @@ TEST_F(ResponderTest, BaseLookupWithSeveralEntries)
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Searching for: cn=A,o=VSK,c=SE", "More than one match?"));
 }
 
-TEST_F(ResponderTest, ReadEntryKeepsValuesUpToAZeroByteAndTheCaseOfCN)
+TEST_F(ResponderTest, ReadEntryKeepsEveryByteOfAValueAndTheCaseOfCN)
 {
     Queue(Responder::Entries(
         {Entry("CN=Upper,o=VSK,c=SE", {{"description", {std::string("before\0after", 12)}}, {"seeAlso", {}}})}));
@@ -468,7 +468,7 @@ TEST_F(ResponderTest, ReadEntryKeepsValuesUpToAZeroByteAndTheCaseOfCN)
     const CEntry& entry = *m_doc.m_entries[0];
     EXPECT_EQ(entry.m_bCommonName, 0);
     ASSERT_EQ(entry.m_attributes.size(), 2u);
-    EXPECT_THAT(entry.m_attributes[0].m_values, ElementsAre("before"));
+    EXPECT_THAT(entry.m_attributes[0].m_values, ElementsAre(std::string("before\0after", 12)));
     EXPECT_TRUE(entry.m_attributes[1].m_values.empty());
 }
 
@@ -555,10 +555,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"seeAlso", {}}, {"cn", {"Ann Berg"}}, {"member", {}}},
                       {{"seeAlso", {}}, {"cn", {"Ann Berg"}}, {"member", {}}}},
             SReadCase{"EmptyValue", {{"description", {"", "after"}}}, {{"description", {"", "after"}}}},
-            SReadCase{"ZeroBytesEndTheText",
+            SReadCase{"ZeroBytesAreKept",
                       {{"jpegPhoto;binary", {std::string("\xff\xd8\0\x10", 4), std::string("\0tail", 5)}},
                        {"description", {std::string("before\0after", 12)}}},
-                      {{"jpegPhoto;binary", {"\xff\xd8", ""}}, {"description", {"before"}}}},
+                      {{"jpegPhoto;binary", {std::string("\xff\xd8\0\x10", 4), std::string("\0tail", 5)}},
+                       {"description", {std::string("before\0after", 12)}}}},
             SReadCase{"TypesWithOptionsAreTheirOwnAttributes",
                       {{"cn", {"Ann Berg"}},
                        {"cn;lang-sv", {"Anna Berg"}},
@@ -1123,5 +1124,59 @@ INSTANTIATE_TEST_SUITE_P(
                         [](CLdapSession& s) { return s.SetPassword("cn=Ann,o=VSK,c=SE", "Typed-Secret"); },
                         {"Set password: cn=Ann,o=VSK,c=SE"}}),
     [](const ::testing::TestParamInfo<SDisconnectCase>& testInfo) { return testInfo.param.name; });
+
+// What a read asks the server for, by SetReadAll and ManageDsaIT: the
+// attribute list, or "*"; "+" for the operational ones, which hold ref; ref
+// beside a list that has no "+".
+struct SRequestedCase {
+    const char* name;
+    bool bUser;
+    bool bOperational;
+    bool bManageDsaIT;
+    std::vector<std::string> requested;
+};
+
+class RequestedAttributesTest : public ResponderTest, public ::testing::WithParamInterface<SRequestedCase> {
+public:
+    // The fixture's attribute list as requested (the types after a comma),
+    // then more.
+    static std::vector<std::string> WithList(const std::vector<std::string>& more)
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : AttributeTable())
+            names.push_back(name.substr(name.find(',') + 1));
+        names.insert(names.end(), more.begin(), more.end());
+        return names;
+    }
+};
+
+TEST_P(RequestedAttributesTest, ReadAndBrowseAskForTheChosenAttributes)
+{
+    const SRequestedCase& c = GetParam();
+    CLdapSession::SReferralOptions options;
+    options.bManageDsaIT = c.bManageDsaIT;
+    m_session.SetReferralOptions(options);
+    m_session.SetReadAll(c.bUser, c.bOperational);
+    Queue(Responder::Entries({Entry("cn=A,o=VSK,c=SE")}));
+    ASSERT_TRUE(m_session.ReadEntry("cn=A,o=VSK,c=SE"));
+    Queue(Responder::Entries({}));
+    m_session.BrowseUnderDN("o=VSK,c=SE");
+    const std::vector<Responder::SRequest> searches = Searches();
+    ASSERT_GE(searches.size(), 2u);
+    EXPECT_EQ(searches[searches.size() - 2].attributes, c.requested) << "read";
+    EXPECT_EQ(searches.back().attributes, c.requested) << "browse";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RequestedAttributesTest,
+    ::testing::Values(SRequestedCase{"TheList", false, false, false, RequestedAttributesTest::WithList({})},
+                      SRequestedCase{"TheListWithRef", false, false, true, RequestedAttributesTest::WithList({"ref"})},
+                      SRequestedCase{"TheListAndOperational", false, true, false, RequestedAttributesTest::WithList({"+"})},
+                      SRequestedCase{"TheListAndOperationalWithManageDsaIT", false, true, true, RequestedAttributesTest::WithList({"+"})},
+                      SRequestedCase{"EveryUserAttribute", true, false, false, {"*"}},
+                      SRequestedCase{"EveryUserAttributeWithRef", true, false, true, {"*", "ref"}},
+                      SRequestedCase{"Everything", true, true, false, {"*", "+"}},
+                      SRequestedCase{"EverythingWithManageDsaIT", true, true, true, {"*", "+"}}),
+    [](const ::testing::TestParamInfo<SRequestedCase>& one) { return std::string(one.param.name); });
 
 } // namespace
