@@ -1,11 +1,12 @@
 #include "session/CLdapSession.h"
 
 #include "doc/CQuorDoc.h"
+#include "model/BinaryValue.h"
+#include "model/CAttribType.h"
 #include "model/CAttribValues.h"
 #include "model/CDN.h"
 #include "model/Charset.h"
 #include "platform/CCharset.h"
-#include "platform/UnicodeText.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,54 +20,22 @@ struct CModListFree {
 };
 using CModList = std::unique_ptr<LDAPMod*[], CModListFree>;
 
-// One change of a list: the operation and the attribute, its values
-// already as the directory takes them.
-struct SChange {
-    int op = LDAP_MOD_ADD;
-    const CAttribValues* pAttribute = nullptr;
-};
-
-// The changes as counted bytes, so that a photo or a value with a zero
-// byte reaches the server whole.
-LDAPMod** BuildImportMods(const std::vector<SChange>& changes)
-{
-    auto** mods = static_cast<LDAPMod**>(ber_memcalloc(changes.size() + 1, sizeof(LDAPMod*)));
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const CAttribValues& attribute = *changes[i].pAttribute;
-        auto* mod = static_cast<LDAPMod*>(ber_memcalloc(1, sizeof(LDAPMod)));
-        mods[i] = mod;
-        mod->mod_op = changes[i].op | LDAP_MOD_BVALUES;
-        mod->mod_type = ber_strdup(attribute.m_strType.c_str());
-        mod->mod_bvalues = static_cast<berval**>(ber_memcalloc(attribute.m_values.size() + 1, sizeof(berval*)));
-        for (std::size_t j = 0; j < attribute.m_values.size(); ++j) {
-            const std::string& value = attribute.m_values[j];
-            berval bytes{value.size(), const_cast<char*>(value.data())};
-            mod->mod_bvalues[j] = ber_bvdup(&bytes);
-        }
-    }
-    return mods;
-}
-
 // The file's names and text values are UTF-8; the directory's text is in
-// its own set. Bytes that are no UTF-8 text (a photo, a zero byte) are a
-// binary value and go as they are.
+// its own set.
 std::string TextToDirectory(const std::string& text)
 {
     return CCharset::ConvertDirectoryText(text, CCharset::utf8, CCharset::GetMode());
 }
 
-bool IsBinaryInFile(const std::string& type, const std::string& value)
-{
-    return type.find(";binary") != std::string::npos || value.find('\0') != std::string::npos || !IsUtf8(value);
-}
-
 CAttribValues ToDirectory(const CLdifReader::SAttribute& attribute)
 {
+    // A photo, a certificate or bytes that are no UTF-8 text go as they are.
+    const CAttribType type(attribute.strType);
     CAttribValues values;
     values.m_strType = attribute.strType;
     values.m_values.reserve(attribute.values.size());
     for (const std::string& value : attribute.values)
-        values.m_values.push_back(IsBinaryInFile(attribute.strType, value) ? value : TextToDirectory(value));
+        values.m_values.push_back(IsBinaryValue(type, value, CCharset::utf8) ? value : TextToDirectory(value));
     return values;
 }
 
@@ -138,7 +107,7 @@ CLdapSession::EImportOutcome CLdapSession::ImportRecord(const CLdifReader::SReco
 {
     const std::string dn = TextToDirectory(record.strDN);
     std::vector<CAttribValues> attributes;
-    std::vector<SChange> changes;
+    std::vector<SModification> changes;
     if (record.kind == CLdifReader::kindModify) {
         attributes.reserve(record.modifications.size());
         for (const CLdifReader::SModification& modification : record.modifications) {
@@ -160,12 +129,12 @@ CLdapSession::EImportOutcome CLdapSession::ImportRecord(const CLdifReader::SReco
         switch (record.kind) {
         case CLdifReader::kindContent:
         case CLdifReader::kindAdd: {
-            const CModList mods(BuildImportMods(changes));
+            const CModList mods(BuildModList(changes));
             rc = ldap_add_ext(m_ld.get(), dn.c_str(), mods.get(), nullptr, nullptr, &msgid);
             break;
         }
         case CLdifReader::kindModify: {
-            const CModList mods(BuildImportMods(changes));
+            const CModList mods(BuildModList(changes));
             rc = ldap_modify_ext(m_ld.get(), dn.c_str(), mods.get(), nullptr, nullptr, &msgid);
             break;
         }

@@ -1,4 +1,5 @@
 #include "CBatchFixture.h"
+#include "support/LdifValue.h"
 #include "support/RunProgram.h"
 
 #include <gmock/gmock.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 
 using ::testing::ElementsAre;
@@ -225,13 +227,19 @@ std::vector<std::string> SortedSubtree(const CSampleDirectory& dir, const std::s
 
 } // namespace
 
+// The round trip: an export of a subtree (non-ASCII names, a photo, a
+// certificate, every attribute) imported into an empty server reads the same.
 TEST_F(Import, AnExportedSubtreeImportedIntoAnEmptyServerReadsTheSame)
 {
-    // The subtree with the sample's non-ASCII names, as --search exports it.
-    WriteSettings(CSampleDirectory::Shared().Host(), CSampleDirectory::Shared().Port());
+    SampleWithBinaryPeople(m_dir);
+    CSampleDirectory source(m_dir / "data.ldif");
+    ASSERT_TRUE(source.IsRunning()) << source.ErrorText();
+    WriteSettings(source.Host(), source.Port(), "showAllAttributes=1\n");
     const CQuorProcess::SResult exported = Run({"--search", "(objectClass=*)", "--base", "o=VSK,c=SE"});
     ASSERT_EQ(exported.nStatus, 0) << exported.strErr;
-    ASSERT_THAT(exported.strOut, HasSubstr("dn:: "));
+    ASSERT_THAT(exported.strOut, HasSubstr("jpegPhoto:: "));
+    ASSERT_THAT(exported.strOut, HasSubstr("userCertificate;binary:: "));
+    ASSERT_THAT(exported.strOut, HasSubstr("carLicense: "));
 
     // A second server holding nothing but the country.
     TempDir::Write(m_dir / "country.ldif", "dn: c=SE\nobjectClass: top\nobjectClass: country\nc: SE\n");
@@ -243,7 +251,38 @@ TEST_F(Import, AnExportedSubtreeImportedIntoAnEmptyServerReadsTheSame)
     ASSERT_EQ(imported.nStatus, 0) << imported.strErr;
     EXPECT_THAT(Lines(imported.strErr).back(), HasSubstr(" added, 0 modified, 0 deleted, 0 renamed, 0 refused."));
 
-    const std::vector<std::string> original = SortedSubtree(CSampleDirectory::Shared(), "o=VSK,c=SE");
+    const std::vector<std::string> original = SortedSubtree(source, "o=VSK,c=SE");
     EXPECT_GT(original.size(), 30u);
     EXPECT_EQ(SortedSubtree(empty, "o=VSK,c=SE"), original);
+}
+
+// In T.61 mode text is converted to the directory's set, and binary values
+// go byte for byte. slapd keeps UTF-8, so the file's one non-ASCII text
+// value (which T.61 bytes would spoil for it) is left out.
+TEST_F(Import, InT61ModeAPhotoAndACertificateGoByteForByte)
+{
+    const std::string binary = TempDir::Read(std::string(QUOR_SOURCE_DIR) + "/sample/binary.ldif");
+    std::string ldif;
+    for (const std::string& line : Lines(binary)) {
+        if (line.rfind("title:", 0) != 0)
+            ldif += line + "\n";
+    }
+    TempDir::Write(m_dir / "country.ldif", "dn: c=SE\nobjectClass: top\nobjectClass: country\nc: SE\n\n"
+                                           "dn: o=VSK,c=SE\nobjectClass: organization\no: VSK\n");
+    CSampleDirectory empty(m_dir / "country.ldif");
+    ASSERT_TRUE(empty.IsRunning()) << empty.ErrorText();
+    WriteSettings(empty.Host(), empty.Port(), "charset=T.61\n");
+    const CQuorProcess::SResult imported = RunImport(ldif);
+    ASSERT_EQ(imported.nStatus, 0) << imported.strErr;
+
+    const std::vector<std::string> entries = SortedSubtree(empty, "ou=Bilder,o=VSK,c=SE");
+    std::string held;
+    for (const std::string& entry : entries)
+        held += entry + "\n";
+    for (const auto& [dn, type] : {std::pair<std::string, std::string>{"cn=Ada Bild,ou=Bilder,o=VSK,c=SE", "jpegPhoto"},
+                                   {"cn=Bo Certifikat,ou=Bilder,o=VSK,c=SE", "userCertificate;binary"}}) {
+        const std::string expected = ValueInLdif(binary, dn, type);
+        ASSERT_GT(expected.size(), 100u) << type;
+        EXPECT_EQ(ValueInLdif(held, dn, type), expected) << type;
+    }
 }
