@@ -35,7 +35,9 @@ void CMainFrame::OnImportLdif()
     // Cancel reaches the bind too, and the request in flight.
     BeginDirectoryCommand(m_bUpdating);
     if (OpenAndBind()) {
+        m_bImporting = true;
         m_session.ImportRecords(file, m_bImportStopsAtRefusal);
+        m_bImporting = false;
         if (!m_bKeepConnection)
             m_session.Unbind();
     }

@@ -180,6 +180,9 @@ void TestImport::cancelAbandonsTheImport()
         QVERIFY(!shell.frame.GetAction(kImportLdif)->isEnabled());
         QVERIFY(!shell.frame.GetAction(kFind)->isEnabled());
         QVERIFY(shell.frame.GetAction(kCancel)->isEnabled());
+        // The status bar counts the records, none of them answered yet.
+        QCOMPARE(shell.frame.findChild<QLabel*>(QStringLiteral("busyText"))->text(),
+                 QStringLiteral("Waiting for the directory; records imported: 0."));
         Click(shell.frame, kCancel);
     });
     Import(shell, answerer, path, false);

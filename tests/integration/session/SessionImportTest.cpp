@@ -1,4 +1,6 @@
 #include "CSessionFixture.h"
+#include "support/CScopedCharset.h"
+#include "support/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
 
@@ -247,4 +249,34 @@ TEST_F(ImportTest, CancelAbandonsTheRequestInFlightAndSendsNoMore)
     EXPECT_EQ(m_dir.ReceivedAbandons().size(), 1u) << m_dir.LogSinceMark();
     EXPECT_THAT(m_dir.LogSinceMark(), Not(HasSubstr("DEL dn=")));
     EXPECT_TRUE(DirectoryValues("cn=Last,ou=Research,o=Acme,c=GB", "cn").empty());
+}
+
+// The file's names are UTF-8; in T.61 mode they reach the server as T.61
+// (the responder records the bytes as sent).
+TEST(ImportCharsetTest, InT61ModeNamesReachTheServerInT61)
+{
+    CScriptedResponder responder;
+    CScopedCharset charset(CCharset::t61);
+    CTestSessionHost host;
+    CQuorDoc doc;
+    doc.OnNewDocument();
+    CLdapSession session(host, doc);
+    ASSERT_TRUE(session.OpenAndBind("127.0.0.1", responder.Port(), false, std::string(), std::string(), 0, 0));
+    CLdifReader file;
+    ASSERT_TRUE(file.Read("dn: cn=Göran Öberg,c=SE\nchangetype: delete\n\n"
+                          "dn:: Y249w4VzYSxjPVNF\nchangetype: modrdn\nnewrdn: cn=Åke\ndeleteoldrdn: 1\n"))
+        << file.FormatError();
+    const CLdapSession::SImportTally tally = session.ImportRecords(file, true);
+    EXPECT_EQ(tally.nDeleted, 1);
+    EXPECT_EQ(tally.nRenamed, 1);
+    const auto deletes = responder.Requests(CScriptedResponder::Delete);
+    ASSERT_EQ(deletes.size(), 1u);
+    // T.61 writes the diaeresis (0xC8) and the ring (0xCA) before their letter.
+    EXPECT_EQ(deletes[0].strDN, "cn=G\xc8o" "ran \xc8O" "berg,c=SE");
+    const auto renames = responder.Requests(CScriptedResponder::ModifyRDN);
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_EQ(renames[0].strDN, "cn=\xca" "Asa,c=SE");
+    EXPECT_EQ(renames[0].strNewRDN, "cn=\xca" "Ake");
+    EXPECT_THAT(doc.m_messages, Contains("Imported: 0 added, 0 modified, 1 deleted, 1 renamed, 0 refused."));
+    session.Unbind();
 }
