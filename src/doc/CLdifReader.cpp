@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 // One line after folding: the text of a line and its continuations, and
@@ -268,25 +269,26 @@ bool CLdifReader::ReadRecord(const std::vector<SLine>& lines, std::size_t first,
             return Fail(lines[i].nLine, "a second dn: in one record (is a blank line missing?)");
         return true;
     };
-    // The attribute lines of a content or add record, each value to its type.
+    // The attribute lines of a content or add record, each value to its
+    // type (found by its name in lower case, so that a record of many
+    // types reads in one pass).
     auto readAttributes = [&]() -> bool {
+        std::unordered_map<std::string, std::size_t> byType;
         for (; i < end; ++i) {
             SValueLine line;
             if (!next(line))
                 return false;
             if (IsSameType(line.strType, "changetype"))
                 return Fail(lines[i].nLine, "a changetype: after the record's attributes");
-            SAttribute* target = nullptr;
-            for (SAttribute& attribute : record.attributes) {
-                if (IsSameType(attribute.strType, line.strType))
-                    target = &attribute;
-            }
-            if (!target) {
+            std::string key = line.strType;
+            for (char& c : key)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const auto [found, bNew] = byType.emplace(std::move(key), record.attributes.size());
+            if (bNew)
                 record.attributes.push_back(SAttribute{line.strType, {}, false});
-                target = &record.attributes.back();
-            }
-            target->values.push_back(std::move(line.value));
-            target->bBase64 = target->bBase64 || line.bBase64;
+            SAttribute& target = record.attributes[found->second];
+            target.values.push_back(std::move(line.value));
+            target.bBase64 = target.bBase64 || line.bBase64;
         }
         if (record.attributes.empty())
             return Fail(record.nLine, "the entry " + record.strDN.substr(0, 80) + " has no attributes");

@@ -8,9 +8,9 @@
 #include "model/Charset.h"
 #include "platform/CCharset.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -74,25 +74,33 @@ std::string ProgressLine(int done, std::size_t total)
     return "Importing: " + std::to_string(done) + " of " + std::to_string(total) + " records.";
 }
 
-bool Contains(const std::vector<std::string>& dns, const std::string& dn)
-{
-    return std::find(dns.begin(), dns.end(), dn) != dns.end();
-}
-
 bool Holds(const CQuorDoc& doc, const std::string& dn)
 {
     CDN name;
     return name.Parse(dn) && doc.FindEntry(name) >= 0;
 }
 
-// Notes dn in to (once), and takes it out of other: the last change of a
-// name decides whether the document reads it again or drops it.
-void NoteChanged(std::vector<std::string>& to, std::vector<std::string>& other, const std::string& dn)
-{
-    other.erase(std::remove(other.begin(), other.end(), dn), other.end());
-    if (!Contains(to, dn))
-        to.push_back(dn);
-}
+// The entries of the document that an import changed: the last change of
+// a name decides whether the document reads it again or drops it. Sets, so
+// that a file of many records costs no more per record than a few lookups.
+struct SChanged {
+    std::unordered_set<std::string> reread;
+    std::vector<std::string> rereadOrder;
+    std::unordered_set<std::string> gone;
+
+    bool Concerns(const CQuorDoc& doc, const std::string& dn) const { return Holds(doc, dn) || reread.count(dn); }
+    void Reread(const std::string& dn)
+    {
+        gone.erase(dn);
+        if (reread.insert(dn).second)
+            rereadOrder.push_back(dn);
+    }
+    void Gone(const std::string& dn)
+    {
+        reread.erase(dn);
+        gone.insert(dn);
+    }
+};
 
 } // namespace
 
@@ -174,8 +182,7 @@ CLdapSession::SImportTally CLdapSession::ImportRecords(const CLdifReader& file, 
     SImportTally tally;
     // What the document must learn afterwards: entries to read again, and
     // entries gone (deleted, or renamed away).
-    std::vector<std::string> reread;
-    std::vector<std::string> gone;
+    SChanged changed;
     AddMessage(ProgressLine(0, records.size()));
     for (const CLdifReader::SRecord& record : records) {
         if (m_bCancel) {
@@ -206,18 +213,20 @@ CLdapSession::SImportTally CLdapSession::ImportRecords(const CLdifReader& file, 
         case CLdifReader::kindAdd:
         case CLdifReader::kindModify:
             ++(record.kind == CLdifReader::kindModify ? tally.nModified : tally.nAdded);
-            if (Holds(*m_pDoc, dn) || Contains(reread, dn))
-                NoteChanged(reread, gone, dn);
+            if (changed.Concerns(*m_pDoc, dn))
+                changed.Reread(dn);
             break;
         case CLdifReader::kindDelete:
             ++tally.nDeleted;
-            NoteChanged(gone, reread, dn);
+            if (changed.Concerns(*m_pDoc, dn))
+                changed.Gone(dn);
             break;
         case CLdifReader::kindRename:
             ++tally.nRenamed;
-            if (Holds(*m_pDoc, dn) || Contains(reread, dn))
-                NoteChanged(reread, gone, RenamedDN(dn, record));
-            NoteChanged(gone, reread, dn);
+            if (changed.Concerns(*m_pDoc, dn)) {
+                changed.Gone(dn);
+                changed.Reread(RenamedDN(dn, record));
+            }
             break;
         }
         ReplaceLastMessage(ProgressLine(tally.nDone, records.size()));
@@ -230,7 +239,7 @@ CLdapSession::SImportTally CLdapSession::ImportRecords(const CLdifReader& file, 
 
     // The document's own copies follow the directory; an entry it does not
     // hold stays out of it.
-    for (const std::string& dn : gone) {
+    for (const std::string& dn : changed.gone) {
         CDN name;
         if (!name.Parse(dn))
             continue;
@@ -239,13 +248,15 @@ CLdapSession::SImportTally CLdapSession::ImportRecords(const CLdifReader& file, 
             m_pDoc->RemoveSelectedEntry(true);
         }
     }
-    if (!reread.empty()) {
+    if (!changed.reread.empty()) {
         if (tally.bCancelled || !m_ld) {
             AddMessage("The entries of the document that the import changed were not read back.");
         } else {
             AddMessage("Reading back the entries of the document that the import changed.");
-            for (const std::string& dn : reread)
-                ReadEntry(dn);
+            for (const std::string& dn : changed.rereadOrder) {
+                if (changed.reread.count(dn))
+                    ReadEntry(dn);
+            }
         }
     }
     AddMessage(FormatImportSummary(tally));
