@@ -17,7 +17,7 @@ cmake --build build-fuzz
 export LC_ALL=C.UTF-8
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-targets="document attribcfg layoutcfg defaultcfg profile connections names charset friendlydn filter filtertext url entryset ldapentry"
+targets="document attribcfg layoutcfg defaultcfg profile connections names charset friendlydn filter filtertext url entryset ldapentry ldif"
 failed=""
 for t in $targets; do
     corpus="build-fuzz/corpus/$t"

@@ -130,6 +130,7 @@ public:
     void OnOpenRecentFile(int index);
     void OnWriteTextfile();
     void OnExportLdif();
+    void OnImportLdif();
     void OnFilePrint();
     void OnFilePrintPreview();
     void OnFilePrintSetup();
@@ -166,6 +167,10 @@ public:
     std::int16_t m_bBusy = 0;
     std::int16_t m_bEditing = 0;
     std::int16_t m_bUpdating = 0;
+    // The Import LDIF choice, offered again at the next import; while an
+    // import runs, the status bar counts its records.
+    bool m_bImportStopsAtRefusal = false;
+    bool m_bImporting = false;
     std::string m_strLastNewParent;
     // The same parent's name, for building the new entry's name.
     CDN m_lastNewParent;

@@ -31,6 +31,7 @@ void CMainFrame::CreateActions()
               &CMainFrame::OnFileSaveAs);
     AddAction(kWriteTextfile, QStringLiteral("&Write Textfile..."), {}, &CMainFrame::OnWriteTextfile);
     AddAction(kExportLdif, QStringLiteral("&Export LDIF..."), {}, &CMainFrame::OnExportLdif);
+    AddAction(kImportLdif, QStringLiteral("&Import LDIF..."), {}, &CMainFrame::OnImportLdif);
     AddAction(kFilePrint, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)},
               &CMainFrame::OnFilePrint);
     AddAction(kFilePrintPreview, QStringLiteral("Print Pre&view"), {}, &CMainFrame::OnFilePrintPreview);
@@ -121,6 +122,7 @@ void CMainFrame::CreateMenus()
     file->addSeparator();
     file->addAction(GetAction(kWriteTextfile));
     file->addAction(GetAction(kExportLdif));
+    file->addAction(GetAction(kImportLdif));
     file->addSeparator();
     file->addAction(GetAction(kFilePrint));
     file->addAction(GetAction(kFilePrintPreview));

@@ -90,7 +90,9 @@ bool CMainFrame::IsBusyShown() const
 void CMainFrame::ShowEntriesReceived(int count)
 {
     m_sinceEntriesShown.start();
-    const QString text = QStringLiteral("Waiting for the directory; entries received: %1.").arg(count);
+    const QString text = (m_bImporting ? QStringLiteral("Waiting for the directory; records imported: %1.")
+                                       : QStringLiteral("Waiting for the directory; entries received: %1."))
+                             .arg(count);
     if (m_pBusyText->text() != text)
         m_pBusyText->setText(text);
 }

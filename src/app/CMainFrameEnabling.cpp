@@ -51,6 +51,7 @@ void CMainFrame::UpdateCommandUI()
 
     for (const int id : {kModify, kModifyRDN, kNew, kDelete})
         GetAction(id)->setEnabled(bIdle && m_bBoundAsUser && bEntries);
+    GetAction(kImportLdif)->setEnabled(bIdle && m_bBoundAsUser);
     GetAction(kUpdate)->setEnabled(m_bEditing && !m_bUpdating);
     GetAction(kRepeatNew)->setEnabled(bIdle && !m_strLastNewParent.empty());
     GetAction(kCopyDN)->setEnabled(bEntries);

@@ -59,7 +59,11 @@ bool CStartOptions::Parse(const QStringList& arguments)
                        "file (its current connection, or the one --connection names; a URL's own\n"
                        "server, if it names one). Exit status:\n"
                        "0 done, 1 nothing found or a directory error, 2 a usage error, 3 several\n"
-                       "entries match (their names on standard error)."));
+                       "entries match (their names on standard error).\n"
+                       "quor --import FILE [--stop-on-error] sends the records of an LDIF file to\n"
+                       "the directory, with the log on standard error. Exit status: 0 every record\n"
+                       "taken, 1 a record refused or a directory error, 2 a usage error or a\n"
+                       "malformed file (nothing sent)."));
     // -platform is one option, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -99,9 +103,17 @@ bool CStartOptions::Parse(const QStringList& arguments)
                                                 "and write the entries as LDIF, without a window; the URL's "
                                                 "host and port, else the settings' server."),
                                  QStringLiteral("URL"));
+    const QCommandLineOption import(QStringLiteral("import"),
+                                    QStringLiteral("Send the records of the LDIF file FILE (RFC 2849: entries "
+                                                   "to add, or changes) to the directory, without a window; a "
+                                                   "refused record is logged and the rest go on."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption stopOnError(QStringLiteral("stop-on-error"),
+                                         QStringLiteral("With --import: send nothing after the first record "
+                                                        "that the server refuses."));
     const QCommandLineOption bind(QStringLiteral("bind"),
-                                  QStringLiteral("With --find, --browse, --search or --url: bind as DN, with "
-                                                 "the password in the file of --password-file."),
+                                  QStringLiteral("With --find, --browse, --search, --url or --import: bind as "
+                                                 "DN, with the password in the file of --password-file."),
                                   QStringLiteral("DN"));
     const QCommandLineOption passwordFile(QStringLiteral("password-file"),
                                           QStringLiteral("The password of --bind: the file's text (one line "
@@ -122,6 +134,8 @@ bool CStartOptions::Parse(const QStringList& arguments)
     parser.addOption(base);
     parser.addOption(scope);
     parser.addOption(url);
+    parser.addOption(import);
+    parser.addOption(stopOnError);
     parser.addOption(bind);
     parser.addOption(passwordFile);
     parser.addOption(connection);
@@ -160,17 +174,20 @@ bool CStartOptions::Parse(const QStringList& arguments)
         SetPathVariable("QUOR_INI", parser.value(settings));
     const QStringList positional = parser.positionalArguments();
     QStringList commands;
-    for (const QCommandLineOption* option : {&find, &browse, &search, &url}) {
+    for (const QCommandLineOption* option : {&find, &browse, &search, &url, &import}) {
         if (parser.isSet(*option))
             commands.append(option->names().constFirst());
     }
     if (!parser.isSet(search) && (parser.isSet(base) || parser.isSet(scope)))
         return Refuse(QStringLiteral("--base and --scope go with --search."));
+    if (!parser.isSet(import) && parser.isSet(stopOnError))
+        return Refuse(QStringLiteral("--stop-on-error goes with --import."));
     if (commands.isEmpty()) {
         if (parser.isSet(bind) || parser.isSet(passwordFile))
-            return Refuse(QStringLiteral("--bind and --password-file go with --find, --browse, --search or --url."));
+            return Refuse(QStringLiteral(
+                "--bind and --password-file go with --find, --browse, --search, --url or --import."));
         if (parser.isSet(connection))
-            return Refuse(QStringLiteral("--connection goes with --find, --browse, --search or --url."));
+            return Refuse(QStringLiteral("--connection goes with --find, --browse, --search, --url or --import."));
         m_documentArguments = QStringList{arguments.value(0)} + positional;
         if (!positional.isEmpty() && CLdapUrl::IsLdapUrl(positional.constFirst().toStdString()))
             return TakeStartUrl(positional);
@@ -181,7 +198,16 @@ bool CStartOptions::Parse(const QStringList& arguments)
     QString text;
     if (commands.size() > 1)
         return Refuse(QStringLiteral("--%1 and --%2 can't be given together.").arg(commands[0], commands[1]));
-    if (parser.isSet(search) || parser.isSet(url)) {
+    if (parser.isSet(import)) {
+        if (!positional.isEmpty())
+            return Refuse(QStringLiteral("--import takes its file as its value; '%1' is left over.")
+                              .arg(positional.constFirst()));
+        if (parser.value(import).isEmpty())
+            return Refuse(QStringLiteral("--import needs the name of an LDIF file."));
+        request.m_nCommand = CBatchRequest::import;
+        request.m_bStopOnError = parser.isSet(stopOnError);
+        text = parser.value(import);
+    } else if (parser.isSet(search) || parser.isSet(url)) {
         const QString name = commands.constFirst();
         if (!positional.isEmpty())
             return Refuse(QStringLiteral("--%1 takes its %2 as its value; '%3' is left over.")
@@ -216,7 +242,9 @@ bool CStartOptions::Parse(const QStringList& arguments)
     if (parser.isSet(connection) && parser.value(connection).trimmed().isEmpty())
         return Refuse(QStringLiteral("--connection needs the name of a connection."));
     request.m_strConnection = parser.value(connection).toStdString();
-    request.m_strText = text.toStdString();
+    // A file name goes to the system as the system writes it.
+    request.m_strText = request.m_nCommand == CBatchRequest::import ? text.toLocal8Bit().toStdString()
+                                                                     : text.toStdString();
     request.m_strBindDN = parser.value(bind).toStdString();
     request.m_strPasswordFile = parser.value(passwordFile).toLocal8Bit().toStdString();
     m_batchRequest = std::move(request);

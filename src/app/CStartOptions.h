@@ -9,7 +9,7 @@
 // The program's command line, quor [options] [FILE | URL], read before the
 // toolkit starts so that --help, --version and the runs without a window
 // (quor --find TEXT, quor --browse [TEXT], quor --search FILTER, quor --url
-// URL) need no display. --config-dir
+// URL, quor --import FILE) need no display. --config-dir
 // and --settings take effect as QUOR_CONFIG_DIR and QUOR_INI would, over
 // what the environment holds.
 class CStartOptions {

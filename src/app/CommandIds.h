@@ -49,6 +49,7 @@ constexpr int kFilePrintPreview = 57608;
 constexpr int kFileMru1 = 57616;  // the four recent files: kFileMru1 + 0..3
 constexpr int kWriteTextfile = 32774;
 constexpr int kExportLdif = 32786;
+constexpr int kImportLdif = 32820;
 constexpr int kAppExit = 57665;
 
 // Help

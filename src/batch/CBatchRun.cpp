@@ -89,7 +89,8 @@ int CBatchRun::Run(const CBatchRequest& request)
     m_pLog = nullptr;
 
     const int status = ExitStatusOf(outcome);
-    if (status == batchDone && !WriteEntries())
+    // An import writes its log alone.
+    if (status == batchDone && request.m_nCommand != CBatchRequest::import && !WriteEntries())
         return batchNotDone;
     return status;
 }
@@ -110,6 +111,11 @@ bool CBatchRun::CheckRequest(const CBatchRequest& request, const CSessionSetting
     CLdapFilter::SFault fault;
     if (request.m_nCommand == CBatchRequest::search && !CLdapFilter::Parse(text, filter, fault)) {
         Report(CCharset::DisplayToUtf8(CLdapFilter::FaultText(text, fault)));
+        return false;
+    }
+    // A malformed LDIF file is refused as a whole before anything is sent.
+    if (request.m_nCommand == CBatchRequest::import && !m_ldif.ReadFile(request.m_strText)) {
+        Report("the LDIF file is refused, nothing was sent: " + m_ldif.FormatError());
         return false;
     }
     std::string urlFault;
@@ -167,6 +173,10 @@ bool CBatchRun::RunCommand(const CBatchRequest& request, const CSessionSettings&
     case CBatchRequest::url:
         received = m_pSession->SearchURL(url);
         break;
+    case CBatchRequest::import: {
+        const CLdapSession::SImportTally tally = m_pSession->ImportRecords(m_ldif, request.m_bStopOnError);
+        return tally.nRefused == 0 && !tally.bStopped;
+    }
     }
     // A limit that cut the list short still shows what came; any other
     // error does not count as done.

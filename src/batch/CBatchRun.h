@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/CDocHost.h"
+#include "doc/CLdifReader.h"
 #include "session/CSessionHost.h"
 
 #include <cstdio>
@@ -17,7 +18,7 @@ class CQuorDoc;
 class CSecret;
 class CSessionSettings;
 
-// A Find, a Browse or a search without a window: the document and the session of the
+// A Find, a Browse, a search or an import without a window: the document and the session of the
 // window's start, the settings it reads, and in place of the window the
 // two streams. The log lines go to the error stream as the message pane
 // shows them, the entries found to the output stream as LDIF; nothing
@@ -86,4 +87,6 @@ private:
     CBatchLog* m_pLog = nullptr;
     CCancelSignals* m_pSignals = nullptr;
     bool m_bSeveralMatches = false;
+    // The records of --import, read before the run connects.
+    CLdifReader m_ldif;
 };

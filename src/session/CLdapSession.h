@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/CLdifReader.h"
 #include "session/CConnectionSecurity.h"
 #include "session/CLdapResult.h"
 #include "session/CRootDSE.h"
@@ -176,6 +177,33 @@ public:
     // The changes in their order; the values go byte for byte. Null for no
     // changes.
     static LDAPMod** BuildModList(const std::vector<SModification>& changes);
+
+    // LDIF import. Sends the records of a file read without fault, in
+    // order, each through the poll loop, with the running line "Importing: N
+    // of M records." (N also the running count of GetEntriesReceived). A
+    // refused record is logged with its name and the server's error; with
+    // bStopAtRefusal nothing after it is sent. Cancel abandons the request
+    // in flight and sends no more. The entries the document holds that the
+    // import changed are read back (deleted ones leave it, renamed ones
+    // come back under their new names); the last line sums up. Names and
+    // values are UTF-8 in the file: text becomes directory text, a binary
+    // value goes byte for byte.
+    struct SImportTally {
+        int nAdded = 0;
+        int nModified = 0;
+        int nDeleted = 0;
+        int nRenamed = 0;
+        int nRefused = 0;
+        // Records answered or refused; the rest were never sent.
+        int nDone = 0;
+        bool bCancelled = false;
+        // The run ended before the last record: a cancel, the first refusal
+        // with bStopAtRefusal, or a lost connection.
+        bool bStopped = false;
+    };
+    SImportTally ImportRecords(const CLdifReader& file, bool bStopAtRefusal);
+    // "Imported: 3 added, 1 modified, 0 deleted, 1 renamed, 2 refused."
+    static std::string FormatImportSummary(const SImportTally& tally);
 
 private:
     static constexpr int kMaxAttrs = 250;
@@ -412,6 +440,10 @@ private:
     bool SearchBaseEntry(const std::string& dn, CLdapResult& result);
     // Waits for an update's result and logs its outcome.
     bool FinishRequest(int msgid, const char* abortedLine, const std::string& successLine);
+    // One import record sent and waited for; the refusal or the cancel is
+    // logged.
+    enum EImportOutcome { importTaken, importRefused, importCancelled };
+    EImportOutcome ImportRecord(const CLdifReader::SRecord& record);
     // Appends the attributes of a result entry, in the order the server sent
     // them, from ber standing just after the entry's name.
     static void ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage* result, BerElement* ber);

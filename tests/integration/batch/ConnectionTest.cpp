@@ -70,7 +70,7 @@ TEST_F(BatchConnection, AnUnknownNameIsAUsageErrorThatListsTheConnections)
         std::vector<std::string> args;
         const char* line;
     } usage[] = {
-        {{"--connection", "Sample"}, "quor: --connection goes with --find, --browse, --search or --url."},
+        {{"--connection", "Sample"}, "quor: --connection goes with --find, --browse, --search, --url or --import."},
         {{"--connection", " ", "--browse"}, "quor: --connection needs the name of a connection."},
     };
     for (const auto& c : usage) {

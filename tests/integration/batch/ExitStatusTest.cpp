@@ -121,7 +121,7 @@ const std::vector<SExitCase> kCases{
                   {"quor: --bind needs a name to bind as.", kTryHelp}, ""},
         SExitCase{"bind_without_find_or_browse", SExitCase::sample, "",
                   {"--bind", "cn=Quor Admin,o=VSK,c=SE", "--password-file", "secret"}, 2,
-                  {"quor: --bind and --password-file go with --find, --browse, --search or --url.", kTryHelp}, ""},
+                  {"quor: --bind and --password-file go with --find, --browse, --search, --url or --import.", kTryHelp}, ""},
         SExitCase{"find_with_a_file_left_over", SExitCase::sample, "", {"--find", "ek,vsk,se", "a.qor"}, 2,
                   {"quor: --find takes its name as its value; 'a.qor' is left over.", kTryHelp}, ""},
         SExitCase{"browse_with_two_names", SExitCase::sample, "", {"--browse", "tekra,", "vsk,se"}, 2,
