@@ -195,11 +195,13 @@ void CMainFrame::ConnectEntryView(CEntryView* view)
     // Selecting values enables Copy, and so its shortcut, at once.
     connect(view, &CEntryView::selectedValuesChanged, this, &CMainFrame::UpdateCommandUI);
     connect(view, &CEntryView::launchApplicationRequested, this, [this, view] { LaunchApplication(*view); });
-    // The pane's context menu: Copy, Copy DN and Copy URL.
+    // The pane's context menu: Copy, Copy DN, Copy URL and Save Value As.
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addAction(GetAction(kEditCopy));
     view->addAction(GetAction(kCopyDN));
     view->addAction(GetAction(kCopyURL));
+    view->addAction(GetAction(kSaveValueAs));
+    view->SetShownAttributes(GetAction(kShowAllAttributes)->isChecked(), GetAction(kShowOperational)->isChecked());
 }
 
 void CMainFrame::ReadSettings()
