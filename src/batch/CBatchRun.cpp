@@ -72,6 +72,7 @@ int CBatchRun::Run(const CBatchRequest& request)
     m_pSession->SetPageSize(settings.m_nPageSize);
     m_pSession->SetReferralOptions(settings.m_referrals);
     m_pSession->SetConnectTimeout(settings.m_nConnectTimeout);
+    m_pSession->SetReadAll(settings.m_bShowAllAttributes, settings.m_bShowOperational);
 
     SOutcome outcome;
     {

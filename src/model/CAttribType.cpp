@@ -1,8 +1,11 @@
 #include "model/CAttribType.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <mutex>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -20,6 +23,30 @@ TypeTable& Table()
 {
     static TypeTable& table = *new TypeTable;
     return table;
+}
+
+// The types whose values are bytes, by name and by OID.
+constexpr std::array<std::string_view, 24> kBinaryTypes = {
+    "jpegPhoto",                 "0.9.2342.19200300.100.1.60",
+    "photo",                     "0.9.2342.19200300.100.1.7",
+    "userCertificate",           "2.5.4.36",
+    "cACertificate",             "2.5.4.37",
+    "certificateRevocationList", "2.5.4.39",
+    "authorityRevocationList",   "2.5.4.38",
+    "crossCertificatePair",      "2.5.4.40",
+    "userSMIMECertificate",      "2.16.840.1.113730.3.1.40",
+    "userPKCS12",                "2.16.840.1.113730.3.1.216",
+    "audio",                     "0.9.2342.19200300.100.1.55",
+    "deltaRevocationList",       "2.5.4.53",
+    "supportedAlgorithms",       "2.5.4.52",
+};
+
+// Type names and options are ASCII.
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 } // namespace
@@ -42,6 +69,21 @@ CAttribType& CAttribType::operator=(const char* text)
 {
     m_pText = Intern(text);
     return *this;
+}
+
+bool CAttribType::IsBinarySyntax() const
+{
+    const std::string_view text = *m_pText;
+    const std::size_t semicolon = text.find(';');
+    const std::string_view base = text.substr(0, semicolon);
+    for (std::size_t pos = semicolon; pos != std::string_view::npos;) {
+        const std::size_t next = text.find(';', pos + 1);
+        if (EqualNoCase(text.substr(pos + 1, next == std::string_view::npos ? next : next - pos - 1), "binary"))
+            return true;
+        pos = next;
+    }
+    return std::any_of(kBinaryTypes.begin(), kBinaryTypes.end(),
+                       [base](std::string_view name) { return EqualNoCase(base, name); });
 }
 
 const std::string* CAttribType::Intern(std::string_view text)

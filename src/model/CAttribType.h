@@ -23,6 +23,10 @@ public:
     const char* c_str() const { return m_pText->c_str(); }
     std::size_t size() const { return m_pText->size(); }
     bool empty() const { return m_pText->empty(); }
+    // The type's values are bytes of a binary syntax (a photo, a
+    // certificate, a sound), by its name or OID, case and options ignored;
+    // the ";binary" option makes any type binary.
+    bool IsBinarySyntax() const;
 
     // Equal bytes share one text, so the pointers tell equality.
     friend bool operator==(const CAttribType& a, const CAttribType& b) { return a.m_pText == b.m_pText; }

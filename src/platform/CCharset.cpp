@@ -91,7 +91,13 @@ std::string CCharset::DirectoryToUtf8(const std::string& text)
 
 bool CCharset::IsDirectoryText(std::string_view text)
 {
-    return g_mode == t61 ? IsT61Text(text) : IsUtf8(text);
+    return IsDirectoryText(text, g_mode);
+}
+
+bool CCharset::IsDirectoryText(std::string_view text, Mode mode)
+{
+    // A zero byte ends a C string, so text never holds one.
+    return mode == t61 ? IsT61Text(text) : text.find('\0') == std::string_view::npos && IsUtf8(text);
 }
 
 std::string CCharset::ConvertDirectoryText(const std::string& text, Mode from, Mode to)

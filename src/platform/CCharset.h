@@ -38,9 +38,11 @@ public:
     // Directory text as UTF-8, for files meant for other directory tools.
     static std::string DirectoryToUtf8(const std::string& text);
     // The bytes are text in the directory's character set (T.61: every
-    // character in the conversion tables, no zero byte; UTF-8: well-formed),
+    // character in the conversion tables; UTF-8: well-formed; no zero byte),
     // and not, say, a photo that a conversion would spoil.
     static bool IsDirectoryText(std::string_view text);
+    // The same in the given mode: for bytes that came in the other one.
+    static bool IsDirectoryText(std::string_view text, Mode mode);
     // Text written in one mode, as the other holds it (documents of the
     // other mode, a mode changed while a document is open). A character
     // that the target cannot hold becomes "?", and only then.

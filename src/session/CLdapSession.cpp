@@ -390,9 +390,30 @@ int CLdapSession::SearchAndWait(const std::string& base, int scope, const std::s
     return GetErrorNumber();
 }
 
+void CLdapSession::SetReadAll(bool bUserAttributes, bool bOperational)
+{
+    m_bReadAllUser = bUserAttributes;
+    m_bReadOperational = bOperational;
+}
+
 char** CLdapSession::ReadAttributeList()
 {
-    return m_referrals.bManageDsaIT ? m_attrsWithRef.data() : m_attrs.data();
+    if (!m_bReadAllUser && !m_bReadOperational)
+        return m_referrals.bManageDsaIT ? m_attrsWithRef.data() : m_attrs.data();
+    // The operational ones come beside the list's, or beside every user
+    // attribute when there is no list (an empty one asks for them all).
+    m_readAll.clear();
+    if (m_bReadAllUser || m_nAttrs == 0)
+        m_readAll.push_back(m_allUser);
+    else
+        m_readAll.assign(m_attrs.begin(), m_attrs.end() - 1);
+    // "+" brings ref too.
+    if (m_bReadOperational)
+        m_readAll.push_back(m_allOperational);
+    else if (m_referrals.bManageDsaIT)
+        m_readAll.push_back(m_ref);
+    m_readAll.push_back(nullptr);
+    return m_readAll.data();
 }
 
 int CLdapSession::WaitForResult(int msgid, CLdapResult& result)

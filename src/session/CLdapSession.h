@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CAttribValues;
 class CDN;
 class CEntry;
 class CLdapUrl;
@@ -100,6 +101,11 @@ public:
     };
     void SetReferralOptions(const SReferralOptions& options) { m_referrals = options; }
     const SReferralOptions& GetReferralOptions() const { return m_referrals; }
+    // What a Find's read of an entry and a Browse ask for (the settings
+    // "showAllAttributes" and "showOperational"): the attribute list, or with
+    // bUserAttributes every user attribute ("*"); bOperational adds the
+    // operational ones ("+"). Taken by the next request.
+    void SetReadAll(bool bUserAttributes, bool bOperational);
 
     // UFN resolution.
     // A name as typed for Find and Browse: the UFN box holds up to
@@ -157,7 +163,19 @@ public:
     // policy; the password never travels as an attribute value.
     bool SetPassword(const std::string& dn, const std::string& password);
     bool ReadEntry(const std::string& dn);
+    // The list deletes pToDelete's attributes (a type without values: the
+    // whole attribute), then adds pToAdd's.
     static LDAPMod** BuildModList(const CEntry* pToDelete, const CEntry* pToAdd);
+    // One change of a modification list: LDAP_MOD_ADD, LDAP_MOD_DELETE or
+    // LDAP_MOD_REPLACE of the attribute's values (its type, and no values
+    // for the whole attribute).
+    struct SModification {
+        int op = LDAP_MOD_ADD;
+        const CAttribValues* pAttribute = nullptr;
+    };
+    // The changes in their order; the values go byte for byte. Null for no
+    // changes.
+    static LDAPMod** BuildModList(const std::vector<SModification>& changes);
 
 private:
     static constexpr int kMaxAttrs = 250;
@@ -266,7 +284,8 @@ private:
     // The control itself (not critical), for the handle and for requests
     // that carry controls of their own.
     static LDAPControl* ManageDsaITControl();
-    // The attribute list of a read: the list, and ref with ManageDsaIT.
+    // The attribute list of a read: the list (or "*", and "+", as
+    // SetReadAll asks), and ref with ManageDsaIT.
     char** ReadAttributeList();
     bool ShouldPage() const;
     // Sends one search request, with the page control when bPaged (cookie
@@ -448,5 +467,11 @@ private:
     // The one-name list of the level searches and lookups.
     char m_objectclass[12] = "objectclass";
     char m_ref[4] = "ref";
+    char m_allUser[2] = "*";
+    char m_allOperational[2] = "+";
+    // What SetReadAll asks for, and the list of a read made of it.
+    bool m_bReadAllUser = false;
+    bool m_bReadOperational = false;
+    std::vector<char*> m_readAll;
     char* m_objectclassList[2] = {m_objectclass, nullptr};
 };

@@ -20,28 +20,37 @@ using CModList = std::unique_ptr<LDAPMod*[], CModListFree>;
 
 LDAPMod** CLdapSession::BuildModList(const CEntry* pToDelete, const CEntry* pToAdd)
 {
-    std::vector<std::pair<int, const CAttribValues*>> records;
+    std::vector<SModification> changes;
     if (pToDelete) {
         for (const CAttribValues& attribute : pToDelete->m_attributes)
-            records.emplace_back(LDAP_MOD_DELETE, &attribute);
+            changes.push_back({LDAP_MOD_DELETE, &attribute});
     }
     if (pToAdd) {
         for (const CAttribValues& attribute : pToAdd->m_attributes)
-            records.emplace_back(LDAP_MOD_ADD, &attribute);
+            changes.push_back({LDAP_MOD_ADD, &attribute});
     }
-    if (records.empty())
-        return nullptr;
+    return BuildModList(changes);
+}
 
-    auto** mods = static_cast<LDAPMod**>(ber_memcalloc(records.size() + 1, sizeof(LDAPMod*)));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const CAttribValues& attribute = *records[i].second;
+LDAPMod** CLdapSession::BuildModList(const std::vector<SModification>& changes)
+{
+    if (changes.empty())
+        return nullptr;
+    // Values go as counted bytes: a photo, or any value with a zero byte,
+    // reaches the server whole.
+    auto** mods = static_cast<LDAPMod**>(ber_memcalloc(changes.size() + 1, sizeof(LDAPMod*)));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const CAttribValues& attribute = *changes[i].pAttribute;
         auto* mod = static_cast<LDAPMod*>(ber_memcalloc(1, sizeof(LDAPMod)));
-        mod->mod_op = records[i].first;
-        mod->mod_type = ber_strdup(attribute.m_strType.c_str());
-        mod->mod_values = static_cast<char**>(ber_memcalloc(attribute.m_values.size() + 1, sizeof(char*)));
-        for (std::size_t j = 0; j < attribute.m_values.size(); ++j)
-            mod->mod_values[j] = ber_strdup(attribute.m_values[j].c_str());
         mods[i] = mod;
+        mod->mod_op = changes[i].op | LDAP_MOD_BVALUES;
+        mod->mod_type = ber_strdup(attribute.m_strType.c_str());
+        mod->mod_bvalues = static_cast<berval**>(ber_memcalloc(attribute.m_values.size() + 1, sizeof(berval*)));
+        for (std::size_t j = 0; j < attribute.m_values.size(); ++j) {
+            const std::string& value = attribute.m_values[j];
+            berval bytes{value.size(), const_cast<char*>(value.data())};
+            mod->mod_bvalues[j] = ber_bvdup(&bytes);
+        }
     }
     return mods;
 }

@@ -76,6 +76,8 @@ CSessionSettings CSessionSettings::ReadSections(const CProfile& profile, const s
     settings.m_referrals.bFollow = profile.GetProfileInt(kSection, "followReferrals", 1) != 0;
     settings.m_referrals.bSendCredentials = profile.GetProfileInt(kSection, "referralCredentials", 0) != 0;
     settings.m_referrals.bManageDsaIT = profile.GetProfileInt(kSection, "manageDsaIT", 0) != 0;
+    settings.m_bShowAllAttributes = profile.GetProfileInt(kSection, "showAllAttributes", 0) != 0;
+    settings.m_bShowOperational = profile.GetProfileInt(kSection, "showOperational", 0) != 0;
     // No time at all would give every server up at once.
     const int connectTimeout =
         profile.GetProfileInt(kSection, "connectTimeout", CLdapSession::kDefaultConnectTimeout);

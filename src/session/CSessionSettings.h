@@ -54,6 +54,11 @@ public:
     // Seconds each step of opening a connection may take ("connectTimeout").
     int m_nConnectTimeout = CLdapSession::kDefaultConnectTimeout;
     std::string m_strInitUFN;
+    // What a read asks for beside the attribute list (see
+    // CLdapSession::SetReadAll): "showAllAttributes" (0), every user
+    // attribute, and "showOperational" (0), the operational ones.
+    bool m_bShowAllAttributes = false;
+    bool m_bShowOperational = false;
     CCharset::Mode m_nCharset = CCharset::utf8;
 
 private:

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <memory>
+#include <string>
 
 using ::testing::ElementsAre;
 
@@ -178,22 +179,30 @@ TEST_P(UpdateTest, APasswordIsSetOrTheServerSaysItWantsTls)
     EXPECT_FALSE(Open(s_pDir->Host(), s_pDir->Port(), true, dn, "Typed-Secret-77"));
 }
 
-TEST(UpdateModListTest, BuildModListPutsDeletesBeforeAdds)
+// The bytes of one value of a modification, as they go to the server.
+std::string ModValue(const LDAPMod* mod, std::size_t i)
 {
+    return std::string(mod->mod_bvalues[i]->bv_val, mod->mod_bvalues[i]->bv_len);
+}
+
+TEST(UpdateModListTest, BuildModListPutsDeletesBeforeAddsWithCountedValues)
+{
+    const std::string withZero("a\0b", 3);
     auto toDelete = List(Attributes(Attribute("mail", {"a@x", "b@x"})));
-    auto toAdd = List(Attributes(Attribute("title", {"Boss"}), Attribute("mail", {"c@x"})));
+    auto toAdd = List(Attributes(Attribute("title", {"Boss"}), Attribute("mail", {"c@x", withZero})));
     LDAPMod** mods = CLdapSession::BuildModList(toDelete.get(), toAdd.get());
     ASSERT_NE(mods, nullptr);
     ASSERT_NE(mods[0], nullptr);
-    EXPECT_EQ(mods[0]->mod_op, LDAP_MOD_DELETE);
+    EXPECT_EQ(mods[0]->mod_op, LDAP_MOD_DELETE | LDAP_MOD_BVALUES);
     EXPECT_STREQ(mods[0]->mod_type, "mail");
-    EXPECT_STREQ(mods[0]->mod_values[0], "a@x");
-    EXPECT_STREQ(mods[0]->mod_values[1], "b@x");
-    EXPECT_EQ(mods[0]->mod_values[2], nullptr);
-    EXPECT_EQ(mods[1]->mod_op, LDAP_MOD_ADD);
+    EXPECT_EQ(ModValue(mods[0], 0), "a@x");
+    EXPECT_EQ(ModValue(mods[0], 1), "b@x");
+    EXPECT_EQ(mods[0]->mod_bvalues[2], nullptr);
+    EXPECT_EQ(mods[1]->mod_op, LDAP_MOD_ADD | LDAP_MOD_BVALUES);
     EXPECT_STREQ(mods[1]->mod_type, "title");
-    EXPECT_EQ(mods[2]->mod_op, LDAP_MOD_ADD);
-    EXPECT_STREQ(mods[2]->mod_values[0], "c@x");
+    EXPECT_EQ(mods[2]->mod_op, LDAP_MOD_ADD | LDAP_MOD_BVALUES);
+    EXPECT_EQ(ModValue(mods[2], 0), "c@x");
+    EXPECT_EQ(ModValue(mods[2], 1), withZero);
     EXPECT_EQ(mods[3], nullptr);
     ldap_mods_free(mods, 1);
 

@@ -1,0 +1,11 @@
+#include "model/BinaryValue.h"
+
+bool IsBinaryValue(const CAttribType& type, const std::string& value)
+{
+    return type.IsBinarySyntax() || !CCharset::IsDirectoryText(value);
+}
+
+bool IsBinaryValue(const CAttribType& type, const std::string& value, CCharset::Mode mode)
+{
+    return type.IsBinarySyntax() || !CCharset::IsDirectoryText(value, mode);
+}
