@@ -232,6 +232,7 @@ void CMainFrame::TakeSettings(const CSessionSettings& settings)
     m_session.SetReferralOptions(settings.m_referrals);
     m_session.SetConnectTimeout(settings.m_nConnectTimeout);
     m_session.SetReadAll(settings.m_bShowAllAttributes, settings.m_bShowOperational);
+    ShowAttributes(settings.m_bShowAllAttributes, settings.m_bShowOperational);
 }
 
 QPushButton* CMainFrame::AddBarButton(int id, const QString& text)

@@ -1,6 +1,6 @@
 #include "doc/CQuorDoc.h"
 
-#include "doc/BinaryValueText.h"
+#include "model/BinaryValueText.h"
 #include "doc/FindInsertPosition.h"
 #include "model/BinaryValue.h"
 #include "platform/CCharset.h"

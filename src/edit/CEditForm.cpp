@@ -1,5 +1,7 @@
 #include "edit/CEditForm.h"
 
+#include "model/BinaryValue.h"
+#include "model/BinaryValueText.h"
 #include "model/CEntry.h"
 #include "model/Charset.h"
 #include "platform/StringCompare.h"
@@ -80,6 +82,11 @@ std::string CEditForm::InitialText(int row, bool bFromTemplate, const std::strin
     std::string text;
     lines = 0;
     bModified = false;
+    if (IsBinaryRow(row)) {
+        // Bytes are never shown as text; a template's default is text.
+        lines = 1;
+        return BinaryRowText(row);
+    }
     std::vector<std::string> values;
     if (m_nMode != editModifyRDN && m_selected.GetValues(m_rows.m_names[row], values) > 0) {
         for (const std::string& value : values) {
@@ -162,6 +169,12 @@ void CEditForm::RowToAttribute(int row, const std::string& text, CEntry& addList
 {
     CAttribValues attribute;
     attribute.m_strType = m_rows.m_names[row];
+    if (IsBinaryRow(row)) {
+        for (std::string& value : GetBinaryValues(row))
+            attribute.m_values.push_back(std::move(value));
+        addList.m_attributes.push_back(std::move(attribute));
+        return;
+    }
     // The box's lines end in CR LF; after the last one only text is a line.
     const std::vector<std::string> lines = SplitLines(text);
     if (m_rows.m_syntaxes[row] != kPostalSyntax) {
@@ -203,8 +216,10 @@ void CEditForm::BuildChanges(const std::vector<std::string>& texts, CEntry& dele
         const CAttribValues* stored = m_selected.FindAttribute(added.m_strType);
         if (stored == nullptr)
             continue;
-        // A password differs in its case too.
-        const bool bExact = IsPasswordAttribute(added.m_strType);
+        // A password differs in its case too, and bytes are not text.
+        const bool bExact = IsPasswordAttribute(added.m_strType) || added.m_strType.IsBinarySyntax() ||
+                            std::any_of(stored->m_values.begin(), stored->m_values.end(),
+                                        [&added](const std::string& v) { return IsBinaryValue(added.m_strType, v); });
         CAttribValues removed;
         removed.m_strType = added.m_strType;
         for (const std::string& value : stored->m_values) {
@@ -258,6 +273,45 @@ void CEditForm::BuildNewRDN(const std::vector<std::string>& texts, std::string& 
             bChanged = true;
     }
     newDN = working.Format(1);
+}
+
+bool CEditForm::IsBinaryRow(int row) const
+{
+    if (m_nMode == editModifyRDN)
+        return false;
+    const CAttribType type(m_rows.m_names[row]);
+    if (type.IsBinarySyntax())
+        return true;
+    const CAttribValues* stored = m_selected.FindAttribute(type);
+    return stored != nullptr && std::any_of(stored->m_values.begin(), stored->m_values.end(),
+                                            [&type](const std::string& v) { return IsBinaryValue(type, v); });
+}
+
+std::vector<std::string> CEditForm::GetBinaryValues(int row) const
+{
+    if (const auto it = m_binaryValues.find(row); it != m_binaryValues.end())
+        return it->second;
+    std::vector<std::string> values;
+    m_selected.GetValues(m_rows.m_names[row], values);
+    return values;
+}
+
+void CEditForm::SetBinaryValues(int row, std::vector<std::string> values)
+{
+    m_binaryValues[row] = std::move(values);
+    if (row < static_cast<int>(m_modified.size()))
+        m_modified[row] = 1;
+}
+
+std::string CEditForm::BinaryRowText(int row) const
+{
+    std::string text;
+    for (const std::string& value : GetBinaryValues(row)) {
+        if (!text.empty())
+            text += ", ";
+        text += FormatBinaryValue(value.size());
+    }
+    return text;
 }
 
 bool CEditForm::IsPasswordRow(int row) const

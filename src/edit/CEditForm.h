@@ -4,6 +4,7 @@
 #include "edit/EditMode.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ public:
     // password). False when addList sets no password.
     bool TakePassword(CEntry& deleteList, CEntry& addList, std::string& password) const;
 
+    // A row of bytes rather than text (Modify and New): its type is of a
+    // binary syntax, or the entry holds a binary value of it. Its box shows
+    // the values' sizes; a file replaces them or they are cleared.
+    bool IsBinaryRow(int row) const;
+    // The binary row's values as Update sends them: the entry's, until
+    // SetBinaryValues replaced them (marking the row modified).
+    std::vector<std::string> GetBinaryValues(int row) const;
+    void SetBinaryValues(int row, std::vector<std::string> values);
+    // "(binary, N bytes)" for each of them, ", " between; "" for none.
+    std::string BinaryRowText(int row) const;
+
     // The row has the Password syntax.
     bool IsPasswordRow(int row) const;
     // A row of the type has the Password syntax.
@@ -64,4 +76,8 @@ public:
     CEditRowList m_rows;
     std::vector<int> m_lineCounts;
     std::vector<std::uint8_t> m_modified;
+
+private:
+    // The binary rows' values set by SetBinaryValues, by row.
+    std::map<int, std::vector<std::string>> m_binaryValues;
 };

@@ -1,6 +1,6 @@
 #include "panes/CEntryView.h"
 
-#include "doc/BinaryValueText.h"
+#include "model/BinaryValueText.h"
 #include "doc/CCertificateSummary.h"
 #include "doc/CQuorDoc.h"
 #include "kit/DisplayText.h"

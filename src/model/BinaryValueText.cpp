@@ -1,4 +1,4 @@
-#include "doc/BinaryValueText.h"
+#include "model/BinaryValueText.h"
 
 std::string FormatBinaryValue(std::size_t size)
 {
