@@ -1,8 +1,9 @@
 #include "doc/CQuorDoc.h"
 
-#include "model/BinaryValueText.h"
 #include "doc/FindInsertPosition.h"
 #include "model/BinaryValue.h"
+#include "model/BinaryValueText.h"
+#include "model/Charset.h"
 #include "platform/CCharset.h"
 
 #include <algorithm>
@@ -325,8 +326,12 @@ std::string CQuorDoc::GetSelectedValuesText() const
         if (!pEntry)
             continue;
         // A binary value goes out as its size: its bytes are no text.
-        const std::string value = pEntry->GetValue(m_selNames[k], m_selIndices[k]);
-        text += IsBinaryValue(m_selNames[k], value) ? FormatBinaryValue(value.size()) : value;
+        const CAttribValues* pAttribute = pEntry->FindAttribute(m_selNames[k]);
+        const int index = m_selIndices[k];
+        if (pAttribute == nullptr || index < 0 || static_cast<std::size_t>(index) >= pAttribute->m_values.size())
+            continue;
+        const std::string& value = pAttribute->m_values[static_cast<std::size_t>(index)];
+        text += IsBinaryValue(m_selNames[k], value) ? FormatBinaryValue(value.size()) : T61ToAnsi(value);
     }
     return text;
 }

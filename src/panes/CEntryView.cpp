@@ -7,6 +7,7 @@
 #include "model/BinaryValue.h"
 #include "model/CEntry.h"
 #include "model/CPostalAddress.h"
+#include "model/Charset.h"
 #include "platform/StringCompare.h"
 
 #include <QClipboard>
@@ -64,6 +65,18 @@ std::string LayoutType(const std::string& item)
 std::string_view BaseType(std::string_view type)
 {
     return type.substr(0, type.find(';'));
+}
+
+// The attribute a layout row of type shows: the type itself, else the type
+// with options ("userCertificate;binary", as servers name certificates).
+const CAttribValues* FindShown(const CEntry& entry, const std::string& type)
+{
+    if (const CAttribValues* attribute = entry.FindAttribute(type))
+        return attribute;
+    for (const CAttribValues& attribute : entry.m_attributes)
+        if (CompareNoCase(BaseType(attribute.m_strType), type) == 0)
+            return &attribute;
+    return nullptr;
 }
 
 template <std::size_t N>
@@ -152,6 +165,7 @@ int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items, 
     int line = 2;
     bool lastBlank = true;
     labelChars = m_pDoc->m_nLabelWidth;
+    std::vector<const CAttribValues*> listed;
     for (std::size_t i = 0; i < m_pDoc->m_entryLayout.size(); ++i) {
         const std::string& item = m_pDoc->m_entryLayout[i];
         const std::string& label = m_pDoc->m_entryLabels[i];
@@ -163,9 +177,10 @@ int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items, 
             }
             continue;
         }
-        std::vector<std::string> values;
-        entry.GetValues(type, values);
-        if (values.empty()) {
+        const CAttribValues* attribute = FindShown(entry, type);
+        if (attribute != nullptr)
+            listed.push_back(attribute);
+        if (attribute == nullptr || attribute->m_values.size() == 0) {
             if (m_pDoc->m_bShowAbsent) {
                 items.push_back(TextItem(line, true, label, type, label, 0));
                 ++line;
@@ -173,21 +188,25 @@ int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items, 
             }
             continue;
         }
-        items.push_back(TextItem(line, true, label, type, label, 0));
+        // The values' own type: a selected one is found by it.
+        const std::string& shownType = attribute->m_strType;
+        items.push_back(TextItem(line, true, label, shownType, label, 0));
         lastBlank = false;
         const bool postal = m_pDoc->m_entrySyntaxes[i] == "PostalAddress";
-        for (std::size_t j = 0; j < values.size(); ++j) {
+        for (std::size_t j = 0; j < attribute->m_values.size(); ++j) {
             if (postal && j > 0)
                 ++line;
-            line = LayOutValue(values[j], {type, label, static_cast<int>(j), postal, lineHeight, device}, line, items);
+            line = LayOutValue(attribute->m_values[j],
+                               {shownType, label, static_cast<int>(j), postal, lineHeight, device}, line, items);
         }
     }
-    line = LayOutOthers(entry, items, line, lastBlank, lineHeight, device, labelChars);
+    line = LayOutOthers(entry, listed, items, line, lastBlank, lineHeight, device, labelChars);
     return LayOutReferral(entry, items, line, lastBlank);
 }
 
-int CEntryView::LayOutOthers(const CEntry& entry, std::vector<CLineItem>& items, int line, bool& lastBlank,
-                             int lineHeight, const QPaintDevice* device, int& labelChars) const
+int CEntryView::LayOutOthers(const CEntry& entry, const std::vector<const CAttribValues*>& listed,
+                             std::vector<CLineItem>& items, int line, bool& lastBlank, int lineHeight,
+                             const QPaintDevice* device, int& labelChars) const
 {
     if (!m_bShowAll && !m_bShowOperational)
         return line;
@@ -196,12 +215,8 @@ int CEntryView::LayOutOthers(const CEntry& entry, std::vector<CLineItem>& items,
         const std::string& type = attribute.m_strType;
         if (attribute.m_values.size() == 0 || (IsOperationalType(type) ? !m_bShowOperational : !m_bShowAll))
             continue;
-        const bool listed = std::any_of(m_pDoc->m_entryLayout.begin(), m_pDoc->m_entryLayout.end(),
-                                        [&type](const std::string& item) {
-                                            return CompareNoCase(BaseType(LayoutType(item)), BaseType(type)) == 0;
-                                        });
         // A referral's ref has its own block.
-        if (!listed && CompareNoCase(type, "ref") != 0)
+        if (std::find(listed.begin(), listed.end(), &attribute) == listed.end() && CompareNoCase(type, "ref") != 0)
             others.push_back(&attribute);
     }
     if (others.empty())
@@ -239,11 +254,12 @@ int CEntryView::LayOutValue(const std::string& value, const CValuePlace& place, 
         items.push_back(TextItem(line++, false, shown, place.m_strType, place.m_strLabel, place.m_nIndex));
     };
     if (!IsBinaryValue(place.m_strType, value)) {
+        const std::string shown = T61ToAnsi(value);
         if (!place.m_bPostal) {
-            text(value);
+            text(shown);
             return line;
         }
-        for (const std::string& piece : CPostalAddress::SplitPostalAddress(value))
+        for (const std::string& piece : CPostalAddress::SplitPostalAddress(shown))
             text(piece);
         return line;
     }

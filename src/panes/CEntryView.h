@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CAttribValues;
 class CEntry;
 class CQuorDoc;
 class QFontMetricsF;
@@ -142,7 +143,9 @@ private:
                     int& labelChars) const;
     // The entry's attributes that the layout leaves out and the choices
     // show, after a blank line, from line on.
-    int LayOutOthers(const CEntry& entry, std::vector<CLineItem>& items, int line, bool& lastBlank, int lineHeight,
+    // listed: the attributes the layout's rows showed.
+    int LayOutOthers(const CEntry& entry, const std::vector<const CAttribValues*>& listed,
+                     std::vector<CLineItem>& items, int line, bool& lastBlank, int lineHeight,
                      const QPaintDevice* device, int& labelChars) const;
     // The lines of one value from line on; returns the line after them.
     static int LayOutValue(const std::string& value, const CValuePlace& place, int line,
