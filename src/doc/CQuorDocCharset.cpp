@@ -1,5 +1,7 @@
 #include "doc/CQuorDoc.h"
 
+#include "model/BinaryValue.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -52,8 +54,13 @@ void CQuorDoc::ConvertTexts(CCharset::Mode from, CCharset::Mode to)
         // Converting gave the entry its own copies of the parents' RDNs.
         pEntry->m_dn.ShareParents();
         for (CAttribValues& attribute : pEntry->m_attributes) {
+            // A photo or a certificate stays byte for byte: only text,
+            // judged in the set it came in, is converted.
+            for (std::string& value : attribute.m_values) {
+                if (!IsBinaryValue(attribute.m_strType, value, from))
+                    value = CCharset::ConvertDirectoryText(value, from, to);
+            }
             attribute.m_strType = CCharset::ConvertDirectoryText(attribute.m_strType, from, to);
-            ConvertAll(attribute.m_values, CCharset::ConvertDirectoryText, from, to);
         }
     }
     ConvertAll(m_listColumns, CCharset::ConvertDisplayText, from, to);

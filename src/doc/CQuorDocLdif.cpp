@@ -1,5 +1,6 @@
 #include "doc/CQuorDoc.h"
 
+#include "model/BinaryValue.h"
 #include "model/CDN.h"
 #include "platform/CCharset.h"
 
@@ -81,14 +82,15 @@ std::string LdifName(const CDN& dn)
     return text;
 }
 
-// A value as UTF-8; bytes that are no text in the directory's character
-// set (a photo) go out as they are, in base64.
-void AppendValue(std::string& out, const std::string& type, const std::string& value)
+// A value as UTF-8; a binary value (a photo, or bytes that are no text in
+// the directory's character set) goes out as it is, in base64.
+void AppendValue(std::string& out, const CAttribType& type, const std::string& value)
 {
-    if (CCharset::IsDirectoryText(value))
-        AppendLine(out, type, CCharset::DirectoryToUtf8(value));
+    const std::string name = CCharset::DirectoryToUtf8(type.str());
+    if (IsBinaryValue(type, value))
+        AppendLine(out, name, value, true);
     else
-        AppendLine(out, type, value, true);
+        AppendLine(out, name, CCharset::DirectoryToUtf8(value));
 }
 
 // The value an RDN names: a quoted value without its quotes, and every
@@ -142,13 +144,13 @@ std::string CQuorDoc::FormatLdif() const
         if (bNoAttributes) {
             const CRDN& rdn = entry.m_dn[entry.m_dn.GetSize() - 1];
             for (std::size_t j = 0; j < rdn.m_types.size(); ++j)
-                AppendValue(text, CCharset::DirectoryToUtf8(rdn.m_types[j].str()), NamedValue(rdn.m_values[j]));
+                AppendValue(text, rdn.m_types[j], NamedValue(rdn.m_values[j]));
             continue;
         }
+        // Every attribute the entry holds, in its order.
         for (const CAttribValues& attribute : entry.m_attributes) {
-            const std::string type = CCharset::DirectoryToUtf8(attribute.m_strType);
             for (const std::string& value : attribute.m_values)
-                AppendValue(text, type, value);
+                AppendValue(text, attribute.m_strType, value);
         }
     }
     return text;

@@ -1,5 +1,7 @@
 #include "doc/CQuorDoc.h"
 
+#include "model/BinaryValue.h"
+
 #include <algorithm>
 
 std::string CQuorDoc::FormatColumns(const CEntry& entry, const std::string& separator) const
@@ -49,7 +51,10 @@ std::size_t CQuorDoc::ListRowLengthBound(const CEntry& entry) const
         }
         const CAttribValues& attribute = *found;
         for (std::size_t i = 0; i < attribute.m_values.size(); ++i) {
-            length += (i > 0 ? separator + 1 : 0) + std::string_view(attribute.m_values[i]).size();
+            // A binary value shows as its size, which may be the longer text.
+            const std::string& value = attribute.m_values[i];
+            length += (i > 0 ? separator + 1 : 0) +
+                      (IsBinaryValue(attribute.m_strType, value) ? BinaryValueText(value).size() : value.size());
             if (bTypes)
                 length += type.size() + 1;
         }

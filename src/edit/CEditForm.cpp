@@ -37,9 +37,11 @@ std::string LeafValue(const CDN& dn, int i)
     return CDN::DecodeEscapes(dn.GetRDNValue(level, i + 1));
 }
 
-// Values are compared as the program shows them.
-bool SameValueNoCase(const std::string& a, const std::string& b)
+// Values are compared as the program shows them; binary ones byte for byte.
+bool SameValueNoCase(const CAttribType& type, const std::string& a, const std::string& b)
 {
+    if (IsBinaryValue(type, a) || IsBinaryValue(type, b))
+        return a == b;
     return CompareNoCase(T61ToAnsi(a), T61ToAnsi(b)) == 0;
 }
 
@@ -169,15 +171,14 @@ void CEditForm::RowToAttribute(int row, const std::string& text, CEntry& addList
 {
     CAttribValues attribute;
     attribute.m_strType = m_rows.m_names[row];
-    if (IsBinaryRow(row)) {
-        for (std::string& value : GetBinaryValues(row))
-            attribute.m_values.push_back(std::move(value));
-        addList.m_attributes.push_back(std::move(attribute));
-        return;
-    }
     // The box's lines end in CR LF; after the last one only text is a line.
     const std::vector<std::string> lines = SplitLines(text);
-    if (m_rows.m_syntaxes[row] != kPostalSyntax) {
+    if (IsBinaryRow(row)) {
+        // A binary row holds one value's bytes (a photo read from a file),
+        // not lines of text; an empty row clears the attribute.
+        if (!text.empty())
+            attribute.m_values.push_back(text);
+    } else if (m_rows.m_syntaxes[row] != kPostalSyntax) {
         for (const std::string& line : lines) {
             if (!line.empty())
                 attribute.m_values.push_back(AnsiToT61(line));
@@ -216,16 +217,25 @@ void CEditForm::BuildChanges(const std::vector<std::string>& texts, CEntry& dele
         const CAttribValues* stored = m_selected.FindAttribute(added.m_strType);
         if (stored == nullptr)
             continue;
-        // A password differs in its case too, and bytes are not text.
-        const bool bExact = IsPasswordAttribute(added.m_strType) || added.m_strType.IsBinarySyntax() ||
-                            std::any_of(stored->m_values.begin(), stored->m_values.end(),
-                                        [&added](const std::string& v) { return IsBinaryValue(added.m_strType, v); });
         CAttribValues removed;
         removed.m_strType = added.m_strType;
+        // A photo or a certificate has no equality rule that could find a
+        // value to delete: a change replaces the whole attribute.
+        if (added.m_strType.IsBinarySyntax()) {
+            const std::vector<std::string> storedValues(stored->m_values.begin(), stored->m_values.end());
+            const std::vector<std::string> addedValues(added.m_values.begin(), added.m_values.end());
+            if (storedValues == addedValues)
+                added.m_values = std::vector<std::string>();
+            else
+                deleteList.m_attributes.push_back(std::move(removed));
+            continue;
+        }
+        // A password differs in its case too.
+        const bool bExact = IsPasswordAttribute(added.m_strType);
         for (const std::string& value : stored->m_values) {
             auto& values = added.m_values;
-            const auto kept = std::find_if(values.begin(), values.end(), [&value, bExact](const std::string& v) {
-                return bExact ? v == value : SameValueNoCase(v, value);
+            const auto kept = std::find_if(values.begin(), values.end(), [&](const std::string& v) {
+                return bExact ? v == value : SameValueNoCase(added.m_strType, v, value);
             });
             // A value that stays is sent in neither list.
             if (kept != values.end())
@@ -287,7 +297,7 @@ bool CEditForm::IsBinaryRow(int row) const
                                             [&type](const std::string& v) { return IsBinaryValue(type, v); });
 }
 
-std::vector<std::string> CEditForm::GetBinaryValues(int row) const
+std::vector<std::string> CEditForm::BinaryValues(int row) const
 {
     if (const auto it = m_binaryValues.find(row); it != m_binaryValues.end())
         return it->second;
@@ -296,17 +306,26 @@ std::vector<std::string> CEditForm::GetBinaryValues(int row) const
     return values;
 }
 
-void CEditForm::SetBinaryValues(int row, std::vector<std::string> values)
+void CEditForm::SetBinaryValue(int row, std::string bytes)
 {
+    std::vector<std::string> values;
+    if (!bytes.empty())
+        values.push_back(std::move(bytes));
     m_binaryValues[row] = std::move(values);
     if (row < static_cast<int>(m_modified.size()))
         m_modified[row] = 1;
 }
 
+std::string CEditForm::BinaryRowBytes(int row) const
+{
+    const std::vector<std::string> values = BinaryValues(row);
+    return values.empty() ? std::string() : values.front();
+}
+
 std::string CEditForm::BinaryRowText(int row) const
 {
     std::string text;
-    for (const std::string& value : GetBinaryValues(row)) {
+    for (const std::string& value : BinaryValues(row)) {
         if (!text.empty())
             text += ", ";
         text += FormatBinaryValue(value.size());

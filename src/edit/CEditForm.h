@@ -39,10 +39,13 @@ public:
     std::string CheckMandatoryRows(const std::vector<std::string>& texts, int& firstRow) const;
 
     // One attribute of the row's type with the box's lines as values; a
-    // postal row's lines joined by " $ ", a blank line between addresses.
+    // postal row's lines joined by " $ ", a blank line between addresses; a
+    // row of a binary syntax (CAttribType::IsBinarySyntax) holds the bytes
+    // of its one value, none when empty.
     void RowToAttribute(int row, const std::string& text, CEntry& addList) const;
     // Modify and New: the values to delete and to add, from the rows marked
-    // modified; bChanged when either list is not empty.
+    // modified; bChanged when either list is not empty. A changed binary
+    // attribute is deleted whole (no values) and its new values added.
     void BuildChanges(const std::vector<std::string>& texts, CEntry& deleteList, CEntry& addList,
                       bool& bChanged) const;
     // Modify RDN: the new RDN ("cn=Beta", pairs joined by " + ", values
@@ -57,13 +60,15 @@ public:
 
     // A row of bytes rather than text (Modify and New): its type is of a
     // binary syntax, or the entry holds a binary value of it. Its box shows
-    // the values' sizes; a file replaces them or they are cleared.
+    // the values' sizes; a file's bytes replace them, or they are cleared.
     bool IsBinaryRow(int row) const;
-    // The binary row's values as Update sends them: the entry's, until
-    // SetBinaryValues replaced them (marking the row modified).
-    std::vector<std::string> GetBinaryValues(int row) const;
-    void SetBinaryValues(int row, std::vector<std::string> values);
-    // "(binary, N bytes)" for each of them, ", " between; "" for none.
+    // Replaces the binary row's values by one value (bytes), or by none
+    // (empty), and marks the row modified.
+    void SetBinaryValue(int row, std::string bytes);
+    // The binary row's text as BuildChanges takes it: the one value's
+    // bytes, "" when cleared (the entry's first value until replaced).
+    std::string BinaryRowBytes(int row) const;
+    // "(binary, N bytes)" for each of its values, ", " between; "" for none.
     std::string BinaryRowText(int row) const;
 
     // The row has the Password syntax.
@@ -78,6 +83,9 @@ public:
     std::vector<std::uint8_t> m_modified;
 
 private:
-    // The binary rows' values set by SetBinaryValues, by row.
+    // The binary row's values: the entry's until SetBinaryValue.
+    std::vector<std::string> BinaryValues(int row) const;
+
+    // The binary rows' values set by SetBinaryValue, by row.
     std::map<int, std::vector<std::string>> m_binaryValues;
 };

@@ -9,3 +9,8 @@ bool IsBinaryValue(const CAttribType& type, const std::string& value, CCharset::
 {
     return type.IsBinarySyntax() || !CCharset::IsDirectoryText(value, mode);
 }
+
+std::string BinaryValueText(const std::string& value)
+{
+    return "(binary, " + std::to_string(value.size()) + (value.size() == 1 ? " byte)" : " bytes)");
+}

@@ -13,3 +13,6 @@ bool IsBinaryValue(const CAttribType& type, const std::string& value);
 // The same for bytes that came in the character set mode (a document of
 // the other set, a set changed while a document is open).
 bool IsBinaryValue(const CAttribType& type, const std::string& value, CCharset::Mode mode);
+
+// What a text in place of the value says: "(binary, N bytes)".
+std::string BinaryValueText(const std::string& value);

@@ -1,5 +1,6 @@
 #include "model/CEntry.h"
 
+#include "model/BinaryValue.h"
 #include "model/Charset.h"
 #include "platform/CArchive.h"
 #include "platform/StringCompare.h"
@@ -12,6 +13,13 @@ namespace {
 int Sign(int difference)
 {
     return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+}
+
+// A value as the program shows it: text in the display's set, the bytes of
+// a binary value as they are.
+std::string DisplayValue(const CAttribType& type, const std::string& value)
+{
+    return IsBinaryValue(type, value) ? value : T61ToAnsi(value);
 }
 
 } // namespace
@@ -47,7 +55,7 @@ int CEntry::GetValues(const std::string& type, std::vector<std::string>& values)
     if (attribute == nullptr)
         return 0;
     for (const std::string& value : attribute->m_values)
-        values.push_back(T61ToAnsi(value));
+        values.push_back(DisplayValue(attribute->m_strType, value));
     return static_cast<int>(values.size());
 }
 
@@ -56,7 +64,7 @@ std::string CEntry::GetValue(const std::string& type, int n) const
     const CAttribValues* attribute = FindAttribute(type);
     if (attribute == nullptr || n < 0 || n >= static_cast<int>(attribute->m_values.size()))
         return std::string();
-    return T61ToAnsi(attribute->m_values[n]);
+    return DisplayValue(attribute->m_strType, attribute->m_values[n]);
 }
 
 std::string CEntry::FormatDN(bool bTypes, const std::string& separator) const
@@ -79,16 +87,19 @@ std::string CEntry::FormatAttribute(const std::string& type, const std::string& 
         return missing;
     std::string text;
     const CAttribValues& attribute = *found;
+    const std::string shownType = T61ToAnsi(attribute.m_strType);
     for (std::size_t i = 0; i < attribute.m_values.size(); ++i) {
         if (i > 0)
             text += separator;
         if (bTypes) {
-            text += attribute.m_strType;
+            text += shownType;
             text += '=';
         }
-        text += attribute.m_values[i];
+        // A row of text has no room for a photo's bytes.
+        const std::string& value = attribute.m_values[i];
+        text += IsBinaryValue(attribute.m_strType, value) ? BinaryValueText(value) : T61ToAnsi(value);
     }
-    return T61ToAnsi(text);
+    return text;
 }
 
 int CEntry::CompareRDN(int level, const CEntry& other) const

@@ -22,11 +22,13 @@ public:
 
     CAttribValues* FindAttribute(const std::string& type);
     const CAttribValues* FindAttribute(const std::string& type) const;
+    // Values as display text; a binary value (see IsBinaryValue) as its bytes.
     int GetValues(const std::string& type, std::vector<std::string>& values) const;
     std::string GetValue(const std::string& type, int n) const;
     std::string FormatDN(bool bTypes, const std::string& separator) const;
     // The name as the UFN box takes it, so that a Find of it finds the entry.
     std::string FormatUFN(bool bTypes) const;
+    // The values as one display text; a binary value as "(binary, N bytes)".
     std::string FormatAttribute(const std::string& type, const std::string& separator, bool bTypes,
                                 const std::string& missing) const;
 

@@ -197,14 +197,14 @@ bool CEditEntryView::ReplaceFromFile(int row, const QString& path)
         CMessageBox::Show(this, QStringLiteral("Can not read the file %1.").arg(shown));
         return false;
     }
-    m_pForm->SetBinaryValues(row, {std::move(bytes)});
+    m_pForm->SetBinaryValue(row, std::move(bytes));
     ShowBinaryRow(row);
     return true;
 }
 
 void CEditEntryView::ClearBinaryRow(int row)
 {
-    m_pForm->SetBinaryValues(row, {});
+    m_pForm->SetBinaryValue(row, std::string());
     ShowBinaryRow(row);
 }
 
@@ -339,9 +339,10 @@ std::string CEditEntryView::GetRowText(int row) const
 
 std::vector<std::string> CEditEntryView::Texts() const
 {
+    // A binary row gives the form its bytes, not the sizes it shows.
     std::vector<std::string> texts;
     for (int row = 0; row < GetRowCount(); ++row)
-        texts.push_back(GetRowText(row));
+        texts.push_back(m_pForm->IsBinaryRow(row) ? m_pForm->BinaryRowBytes(row) : GetRowText(row));
     return texts;
 }
 

@@ -309,11 +309,9 @@ void CLdapSession::ReadAttributesAfterName(CEntry& entry, LDAP* ld, LDAPMessage*
         while (values && values[count].bv_val)
             ++count;
         attribute.m_values.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            // A value is text up to its first zero byte.
-            const berval& value = values[i];
-            attribute.m_values.emplace_back(value.bv_val, strnlen(value.bv_val, value.bv_len));
-        }
+        // Every byte of a value is kept: a photo holds zero bytes.
+        for (std::size_t i = 0; i < count; ++i)
+            attribute.m_values.emplace_back(values[i].bv_val, values[i].bv_len);
     }
     // The entry keeps its attributes for as long as the document does.
     entry.m_attributes.shrink_to_fit();

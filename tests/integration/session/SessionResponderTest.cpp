@@ -459,7 +459,7 @@ TEST_F(ResponderTest, BaseLookupWithSeveralEntries)
     EXPECT_THAT(m_doc.m_messages, ElementsAre("Searching for: cn=A,o=VSK,c=SE", "More than one match?"));
 }
 
-TEST_F(ResponderTest, ReadEntryKeepsValuesUpToAZeroByteAndTheCaseOfCN)
+TEST_F(ResponderTest, ReadEntryKeepsEveryByteOfAValueAndTheCaseOfCN)
 {
     Queue(Responder::Entries(
         {Entry("CN=Upper,o=VSK,c=SE", {{"description", {std::string("before\0after", 12)}}, {"seeAlso", {}}})}));
@@ -468,7 +468,7 @@ TEST_F(ResponderTest, ReadEntryKeepsValuesUpToAZeroByteAndTheCaseOfCN)
     const CEntry& entry = *m_doc.m_entries[0];
     EXPECT_EQ(entry.m_bCommonName, 0);
     ASSERT_EQ(entry.m_attributes.size(), 2u);
-    EXPECT_THAT(entry.m_attributes[0].m_values, ElementsAre("before"));
+    EXPECT_THAT(entry.m_attributes[0].m_values, ElementsAre(std::string("before\0after", 12)));
     EXPECT_TRUE(entry.m_attributes[1].m_values.empty());
 }
 
@@ -555,10 +555,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"seeAlso", {}}, {"cn", {"Ann Berg"}}, {"member", {}}},
                       {{"seeAlso", {}}, {"cn", {"Ann Berg"}}, {"member", {}}}},
             SReadCase{"EmptyValue", {{"description", {"", "after"}}}, {{"description", {"", "after"}}}},
-            SReadCase{"ZeroBytesEndTheText",
+            SReadCase{"ZeroBytesAreKept",
                       {{"jpegPhoto;binary", {std::string("\xff\xd8\0\x10", 4), std::string("\0tail", 5)}},
                        {"description", {std::string("before\0after", 12)}}},
-                      {{"jpegPhoto;binary", {"\xff\xd8", ""}}, {"description", {"before"}}}},
+                      {{"jpegPhoto;binary", {std::string("\xff\xd8\0\x10", 4), std::string("\0tail", 5)}},
+                       {"description", {std::string("before\0after", 12)}}}},
             SReadCase{"TypesWithOptionsAreTheirOwnAttributes",
                       {{"cn", {"Ann Berg"}},
                        {"cn;lang-sv", {"Anna Berg"}},

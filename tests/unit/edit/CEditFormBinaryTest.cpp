@@ -92,8 +92,8 @@ struct BinaryChangeCase {
     const char* name;
     TestAttributes stored;
     std::string type;
-    // The row's new values; none: the row was left alone.
-    std::optional<std::vector<std::string>> values;
+    // The row's new value (a file's bytes, "" for Clear); none: the row was left alone.
+    std::optional<std::string> value;
     TestAttributes deletes;
     TestAttributes adds;
     bool bChanged;
@@ -104,15 +104,16 @@ class BinaryChangesTest : public ::testing::TestWithParam<BinaryChangeCase> {};
 TEST_P(BinaryChangesTest, SendsTheFilesBytesOrDeletesTheValue)
 {
     const BinaryChangeCase& c = GetParam();
-    const CScopedCharset charset(CCharset::utf8);
+    const CScopedCharset charset(CCharset::t61);
     const auto entry = MakeEntry(kDN, c.stored);
     CEditForm form(editModify, *entry);
     form.m_rows.Add(c.type, c.type, "", false);
     form.m_modified.push_back(0);
-    if (c.values)
-        form.SetBinaryValues(0, *c.values);
-    // The box's text is the sizes; the bytes come from the form.
-    const std::vector<std::string> texts{form.BinaryRowText(0)};
+    if (c.value)
+        form.SetBinaryValue(0, *c.value);
+    EXPECT_EQ(form.m_modified[0] != 0, c.value.has_value());
+    // The form's texts as the view gives them: a binary row's bytes.
+    const std::vector<std::string> texts{form.BinaryRowBytes(0)};
     CEntry deleteList;
     CEntry addList;
     bool bChanged = !c.bChanged;
@@ -127,18 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, BinaryChangesTest,
     ::testing::Values(
         BinaryChangeCase{"LeftAlone", {{"jpegPhoto", {kPhoto}}}, "jpegPhoto", std::nullopt, {}, {}, false},
-        BinaryChangeCase{"ReplacedFromAFile", {{"jpegPhoto", {kPhoto}}}, "jpegPhoto",
-                         std::vector<std::string>{kOtherPhoto}, {{"jpegPhoto", {kPhoto}}},
-                         {{"jpegPhoto", {kOtherPhoto}}}, true},
-        BinaryChangeCase{"ReplacedByTheSameBytes", {{"jpegPhoto", {kPhoto}}}, "jpegPhoto",
-                         std::vector<std::string>{kPhoto}, {}, {}, false},
-        BinaryChangeCase{"Cleared", {{"jpegPhoto", {kPhoto}}}, "jpegPhoto", std::vector<std::string>{},
-                         {{"jpegPhoto", {kPhoto}}}, {}, true},
-        BinaryChangeCase{"FirstPhotoOfTheEntry", {}, "jpegPhoto", std::vector<std::string>{kPhoto}, {},
-                         {{"jpegPhoto", {kPhoto}}}, true},
-        // Bytes that differ only as letters' case would are different values.
-        BinaryChangeCase{"CaseOfBytesCounts", {{"userCertificate", {"AB"}}}, "userCertificate",
-                         std::vector<std::string>{"ab"}, {{"userCertificate", {"AB"}}},
-                         {{"userCertificate", {"ab"}}}, true}));
+        // A photo has no equality rule: the whole attribute goes, the new bytes come.
+        BinaryChangeCase{"ReplacedFromAFile", {{"jpegPhoto", {kPhoto}}}, "jpegPhoto", kOtherPhoto,
+                         {{"jpegPhoto", {}}}, {{"jpegPhoto", {kOtherPhoto}}}, true},
+        BinaryChangeCase{"TwoCertificatesReplacedByOne", {{"userCertificate", {"\x30\x01"s, "\x30\x02"s}}},
+                         "userCertificate", "\x30\x03"s, {{"userCertificate", {}}},
+                         {{"userCertificate", {"\x30\x03"s}}}, true},
+        BinaryChangeCase{"ReplacedByTheSameBytes", {{"jpegPhoto", {kPhoto}}}, "jpegPhoto", kPhoto, {}, {}, false},
+        BinaryChangeCase{"Cleared", {{"jpegPhoto", {kPhoto}}}, "jpegPhoto", ""s, {{"jpegPhoto", {}}}, {}, true},
+        BinaryChangeCase{"FirstPhotoOfTheEntry", {}, "jpegPhoto", kPhoto, {}, {{"jpegPhoto", {kPhoto}}}, true},
+        // A text type holding bytes keeps its equality rule; bytes that differ
+        // only as letters' case would are different values.
+        BinaryChangeCase{"BytesOfATextType", {{"description", {"a\0b"s}}}, "description", "A\0B"s,
+                         {{"description", {"a\0b"s}}}, {{"description", {"A\0B"s}}}, true}));
 
 } // namespace
