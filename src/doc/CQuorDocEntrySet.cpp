@@ -2,7 +2,6 @@
 
 #include "doc/FindInsertPosition.h"
 #include "model/BinaryValue.h"
-#include "model/BinaryValueText.h"
 #include "model/Charset.h"
 #include "platform/CCharset.h"
 
@@ -331,7 +330,7 @@ std::string CQuorDoc::GetSelectedValuesText() const
         if (pAttribute == nullptr || index < 0 || static_cast<std::size_t>(index) >= pAttribute->m_values.size())
             continue;
         const std::string& value = pAttribute->m_values[static_cast<std::size_t>(index)];
-        text += IsBinaryValue(m_selNames[k], value) ? FormatBinaryValue(value.size()) : T61ToAnsi(value);
+        text += IsBinaryValue(m_selNames[k], value) ? BinaryValueText(value) : T61ToAnsi(value);
     }
     return text;
 }

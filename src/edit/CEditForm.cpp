@@ -1,7 +1,6 @@
 #include "edit/CEditForm.h"
 
 #include "model/BinaryValue.h"
-#include "model/BinaryValueText.h"
 #include "model/CEntry.h"
 #include "model/Charset.h"
 #include "platform/StringCompare.h"
@@ -328,7 +327,7 @@ std::string CEditForm::BinaryRowText(int row) const
     for (const std::string& value : BinaryValues(row)) {
         if (!text.empty())
             text += ", ";
-        text += FormatBinaryValue(value.size());
+        text += BinaryValueText(value);
     }
     return text;
 }

@@ -1,6 +1,5 @@
 #include "panes/CEntryView.h"
 
-#include "model/BinaryValueText.h"
 #include "doc/CCertificateSummary.h"
 #include "doc/CQuorDoc.h"
 #include "kit/DisplayText.h"
@@ -284,7 +283,7 @@ int CEntryView::LayOutValue(const std::string& value, const CValuePlace& place, 
             return line;
         }
     }
-    text(FormatBinaryValue(value.size()));
+    text(BinaryValueText(value));
     return line;
 }
 
