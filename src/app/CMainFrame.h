@@ -163,9 +163,7 @@ public:
     // The entry pane's attributes beside the layout's and binary values
     // (CMainFrameValues.cpp). The View choices are kept in the settings and
     // reach the session's reads; ShowAttributes sets them and the pane.
-    void OnShowAllAttributes();
-    void OnShowOperational();
-    void SaveShownAttributes();
+    void OnShownAttributes();
     void ShowAttributes(bool bAll, bool bOperational);
     void OnSaveValueAs();
 

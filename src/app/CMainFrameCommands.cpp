@@ -87,9 +87,9 @@ void CMainFrame::CreateActions()
         action->setCheckable(true);
         action->setChecked(true);
     }
-    AddAction(kShowAllAttributes, QStringLiteral("Show &All Attributes"), {}, &CMainFrame::OnShowAllAttributes)
+    AddAction(kShowAllAttributes, QStringLiteral("Show &All Attributes"), {}, &CMainFrame::OnShownAttributes)
         ->setCheckable(true);
-    AddAction(kShowOperational, QStringLiteral("Show &Operational Attributes"), {}, &CMainFrame::OnShowOperational)
+    AddAction(kShowOperational, QStringLiteral("Show &Operational Attributes"), {}, &CMainFrame::OnShownAttributes)
         ->setCheckable(true);
     AddAction(kSaveValueAs, QStringLiteral("Sa&ve Value As..."), {}, &CMainFrame::OnSaveValueAs);
 

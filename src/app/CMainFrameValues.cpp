@@ -32,17 +32,7 @@ QString ValueFileName(const std::string& type)
 
 } // namespace
 
-void CMainFrame::OnShowAllAttributes()
-{
-    SaveShownAttributes();
-}
-
-void CMainFrame::OnShowOperational()
-{
-    SaveShownAttributes();
-}
-
-void CMainFrame::SaveShownAttributes()
+void CMainFrame::OnShownAttributes()
 {
     const bool bAll = GetAction(kShowAllAttributes)->isChecked();
     const bool bOperational = GetAction(kShowOperational)->isChecked();

@@ -90,11 +90,13 @@ bool IsOperationalType(std::string_view type)
     return IsOneOf(type, kOperationalTypes);
 }
 
-// A photo's size on device: as it is, but no higher than kPhotoHeight at the
-// device's resolution.
+// A photo's size on device: as it is on screen, where the toolkit scales
+// for the display, and as large on paper at the printer's resolution; no
+// higher than kPhotoHeight.
 QSize PhotoSize(QSize image, const QPaintDevice* device)
 {
-    const qreal scale = device != nullptr ? device->logicalDpiY() / 96.0 : 1.0;
+    const bool printer = device != nullptr && device->devType() == QInternal::Printer;
+    const qreal scale = printer ? device->logicalDpiY() / 96.0 : 1.0;
     const QSize drawn(qRound(image.width() * scale), qRound(image.height() * scale));
     const int most = qRound(kPhotoHeight * scale);
     if (drawn.height() <= most)
