@@ -2,7 +2,7 @@
 
 bool IsBinaryValue(const CAttribType& type, const std::string& value)
 {
-    return type.IsBinarySyntax() || !CCharset::IsDirectoryText(value);
+    return IsBinaryValue(type, value, CCharset::GetMode());
 }
 
 bool IsBinaryValue(const CAttribType& type, const std::string& value, CCharset::Mode mode)

@@ -1,5 +1,6 @@
 #include "CSessionFixture.h"
 #include "support/CScopedCharset.h"
+#include "support/LdifValue.h"
 #include "support/TempDir.h"
 
 #include "model/CEntry.h"
@@ -19,72 +20,13 @@ namespace {
 const std::string kAda = "cn=Ada Bild,ou=Bilder,o=VSK,c=SE";
 const std::string kBo = "cn=Bo Certifikat,ou=Bilder,o=VSK,c=SE";
 
-std::string SourcePath(const std::string& name)
-{
-    return std::string(QUOR_SOURCE_DIR) + "/sample/" + name;
-}
-
-// The lines of an LDIF file with the folded ones joined.
-std::vector<std::string> UnfoldedLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.front() == ' ' && !lines.empty())
-            lines.back() += line.substr(1);
-        else
-            lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
-}
-
-std::string DecodeBase64(const std::string& text)
-{
-    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    unsigned int group = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const std::size_t digit = kDigits.find(c);
-        if (digit == std::string::npos)
-            continue;
-        group = (group << 6) | static_cast<unsigned int>(digit);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes += static_cast<char>((group >> bits) & 0xFF);
-        }
-    }
-    return bytes;
-}
-
-// The bytes of the base64 line "type:: ..." in the record of dn, in a file
-// of other tools' LDIF.
-std::string ValueInLdif(const std::string& ldif, const std::string& dn, const std::string& type)
-{
-    bool bInRecord = false;
-    for (const std::string& line : UnfoldedLines(ldif)) {
-        if (line.rfind("dn: ", 0) == 0)
-            bInRecord = line == "dn: " + dn;
-        else if (bInRecord && line.rfind(type + ":: ", 0) == 0)
-            return DecodeBase64(line.substr(type.size() + 3));
-    }
-    return std::string();
-}
-
 // The sample with the people of sample/binary.ldif: a photo and a certificate.
 class BinaryTest : public CSessionFixture {
 protected:
     static void SetUpTestSuite()
     {
         s_pData = new TempDir;
-        s_strLdif = TempDir::Read(SourcePath("binary.ldif"));
-        TempDir::Write(*s_pData / "data.ldif", TempDir::Read(SourcePath("sample.ldif")) + "\n" + s_strLdif);
+        s_strLdif = TempDir::Read(SampleWithBinaryPeople(*s_pData));
         s_pDir = new CSampleDirectory(*s_pData / "data.ldif");
     }
 

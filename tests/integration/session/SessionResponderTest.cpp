@@ -1125,4 +1125,58 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Set password: cn=Ann,o=VSK,c=SE"}}),
     [](const ::testing::TestParamInfo<SDisconnectCase>& testInfo) { return testInfo.param.name; });
 
+// What a read asks the server for, by SetReadAll and ManageDsaIT: the
+// attribute list, or "*"; "+" for the operational ones, which hold ref; ref
+// beside a list that has no "+".
+struct SRequestedCase {
+    const char* name;
+    bool bUser;
+    bool bOperational;
+    bool bManageDsaIT;
+    std::vector<std::string> requested;
+};
+
+class RequestedAttributesTest : public ResponderTest, public ::testing::WithParamInterface<SRequestedCase> {
+public:
+    // The fixture's attribute list as requested (the types after a comma),
+    // then more.
+    static std::vector<std::string> WithList(const std::vector<std::string>& more)
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : AttributeTable())
+            names.push_back(name.substr(name.find(',') + 1));
+        names.insert(names.end(), more.begin(), more.end());
+        return names;
+    }
+};
+
+TEST_P(RequestedAttributesTest, ReadAndBrowseAskForTheChosenAttributes)
+{
+    const SRequestedCase& c = GetParam();
+    CLdapSession::SReferralOptions options;
+    options.bManageDsaIT = c.bManageDsaIT;
+    m_session.SetReferralOptions(options);
+    m_session.SetReadAll(c.bUser, c.bOperational);
+    Queue(Responder::Entries({Entry("cn=A,o=VSK,c=SE")}));
+    ASSERT_TRUE(m_session.ReadEntry("cn=A,o=VSK,c=SE"));
+    Queue(Responder::Entries({}));
+    m_session.BrowseUnderDN("o=VSK,c=SE");
+    const std::vector<Responder::SRequest> searches = Searches();
+    ASSERT_GE(searches.size(), 2u);
+    EXPECT_EQ(searches[searches.size() - 2].attributes, c.requested) << "read";
+    EXPECT_EQ(searches.back().attributes, c.requested) << "browse";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RequestedAttributesTest,
+    ::testing::Values(SRequestedCase{"TheList", false, false, false, RequestedAttributesTest::WithList({})},
+                      SRequestedCase{"TheListWithRef", false, false, true, RequestedAttributesTest::WithList({"ref"})},
+                      SRequestedCase{"TheListAndOperational", false, true, false, RequestedAttributesTest::WithList({"+"})},
+                      SRequestedCase{"TheListAndOperationalWithManageDsaIT", false, true, true, RequestedAttributesTest::WithList({"+"})},
+                      SRequestedCase{"EveryUserAttribute", true, false, false, {"*"}},
+                      SRequestedCase{"EveryUserAttributeWithRef", true, false, true, {"*", "ref"}},
+                      SRequestedCase{"Everything", true, true, false, {"*", "+"}},
+                      SRequestedCase{"EverythingWithManageDsaIT", true, true, true, {"*", "+"}}),
+    [](const ::testing::TestParamInfo<SRequestedCase>& one) { return std::string(one.param.name); });
+
 } // namespace

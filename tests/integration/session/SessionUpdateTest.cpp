@@ -210,4 +210,27 @@ TEST(UpdateModListTest, BuildModListPutsDeletesBeforeAddsWithCountedValues)
     EXPECT_EQ(CLdapSession::BuildModList(empty.get(), empty.get()), nullptr);
 }
 
+// The changes of an imported modify record go in their order, each with its
+// operation, a replace and a whole-attribute delete among them.
+TEST(UpdateModListTest, BuildModListKeepsTheOrderAndOperationOfEachChange)
+{
+    auto attributes = List(Attributes(Attribute("jpegPhoto", {std::string("\xFF\0\xD8", 3)}),
+                                      Attribute("description", {}), Attribute("mail", {"a@x"})));
+    const auto& list = attributes->m_attributes;
+    LDAPMod** mods = CLdapSession::BuildModList(std::vector<CLdapSession::SModification>{
+        {LDAP_MOD_REPLACE, &list[0]}, {LDAP_MOD_DELETE, &list[1]}, {LDAP_MOD_ADD, &list[2]}});
+    ASSERT_NE(mods, nullptr);
+    EXPECT_EQ(mods[0]->mod_op, LDAP_MOD_REPLACE | LDAP_MOD_BVALUES);
+    EXPECT_STREQ(mods[0]->mod_type, "jpegPhoto");
+    EXPECT_EQ(ModValue(mods[0], 0), std::string("\xFF\0\xD8", 3));
+    EXPECT_EQ(mods[1]->mod_op, LDAP_MOD_DELETE | LDAP_MOD_BVALUES);
+    EXPECT_STREQ(mods[1]->mod_type, "description");
+    EXPECT_EQ(mods[1]->mod_bvalues[0], nullptr);
+    EXPECT_EQ(mods[2]->mod_op, LDAP_MOD_ADD | LDAP_MOD_BVALUES);
+    EXPECT_EQ(ModValue(mods[2], 0), "a@x");
+    EXPECT_EQ(mods[3], nullptr);
+    ldap_mods_free(mods, 1);
+    EXPECT_EQ(CLdapSession::BuildModList(std::vector<CLdapSession::SModification>{}), nullptr);
+}
+
 } // namespace
