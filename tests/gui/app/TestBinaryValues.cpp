@@ -10,7 +10,6 @@
 #include "support/CSampleDirectory.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
