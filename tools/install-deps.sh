@@ -5,7 +5,7 @@ set -e
 # libxml2-utils, shared-mime-info and groff-base. The demo's check drives Quor
 # in Xvfb with xdotool. 389-ds-base is the second directory server of the tests.
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libldap-dev libicu-dev libgtest-dev libgmock-dev \
-libbenchmark-dev slapd ldap-utils openssl fonts-dejavu-core fonts-noto-core fonts-noto-cjk xvfb xauth xdotool clang-14 libclang-rt-14-dev \
+libbenchmark-dev slapd ldap-utils openssl libssl-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk xvfb xauth xdotool clang-14 libclang-rt-14-dev \
 desktop-file-utils appstream libxml2-utils shared-mime-info groff-base 389-ds-base"
 missing=""
 for p in $PACKAGES; do

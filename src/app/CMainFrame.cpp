@@ -195,11 +195,13 @@ void CMainFrame::ConnectEntryView(CEntryView* view)
     // Selecting values enables Copy, and so its shortcut, at once.
     connect(view, &CEntryView::selectedValuesChanged, this, &CMainFrame::UpdateCommandUI);
     connect(view, &CEntryView::launchApplicationRequested, this, [this, view] { LaunchApplication(*view); });
-    // The pane's context menu: Copy, Copy DN and Copy URL.
+    // The pane's context menu: Copy, Copy DN, Copy URL and Save Value As.
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addAction(GetAction(kEditCopy));
     view->addAction(GetAction(kCopyDN));
     view->addAction(GetAction(kCopyURL));
+    view->addAction(GetAction(kSaveValueAs));
+    view->SetShownAttributes(GetAction(kShowAllAttributes)->isChecked(), GetAction(kShowOperational)->isChecked());
 }
 
 void CMainFrame::ReadSettings()
@@ -230,6 +232,7 @@ void CMainFrame::TakeSettings(const CSessionSettings& settings)
     m_session.SetReferralOptions(settings.m_referrals);
     m_session.SetConnectTimeout(settings.m_nConnectTimeout);
     m_session.SetReadAll(settings.m_bShowAllAttributes, settings.m_bShowOperational);
+    ShowAttributes(settings.m_bShowAllAttributes, settings.m_bShowOperational);
 }
 
 QPushButton* CMainFrame::AddBarButton(int id, const QString& text)

@@ -161,6 +161,12 @@ public:
     void OnSearch();
     void OnCopyURL();
     bool OpenUrl(const std::string& text);
+    // The entry pane's attributes beside the layout's and binary values
+    // (CMainFrameValues.cpp). The View choices are kept in the settings and
+    // reach the session's reads; ShowAttributes sets them and the pane.
+    void OnShownAttributes();
+    void ShowAttributes(bool bAll, bool bOperational);
+    void OnSaveValueAs();
 
     // The frame's state (see the settings file's "Configuration" section).
     std::int16_t m_bKeepConnection = 1;

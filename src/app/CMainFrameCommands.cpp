@@ -88,6 +88,11 @@ void CMainFrame::CreateActions()
         action->setCheckable(true);
         action->setChecked(true);
     }
+    AddAction(kShowAllAttributes, QStringLiteral("Show &All Attributes"), {}, &CMainFrame::OnShownAttributes)
+        ->setCheckable(true);
+    AddAction(kShowOperational, QStringLiteral("Show &Operational Attributes"), {}, &CMainFrame::OnShownAttributes)
+        ->setCheckable(true);
+    AddAction(kSaveValueAs, QStringLiteral("Sa&ve Value As..."), {}, &CMainFrame::OnSaveValueAs);
 
     // The command keys run their commands from the UFN box and the edit
     // form's boxes too. The clipboard's and Undo's act on the box as they
@@ -140,6 +145,7 @@ void CMainFrame::CreateMenus()
     edit->addAction(GetAction(kCopyDN));
     edit->addAction(GetAction(kCopyURL));
     edit->addAction(GetAction(kEditPaste));
+    edit->addAction(GetAction(kSaveValueAs));
     edit->addSeparator();
     edit->addAction(GetAction(kDeleteEntry));
     edit->addAction(GetAction(kClearDocument));
@@ -148,6 +154,9 @@ void CMainFrame::CreateMenus()
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->addAction(GetAction(kViewDialogBar));
     view->addAction(GetAction(kViewStatusBar));
+    view->addSeparator();
+    view->addAction(GetAction(kShowAllAttributes));
+    view->addAction(GetAction(kShowOperational));
 
     QMenu* directory = bar->addMenu(QStringLiteral("&Directory"));
     directory->addAction(GetAction(kFind));

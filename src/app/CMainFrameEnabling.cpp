@@ -57,6 +57,10 @@ void CMainFrame::UpdateCommandUI()
     GetAction(kCopyDN)->setEnabled(bEntries);
     GetAction(kSearch)->setEnabled(bIdle);
     GetAction(kCopyURL)->setEnabled(bEntries);
+    std::string selectedType;
+    std::string selectedLabel;
+    GetAction(kSaveValueAs)->setEnabled(GetEntryView() != nullptr &&
+                                        m_doc.GetSingleSelectedValue(selectedType, selectedLabel));
 
     if (EditCommandsGoToEditView()) {
         const CEditEntryView* view = GetEditView();

@@ -76,6 +76,12 @@ constexpr int kConnections = 32795;
 constexpr int kSearch = 32800;
 constexpr int kCopyURL = 32801;
 
+// View: the entry pane shows the attributes the layout leaves out, the user
+// ones and the operational ones; Edit: the selected value's bytes to a file.
+constexpr int kShowAllAttributes = 32810;
+constexpr int kShowOperational = 32811;
+constexpr int kSaveValueAs = 32812;
+
 // The number of recent files kept in the File menu.
 constexpr int kRecentFiles = 4;
 

@@ -191,7 +191,12 @@ public:
     bool IsValueSelected(const std::string& name, int n) const;
     bool HasSelectedValues() const { return !m_selNames.empty(); }
     bool GetSingleSelectedValue(std::string& name, std::string& label) const;
+    // The selected values' texts, one a line; a binary value as its size
+    // ("(binary, N bytes)").
     std::string GetSelectedValuesText() const;
+    // The one selected value's type and bytes as the entry holds them;
+    // false unless exactly one value is selected.
+    bool GetSingleSelectedValueBytes(std::string& name, std::string& bytes) const;
 
     // The program connected to the attribute type in the settings file's
     // section kApplications: its path and the parameter text (possibly "");

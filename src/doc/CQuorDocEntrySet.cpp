@@ -1,6 +1,8 @@
 #include "doc/CQuorDoc.h"
 
 #include "doc/FindInsertPosition.h"
+#include "model/BinaryValue.h"
+#include "model/Charset.h"
 #include "platform/CCharset.h"
 
 #include <algorithm>
@@ -320,8 +322,29 @@ std::string CQuorDoc::GetSelectedValuesText() const
     for (std::size_t k = 0; k < m_selNames.size(); ++k) {
         if (k > 0)
             text += "\r\n";
-        if (pEntry)
-            text += pEntry->GetValue(m_selNames[k], m_selIndices[k]);
+        if (!pEntry)
+            continue;
+        // A binary value goes out as its size: its bytes are no text.
+        const CAttribValues* pAttribute = pEntry->FindAttribute(m_selNames[k]);
+        const int index = m_selIndices[k];
+        if (pAttribute == nullptr || index < 0 || static_cast<std::size_t>(index) >= pAttribute->m_values.size())
+            continue;
+        const std::string& value = pAttribute->m_values[static_cast<std::size_t>(index)];
+        text += IsBinaryValue(m_selNames[k], value) ? BinaryValueText(value) : T61ToAnsi(value);
     }
     return text;
+}
+
+bool CQuorDoc::GetSingleSelectedValueBytes(std::string& name, std::string& bytes) const
+{
+    const CEntry* pEntry = GetSelectedEntry();
+    if (m_selNames.size() != 1 || pEntry == nullptr)
+        return false;
+    const CAttribValues* pAttribute = pEntry->FindAttribute(m_selNames[0]);
+    const int index = m_selIndices[0];
+    if (pAttribute == nullptr || index < 0 || static_cast<std::size_t>(index) >= pAttribute->m_values.size())
+        return false;
+    name = m_selNames[0];
+    bytes = pAttribute->m_values[static_cast<std::size_t>(index)];
+    return true;
 }

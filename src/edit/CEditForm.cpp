@@ -83,6 +83,11 @@ std::string CEditForm::InitialText(int row, bool bFromTemplate, const std::strin
     std::string text;
     lines = 0;
     bModified = false;
+    if (IsBinaryRow(row)) {
+        // Bytes are never shown as text; a template's default is text.
+        lines = 1;
+        return BinaryRowText(row);
+    }
     std::vector<std::string> values;
     if (m_nMode != editModifyRDN && m_selected.GetValues(m_rows.m_names[row], values) > 0) {
         for (const std::string& value : values) {
@@ -167,7 +172,7 @@ void CEditForm::RowToAttribute(int row, const std::string& text, CEntry& addList
     attribute.m_strType = m_rows.m_names[row];
     // The box's lines end in CR LF; after the last one only text is a line.
     const std::vector<std::string> lines = SplitLines(text);
-    if (attribute.m_strType.IsBinarySyntax()) {
+    if (IsBinaryRow(row)) {
         // A binary row holds one value's bytes (a photo read from a file),
         // not lines of text; an empty row clears the attribute.
         if (!text.empty())
@@ -277,6 +282,54 @@ void CEditForm::BuildNewRDN(const std::vector<std::string>& texts, std::string& 
             bChanged = true;
     }
     newDN = working.Format(1);
+}
+
+bool CEditForm::IsBinaryRow(int row) const
+{
+    if (m_nMode == editModifyRDN)
+        return false;
+    const CAttribType type(m_rows.m_names[row]);
+    if (type.IsBinarySyntax())
+        return true;
+    const CAttribValues* stored = m_selected.FindAttribute(type);
+    return stored != nullptr && std::any_of(stored->m_values.begin(), stored->m_values.end(),
+                                            [&type](const std::string& v) { return IsBinaryValue(type, v); });
+}
+
+std::vector<std::string> CEditForm::BinaryValues(int row) const
+{
+    if (const auto it = m_binaryValues.find(row); it != m_binaryValues.end())
+        return it->second;
+    std::vector<std::string> values;
+    m_selected.GetValues(m_rows.m_names[row], values);
+    return values;
+}
+
+void CEditForm::SetBinaryValue(int row, std::string bytes)
+{
+    std::vector<std::string> values;
+    if (!bytes.empty())
+        values.push_back(std::move(bytes));
+    m_binaryValues[row] = std::move(values);
+    if (row < static_cast<int>(m_modified.size()))
+        m_modified[row] = 1;
+}
+
+std::string CEditForm::BinaryRowBytes(int row) const
+{
+    const std::vector<std::string> values = BinaryValues(row);
+    return values.empty() ? std::string() : values.front();
+}
+
+std::string CEditForm::BinaryRowText(int row) const
+{
+    std::string text;
+    for (const std::string& value : BinaryValues(row)) {
+        if (!text.empty())
+            text += ", ";
+        text += BinaryValueText(value);
+    }
+    return text;
 }
 
 bool CEditForm::IsPasswordRow(int row) const

@@ -4,6 +4,7 @@
 #include "edit/EditMode.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,19 @@ public:
     // password). False when addList sets no password.
     bool TakePassword(CEntry& deleteList, CEntry& addList, std::string& password) const;
 
+    // A row of bytes rather than text (Modify and New): its type is of a
+    // binary syntax, or the entry holds a binary value of it. Its box shows
+    // the values' sizes; a file's bytes replace them, or they are cleared.
+    bool IsBinaryRow(int row) const;
+    // Replaces the binary row's values by one value (bytes), or by none
+    // (empty), and marks the row modified.
+    void SetBinaryValue(int row, std::string bytes);
+    // The binary row's text as BuildChanges takes it: the one value's
+    // bytes, "" when cleared (the entry's first value until replaced).
+    std::string BinaryRowBytes(int row) const;
+    // "(binary, N bytes)" for each of its values, ", " between; "" for none.
+    std::string BinaryRowText(int row) const;
+
     // The row has the Password syntax.
     bool IsPasswordRow(int row) const;
     // A row of the type has the Password syntax.
@@ -67,4 +81,11 @@ public:
     CEditRowList m_rows;
     std::vector<int> m_lineCounts;
     std::vector<std::uint8_t> m_modified;
+
+private:
+    // The binary row's values: the entry's until SetBinaryValue.
+    std::vector<std::string> BinaryValues(int row) const;
+
+    // The binary rows' values set by SetBinaryValue, by row.
+    std::map<int, std::vector<std::string>> m_binaryValues;
 };

@@ -1,15 +1,21 @@
 #include "panes/CEditEntryView.h"
 
 #include "doc/CQuorDoc.h"
+#include "kit/CFileDialogs.h"
 #include "kit/CMessageBox.h"
 #include "kit/DisplayText.h"
 #include "model/CEntry.h"
+#include "platform/CAtomicFile.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -126,7 +132,9 @@ void CEditEntryView::CreateRow(int row, int top, int lines, const QString& text)
 QWidget* CEditEntryView::CreateEditBox(int row, const QString& text)
 {
     QWidget* box = nullptr;
-    if (m_pForm->IsPasswordRow(row)) {
+    if (m_pForm->IsBinaryRow(row)) {
+        box = CreateBinaryBox(row);
+    } else if (m_pForm->IsPasswordRow(row)) {
         auto* line = new QLineEdit(m_pPane);
         line->setEchoMode(QLineEdit::Password);
         line->setText(text);
@@ -149,6 +157,62 @@ QWidget* CEditEntryView::CreateEditBox(int row, const QString& text)
     box->setFont(font());
     box->installEventFilter(this);
     return box;
+}
+
+QWidget* CEditEntryView::CreateBinaryBox(int row)
+{
+    auto* box = new QWidget(m_pPane);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(m_editMargins.x(), 0, 0, 0);
+    auto* sizes = new QLabel(box);
+    sizes->setObjectName(QStringLiteral("binarySizes"));
+    auto* replace = new QPushButton(QStringLiteral("Replace from File..."), box);
+    replace->setObjectName(QStringLiteral("replaceFromFile"));
+    auto* clear = new QPushButton(QStringLiteral("Clear"), box);
+    clear->setObjectName(QStringLiteral("clearValue"));
+    layout->addWidget(sizes, 1);
+    layout->addWidget(replace);
+    layout->addWidget(clear);
+    box->setFocusProxy(replace);
+    connect(replace, &QPushButton::clicked, this, [this, row] {
+        const QString path = CFileDialogs::OpenFile(this, QStringLiteral("Replace from File"), QString());
+        if (!path.isEmpty())
+            ReplaceFromFile(row, path);
+    });
+    connect(clear, &QPushButton::clicked, this, [this, row] { ClearBinaryRow(row); });
+    sizes->setText(DisplayToQString(m_pForm->BinaryRowText(row)));
+    return box;
+}
+
+bool CEditEntryView::ReplaceFromFile(int row, const QString& path)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (info.isFile() && info.size() > kMaxFileBytes) {
+        CMessageBox::Show(this, QStringLiteral("The file %1 is larger than 16 MB, too large for a value.").arg(shown));
+        return false;
+    }
+    std::string bytes;
+    if (!CAtomicFile::ReadFile(path.toStdString(), bytes)) {
+        CMessageBox::Show(this, QStringLiteral("Can not read the file %1.").arg(shown));
+        return false;
+    }
+    m_pForm->SetBinaryValue(row, std::move(bytes));
+    ShowBinaryRow(row);
+    return true;
+}
+
+void CEditEntryView::ClearBinaryRow(int row)
+{
+    m_pForm->SetBinaryValue(row, std::string());
+    ShowBinaryRow(row);
+}
+
+void CEditEntryView::ShowBinaryRow(int row)
+{
+    if (auto* sizes = m_edits[row]->findChild<QLabel*>(QStringLiteral("binarySizes")))
+        sizes->setText(DisplayToQString(m_pForm->BinaryRowText(row)));
+    emit editStateChanged();
 }
 
 void CEditEntryView::SetScrollSizes()
@@ -263,6 +327,8 @@ void CEditEntryView::OnUpdate(int lHint, CHint* pHint)
 
 std::string CEditEntryView::GetRowText(int row) const
 {
+    if (m_pForm->IsBinaryRow(row))
+        return m_pForm->BinaryRowText(row);
     QString text;
     if (const auto* edit = qobject_cast<const QPlainTextEdit*>(m_edits[row]))
         text = edit->toPlainText();
@@ -273,9 +339,10 @@ std::string CEditEntryView::GetRowText(int row) const
 
 std::vector<std::string> CEditEntryView::Texts() const
 {
+    // A binary row gives the form its bytes, not the sizes it shows.
     std::vector<std::string> texts;
     for (int row = 0; row < GetRowCount(); ++row)
-        texts.push_back(GetRowText(row));
+        texts.push_back(m_pForm->IsBinaryRow(row) ? m_pForm->BinaryRowBytes(row) : GetRowText(row));
     return texts;
 }
 

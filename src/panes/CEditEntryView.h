@@ -16,7 +16,8 @@ class QLabel;
 
 // The form in which the selected entry is modified, renamed or filled in
 // as a new one: a header naming the operation and the entry, then one row
-// per attribute, its label on the left and its edit box on the right. A
+// per attribute, its label on the left and its edit box on the right (a
+// binary row: the values' sizes, "Replace from File..." and "Clear"). A
 // box grows and shrinks by one line height as lines are typed or removed,
 // and the rows below move with it. The rows and what Update sends come
 // from CEditForm; this view holds the widgets.
@@ -58,8 +59,14 @@ public:
     QLabel* GetHeader() const { return m_pHeader; }
     QLabel* GetLabel(int row) const { return m_labels[row]; }
     QWidget* GetEdit(int row) const { return m_edits[row]; }
-    // The box's text with CR LF between its lines, as display text.
+    // The box's text with CR LF between its lines, as display text (a
+    // binary row's: its values' sizes, "" when cleared).
     std::string GetRowText(int row) const;
+    // A binary row's value replaced by the file's bytes; false, after telling
+    // the user, when the file cannot be read or is larger than kMaxFileBytes.
+    static constexpr long long kMaxFileBytes = 16LL * 1024 * 1024;
+    bool ReplaceFromFile(int row, const QString& path);
+    void ClearBinaryRow(int row);
     const CEditForm& GetForm() const { return *m_pForm; }
 
 signals:
@@ -77,6 +84,10 @@ private:
     // One row: its label and its box of the given lines at the top y.
     void CreateRow(int row, int top, int lines, const QString& text);
     QWidget* CreateEditBox(int row, const QString& text);
+    // A binary row's box: its values' sizes and the two buttons.
+    QWidget* CreateBinaryBox(int row);
+    // The binary row's box shows its values' sizes anew.
+    void ShowBinaryRow(int row);
     void SetScrollSizes();
     void OnEditSetFocus(int row);
     void OnEditChange(int row);

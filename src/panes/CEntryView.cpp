@@ -1,9 +1,13 @@
 #include "panes/CEntryView.h"
 
+#include "doc/CCertificateSummary.h"
 #include "doc/CQuorDoc.h"
 #include "kit/DisplayText.h"
+#include "model/BinaryValue.h"
 #include "model/CEntry.h"
 #include "model/CPostalAddress.h"
+#include "model/Charset.h"
+#include "platform/StringCompare.h"
 
 #include <QClipboard>
 #include <QFontMetrics>
@@ -17,6 +21,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -29,7 +35,89 @@ constexpr QSize kEmptySize(100, 50);
 constexpr int kLongLine = 4096;
 constexpr int kPieceLength = 1024;
 
+// A photo is drawn at most this many pixels high at 96 dots per inch, and
+// never larger than it is; a selected one has a frame this wide.
+constexpr int kPhotoHeight = 96;
+constexpr int kPhotoFrame = 2;
+
+constexpr std::string_view kPhotoTypes[] = {"jpegPhoto", "photo"};
+constexpr std::string_view kCertificateTypes[] = {"userCertificate", "cACertificate", "userSMIMECertificate"};
+// The operational attributes of RFC 4512, 3045, 4530 and 5020, of the password
+// policy and of OpenLDAP's and 389 Directory Server's own: shown only when
+// asked for.
+constexpr std::string_view kOperationalTypes[] = {
+    "createTimestamp", "modifyTimestamp", "creatorsName", "modifiersName", "structuralObjectClass",
+    "governingStructureRule", "subschemaSubentry", "hasSubordinates", "numSubordinates", "subordinateCount",
+    "entryUUID", "entryCSN", "entryDN", "contextCSN", "collectiveAttributeSubentries", "collectiveExclusions",
+    "administrativeRole", "vendorName", "vendorVersion", "pwdChangedTime", "pwdAccountLockedTime",
+    "pwdFailureTime", "pwdHistory", "pwdGraceUseTime", "pwdReset", "pwdPolicySubentry", "memberOf",
+    "entryTtl", "nsUniqueId", "entryid", "parentid", "nscpEntryDN", "aci"};
+
+// The type of a layout row ("name,type" or "type").
+std::string LayoutType(const std::string& item)
+{
+    const std::string::size_type comma = item.find(',');
+    return comma == std::string::npos ? item : item.substr(comma + 1);
+}
+
+// The type without its options ("userCertificate;binary").
+std::string_view BaseType(std::string_view type)
+{
+    return type.substr(0, type.find(';'));
+}
+
+// The attribute a layout row of type shows: the type itself, else the type
+// with options ("userCertificate;binary", as servers name certificates).
+const CAttribValues* FindShown(const CEntry& entry, const std::string& type)
+{
+    if (const CAttribValues* attribute = entry.FindAttribute(type))
+        return attribute;
+    for (const CAttribValues& attribute : entry.m_attributes)
+        if (CompareNoCase(BaseType(attribute.m_strType), type) == 0)
+            return &attribute;
+    return nullptr;
+}
+
+template <std::size_t N>
+bool IsOneOf(std::string_view type, const std::string_view (&types)[N])
+{
+    return std::any_of(std::begin(types), std::end(types),
+                       [type](std::string_view one) { return CompareNoCase(BaseType(type), one) == 0; });
+}
+
+bool IsOperationalType(std::string_view type)
+{
+    return IsOneOf(type, kOperationalTypes);
+}
+
+// A photo's size on device: as it is on screen, where the toolkit scales
+// for the display, and as large on paper at the printer's resolution; no
+// higher than kPhotoHeight.
+QSize PhotoSize(QSize image, const QPaintDevice* device)
+{
+    const bool printer = device != nullptr && device->devType() == QInternal::Printer;
+    const qreal scale = printer ? device->logicalDpiY() / 96.0 : 1.0;
+    const QSize drawn(qRound(image.width() * scale), qRound(image.height() * scale));
+    const int most = qRound(kPhotoHeight * scale);
+    if (drawn.height() <= most)
+        return drawn.expandedTo(QSize(1, 1));
+    return drawn.scaled(QSize(drawn.width(), most), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 } // namespace
+
+CEntryView::CLineItem CEntryView::TextItem(int line, bool bLabel, const std::string& text, const std::string& type,
+                                           const std::string& label, int index)
+{
+    CLineItem item;
+    item.m_nLine = line;
+    item.m_bLabel = bLabel;
+    item.m_text = DisplayToQString(text);
+    item.m_strType = type;
+    item.m_strLabel = label;
+    item.m_nIndex = index;
+    return item;
+}
 
 CEntryView::CEntryView(CQuorDoc* pDoc, QWidget* parent)
     : CScrollView(parent)
@@ -50,6 +138,16 @@ void CEntryView::OnInitialUpdate()
     SetScrollSizes(kEmptySize, kEmptySize / 10, kEmptySize / 100);
 }
 
+void CEntryView::SetShownAttributes(bool bAll, bool bOperational)
+{
+    if (bAll == m_bShowAll && bOperational == m_bShowOperational)
+        return;
+    m_bShowAll = bAll;
+    m_bShowOperational = bOperational;
+    m_screenLayout.m_bValid = false;
+    viewport()->update();
+}
+
 void CEntryView::OnUpdate(int lHint, CHint* pHint)
 {
     if (pHint != nullptr && static_cast<std::int16_t>(lHint) == -1)
@@ -62,15 +160,17 @@ void CEntryView::OnUpdate(int lHint, CHint* pHint)
     viewport()->update();
 }
 
-int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) const
+int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items, int lineHeight,
+                            const QPaintDevice* device, int& labelChars) const
 {
     int line = 2;
     bool lastBlank = true;
+    labelChars = m_pDoc->m_nLabelWidth;
+    std::vector<const CAttribValues*> listed;
     for (std::size_t i = 0; i < m_pDoc->m_entryLayout.size(); ++i) {
         const std::string& item = m_pDoc->m_entryLayout[i];
         const std::string& label = m_pDoc->m_entryLabels[i];
-        const std::string::size_type comma = item.find(',');
-        const std::string type = comma == std::string::npos ? item : item.substr(comma + 1);
+        const std::string type = LayoutType(item);
         if (type == "blank") {
             if (!lastBlank) {
                 ++line;
@@ -78,32 +178,115 @@ int CEntryView::LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) 
             }
             continue;
         }
-        std::vector<std::string> values;
-        entry.GetValues(type, values);
-        if (values.empty()) {
+        const CAttribValues* attribute = FindShown(entry, type);
+        if (attribute != nullptr)
+            listed.push_back(attribute);
+        if (attribute == nullptr || attribute->m_values.size() == 0) {
             if (m_pDoc->m_bShowAbsent) {
-                items.push_back({line, true, DisplayToQString(label), type, label, 0, 0, {}});
+                items.push_back(TextItem(line, true, label, type, label, 0));
                 ++line;
                 lastBlank = false;
             }
             continue;
         }
-        items.push_back({line, true, DisplayToQString(label), type, label, 0, 0, {}});
+        // The values' own type: a selected one is found by it.
+        const std::string& shownType = attribute->m_strType;
+        items.push_back(TextItem(line, true, label, shownType, label, 0));
         lastBlank = false;
         const bool postal = m_pDoc->m_entrySyntaxes[i] == "PostalAddress";
-        for (std::size_t j = 0; j < values.size(); ++j) {
-            const int index = static_cast<int>(j);
-            if (!postal) {
-                items.push_back({line++, false, DisplayToQString(values[j]), type, label, index, 0, {}});
-                continue;
-            }
-            if (j > 0)
+        for (std::size_t j = 0; j < attribute->m_values.size(); ++j) {
+            if (postal && j > 0)
                 ++line;
-            for (const std::string& piece : CPostalAddress::SplitPostalAddress(values[j]))
-                items.push_back({line++, false, DisplayToQString(piece), type, label, index, 0, {}});
+            line = LayOutValue(attribute->m_values[j],
+                               {shownType, label, static_cast<int>(j), postal, lineHeight, device}, line, items);
         }
     }
+    line = LayOutOthers(entry, listed, items, line, lastBlank, lineHeight, device, labelChars);
     return LayOutReferral(entry, items, line, lastBlank);
+}
+
+int CEntryView::LayOutOthers(const CEntry& entry, const std::vector<const CAttribValues*>& listed,
+                             std::vector<CLineItem>& items, int line, bool& lastBlank, int lineHeight,
+                             const QPaintDevice* device, int& labelChars) const
+{
+    if (!m_bShowAll && !m_bShowOperational)
+        return line;
+    std::vector<const CAttribValues*> others;
+    for (const CAttribValues& attribute : entry.m_attributes) {
+        const std::string& type = attribute.m_strType;
+        if (attribute.m_values.size() == 0 || (IsOperationalType(type) ? !m_bShowOperational : !m_bShowAll))
+            continue;
+        // A referral's ref has its own block.
+        if (std::find(listed.begin(), listed.end(), &attribute) == listed.end() && CompareNoCase(type, "ref") != 0)
+            others.push_back(&attribute);
+    }
+    if (others.empty())
+        return line;
+    std::stable_sort(others.begin(), others.end(), [](const CAttribValues* a, const CAttribValues* b) {
+        return CompareNoCase(a->m_strType, b->m_strType) < 0;
+    });
+    if (!lastBlank)
+        ++line;
+    for (const CAttribValues* attribute : others) {
+        std::string name = attribute->m_strType;
+        std::string syntax;
+        std::string label;
+        if (!m_pDoc->LookupAttribute(name, syntax, label) || label.empty())
+            label = attribute->m_strType;
+        labelChars = std::max(labelChars, static_cast<int>(DisplayToQString(label).size()));
+        const std::string& type = attribute->m_strType;
+        items.push_back(TextItem(line, true, label, type, label, 0));
+        const bool postal = syntax == "PostalAddress";
+        for (std::size_t j = 0; j < attribute->m_values.size(); ++j) {
+            if (postal && j > 0)
+                ++line;
+            line = LayOutValue(attribute->m_values[j], {type, label, static_cast<int>(j), postal, lineHeight, device},
+                               line, items);
+        }
+    }
+    lastBlank = false;
+    return line;
+}
+
+int CEntryView::LayOutValue(const std::string& value, const CValuePlace& place, int line,
+                            std::vector<CLineItem>& items)
+{
+    const auto text = [&](const std::string& shown) {
+        items.push_back(TextItem(line++, false, shown, place.m_strType, place.m_strLabel, place.m_nIndex));
+    };
+    if (!IsBinaryValue(place.m_strType, value)) {
+        const std::string shown = T61ToAnsi(value);
+        if (!place.m_bPostal) {
+            text(shown);
+            return line;
+        }
+        for (const std::string& piece : CPostalAddress::SplitPostalAddress(shown))
+            text(piece);
+        return line;
+    }
+    if (IsOneOf(place.m_strType, kPhotoTypes)) {
+        QImage image;
+        if (image.loadFromData(reinterpret_cast<const uchar*>(value.data()), static_cast<qsizetype>(value.size()))) {
+            CLineItem item = TextItem(line, false, std::string(), place.m_strType, place.m_strLabel, place.m_nIndex);
+            item.m_size = PhotoSize(image.size(), place.m_pDevice);
+            item.m_image = std::move(image);
+            const int h = std::max(1, place.m_nLineHeight);
+            item.m_nSpan = std::max(1, (item.m_size.height() + h - 1) / h);
+            line += item.m_nSpan;
+            items.push_back(std::move(item));
+            return line;
+        }
+    }
+    if (IsOneOf(place.m_strType, kCertificateTypes)) {
+        if (const auto summary = CCertificateSummary::Read(value)) {
+            text(summary->FormatSubject());
+            text(summary->FormatIssuer());
+            text(summary->FormatValidity());
+            return line;
+        }
+    }
+    text(BinaryValueText(value));
+    return line;
 }
 
 int CEntryView::LayOutReferral(const CEntry& entry, std::vector<CLineItem>& items, int line, bool lastBlank) const
@@ -119,9 +302,9 @@ int CEntryView::LayOutReferral(const CEntry& entry, std::vector<CLineItem>& item
     if (!lastBlank)
         ++line;
     const std::string label = "Referral";
-    items.push_back({line, true, DisplayToQString(label), "ref", label, 0, 0, {}});
+    items.push_back(TextItem(line, true, label, "ref", label, 0));
     for (std::size_t j = 0; j < urls.size(); ++j)
-        items.push_back({line++, false, DisplayToQString(urls[j]), "ref", label, static_cast<int>(j), 0, {}});
+        items.push_back(TextItem(line++, false, urls[j], "ref", label, static_cast<int>(j)));
     return line;
 }
 
@@ -131,15 +314,23 @@ void CEntryView::BuildLayout(CLayout& layout, const QPainter& painter) const
     layout.m_bValid = true;
     layout.m_nLineHeight = std::max(1, metrics.height());
     layout.m_nCharWidth = metrics.averageCharWidth();
-    layout.m_nValueX = (m_pDoc->m_nLabelWidth + 4) * layout.m_nCharWidth;
     layout.m_items.clear();
     const CEntry& entry = *m_pDoc->GetSelectedEntry();
     layout.m_dn = DisplayToQString(entry.FormatDN(false, ", "));
-    layout.m_nLines = LayOutLines(entry, layout.m_items);
+    int labelChars = 0;
+    layout.m_nLines = LayOutLines(entry, layout.m_items, layout.m_nLineHeight, painter.device(), labelChars);
+    layout.m_nValueX = (labelChars + 4) * layout.m_nCharWidth;
+    layout.m_nTallest = 1;
     int widest = 0;
     for (CLineItem& item : layout.m_items) {
         if (item.m_bLabel)
             continue;
+        layout.m_nTallest = std::max(layout.m_nTallest, item.m_nSpan);
+        if (!item.m_image.isNull()) {
+            item.m_nWidth = item.m_size.width();
+            widest = std::max(widest, item.m_nWidth);
+            continue;
+        }
         item.m_nWidth = item.m_text.size() <= kLongLine
                             ? metrics.horizontalAdvance(item.m_text)
                             : MeasureInPieces(item, QFontMetricsF(painter.font(), painter.device()));
@@ -188,7 +379,7 @@ const CEntryView::CLayout& CEntryView::ScreenLayout(const QPainter& painter)
     for (const CLineItem& item : m_screenLayout.m_items) {
         if (item.m_bLabel)
             continue;
-        const QRect rect(m_screenLayout.m_nValueX, item.m_nLine * h + kTopMargin, item.m_nWidth, h);
+        const QRect rect(m_screenLayout.m_nValueX, item.m_nLine * h + kTopMargin, item.m_nWidth, item.m_nSpan * h);
         m_valueSpots.push_back(
             std::make_unique<CValueSpot>(CValueSpot{item.m_strType, item.m_strLabel, item.m_nIndex, rect}));
     }
@@ -230,7 +421,8 @@ void CEntryView::DrawLines(QPainter& painter, const CLayout& layout, const QRect
     const int valueX = layout.m_nValueX;
     const QPen text = painter.pen();
     // A line more on each side for glyphs that reach past their line.
-    const int firstLine = std::max(0, (clip.top() - kTopMargin) / h - 1);
+    // A photo that starts above the clip may reach into it.
+    const int firstLine = std::max(0, (clip.top() - kTopMargin) / h - layout.m_nTallest);
     const int lastLine = (clip.bottom() - kTopMargin) / h + 1;
     const auto first = std::lower_bound(layout.m_items.begin(), layout.m_items.end(), firstLine,
                                         [](const CLineItem& item, int line) { return item.m_nLine < line; });
@@ -241,8 +433,17 @@ void CEntryView::DrawLines(QPainter& painter, const CLayout& layout, const QRect
             TextOut(painter, cw, y, item.m_text);
             continue;
         }
-        const QRect rect(valueX, y, item.m_nWidth, h);
         const bool selected = !printing && m_pDoc->IsValueSelected(item.m_strType, item.m_nIndex);
+        if (!item.m_image.isNull()) {
+            const QRect target(QPoint(valueX, y), item.m_size);
+            // A selected photo is framed in the highlight, which it would hide.
+            if (selected)
+                painter.fillRect(target.adjusted(-kPhotoFrame, -kPhotoFrame, kPhotoFrame, kPhotoFrame),
+                                 palette().color(QPalette::Highlight));
+            painter.drawImage(target, item.m_image);
+            continue;
+        }
+        const QRect rect(valueX, y, item.m_nWidth, h);
         if (selected) {
             painter.fillRect(rect, palette().color(QPalette::Highlight));
             painter.setPen(palette().color(QPalette::HighlightedText));

@@ -4,6 +4,7 @@
 #include "panes/CScrollView.h"
 
 #include <QFont>
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -12,15 +13,19 @@
 #include <string>
 #include <vector>
 
+class CAttribValues;
 class CEntry;
 class CQuorDoc;
 class QFontMetricsF;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
 // The middle pane: the document's selected entry, its name above a rule and
 // below it one labelled block per entry layout row, PostalAddress values on
-// several lines. A click selects the value under it (Shift adds it); the
+// several lines; with every attribute shown, the entry's other attributes
+// follow by type. A binary value shows as its size, a photo as the picture,
+// a certificate as its subject, issuer and validity. A click selects the value under it (Shift adds it); the
 // arrow keys, Home and End select the value above, below, first or last in
 // the same way (Shift adds it). The selected values are highlighted and can
 // be copied as plain text.
@@ -42,6 +47,10 @@ public:
     CQuorDoc* GetDocument() const { return m_pDoc; }
     void OnInitialUpdate();
     void OnUpdate(int lHint, CHint* pHint) override;
+
+    // Show the entry's attributes that the layout does not list: the user
+    // attributes (bAll), the operational ones (bOperational).
+    void SetShownAttributes(bool bAll, bool bOperational);
 
     // Edit/Copy: enabled only while values are selected.
     bool CanCopy() const;
@@ -91,6 +100,10 @@ private:
         int m_nIndex = 0;
         int m_nWidth = 0;
         std::vector<CPiece> m_pieces;
+        // A photo drawn in place of text, at m_size, over m_nSpan lines.
+        QImage m_image;
+        QSize m_size;
+        int m_nSpan = 1;
     };
 
     // The selected entry's texts measured with one font: what a paint
@@ -105,15 +118,43 @@ private:
         int m_nLines = 0;
         // The scroll width: the longer of the widest value line and the name.
         int m_nWidth = 0;
+        // The most lines one item spans (a photo's).
+        int m_nTallest = 1;
         // In line order.
         std::vector<CLineItem> m_items;
     };
 
-    // The labels and value lines of entry in layout order; returns the
-    // number of lines used, the name and the empty line below it included.
-    int LayOutLines(const CEntry& entry, std::vector<CLineItem>& items) const;
+    // How a value is laid out: its type, label and index, whether it is a
+    // PostalAddress, and the device's line height for a photo.
+    struct CValuePlace {
+        const std::string& m_strType;
+        const std::string& m_strLabel;
+        int m_nIndex;
+        bool m_bPostal;
+        int m_nLineHeight;
+        const QPaintDevice* m_pDevice;
+    };
+
+    // The labels and value lines of entry in layout order, then the shown
+    // attributes the layout does not list; returns the number of lines used,
+    // the name and the empty line below it included. labelChars: the longest
+    // label's length in characters.
+    int LayOutLines(const CEntry& entry, std::vector<CLineItem>& items, int lineHeight, const QPaintDevice* device,
+                    int& labelChars) const;
+    // The entry's attributes that the layout leaves out and the choices
+    // show, after a blank line, from line on.
+    // listed: the attributes the layout's rows showed.
+    int LayOutOthers(const CEntry& entry, const std::vector<const CAttribValues*>& listed,
+                     std::vector<CLineItem>& items, int line, bool& lastBlank, int lineHeight,
+                     const QPaintDevice* device, int& labelChars) const;
+    // The lines of one value from line on; returns the line after them.
+    static int LayOutValue(const std::string& value, const CValuePlace& place, int line,
+                           std::vector<CLineItem>& items);
     // The lines of the entry's ref, after a blank line, from line on.
     int LayOutReferral(const CEntry& entry, std::vector<CLineItem>& items, int line, bool lastBlank) const;
+    // A label (bLabel) or value line of text.
+    static CLineItem TextItem(int line, bool bLabel, const std::string& text, const std::string& type,
+                              const std::string& label, int index);
     // Lays out and measures the selected entry with the painter's font.
     void BuildLayout(CLayout& layout, const QPainter& painter) const;
     // Splits a long value line into pieces and measures them, each from the
@@ -153,6 +194,8 @@ private:
     // The current value: its attribute type ("" for none) and index.
     std::string m_strCurrentType;
     int m_nCurrentIndex = 0;
+    bool m_bShowAll = false;
+    bool m_bShowOperational = false;
     CLayout m_screenLayout;
     // The printer's, from the start of printing to its end.
     CLayout m_printLayout;

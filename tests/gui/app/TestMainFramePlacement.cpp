@@ -189,7 +189,12 @@ void TestMainFramePlacement::viewMenuShowsAndHidesTheBars()
         QCOMPARE(view->title(), QStringLiteral("&View"));
         QAction* dialogBar = f.GetAction(kViewDialogBar);
         QAction* statusBar = f.GetAction(kViewStatusBar);
-        QCOMPARE(view->actions(), (QList<QAction*>{dialogBar, statusBar}));
+        // The bars, then the entry pane's attribute choices.
+        const QList<QAction*> actions = view->actions();
+        QCOMPARE(actions.size(), 5);
+        QCOMPARE(actions.mid(0, 2), (QList<QAction*>{dialogBar, statusBar}));
+        QVERIFY(actions[2]->isSeparator());
+        QCOMPARE(actions.mid(3), (QList<QAction*>{f.GetAction(kShowAllAttributes), f.GetAction(kShowOperational)}));
         QCOMPARE(dialogBar->text(), QStringLiteral("&Dialog Bar"));
         QCOMPARE(statusBar->text(), QStringLiteral("&Status Bar"));
         QWidget* bar = f.GetDialogBar();

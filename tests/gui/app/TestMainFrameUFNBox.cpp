@@ -173,7 +173,8 @@ void TestMainFrameUFNBox::copyDNCopiesTheNameAsTheDirectoryWritesIt()
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), pane->viewport()->mapToGlobal(QPoint(1, 1)));
     QApplication::sendEvent(pane->viewport(), &event);
-    QCOMPARE(offered, (QStringList{f.GetAction(kEditCopy)->text(), copyDN->text(), f.GetAction(kCopyURL)->text()}));
+    QCOMPARE(offered, (QStringList{f.GetAction(kEditCopy)->text(), copyDN->text(), f.GetAction(kCopyURL)->text(),
+                                   f.GetAction(kSaveValueAs)->text()}));
     // No value is selected: nothing to Copy.
     QVERIFY(!bCopyEnabled);
     QCOMPARE(clipboard->text(), expected);
