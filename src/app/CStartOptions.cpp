@@ -121,8 +121,9 @@ bool CStartOptions::Parse(const QStringList& arguments)
                                                          "its owner may read it."),
                                           QStringLiteral("FILE"));
     const QCommandLineOption connection(QStringLiteral("connection"),
-                                        QStringLiteral("With --find or --browse: use the settings of the "
-                                                       "connection NAME (see Directory/Connection)."),
+                                        QStringLiteral("With --find, --browse, --search, --url or --import: use "
+                                                       "the settings of the connection NAME (see "
+                                                       "Directory/Connection)."),
                                         QStringLiteral("NAME"));
     parser.addOption(help);
     parser.addOption(version);
