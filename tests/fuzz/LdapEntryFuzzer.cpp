@@ -78,11 +78,6 @@ using Attributes = std::vector<std::pair<std::string, std::vector<std::string>>>
 // The library's listing: no values where it does not decode them.
 using ListedAttributes = std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>>;
 
-std::string UpToZero(const char* text, std::size_t length)
-{
-    return std::string(text, strnlen(text, length));
-}
-
 ListedAttributes LibraryAttributes(LDAP* ld, LDAPMessage* entry)
 {
     ListedAttributes attributes;
@@ -94,7 +89,7 @@ ListedAttributes LibraryAttributes(LDAP* ld, LDAPMessage* entry)
         if (const std::unique_ptr<berval*, CValuesFree> held{ldap_get_values_len(ld, entry, type.get())}) {
             values.emplace();
             for (berval** v = held.get(); *v; ++v)
-                values->push_back(UpToZero((*v)->bv_val, (*v)->bv_len));
+                values->push_back(std::string((*v)->bv_val, (*v)->bv_len));
         }
         if (*type)
             attributes.emplace_back(type.get(), std::move(values));
