@@ -222,19 +222,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImportTest, CancelAbandonsTheRequestInFlightAndSendsNoMore)
 {
-    // The server takes the first request and never answers it.
-    int cancelAt = 0;
-    m_host.m_onPoll = [&](int polls) {
-        if (cancelAt == 0) {
-            ASSERT_TRUE(m_dir.Pause());
-            cancelAt = polls + 5;
-        } else if (polls == cancelAt) {
-            m_session.Cancel();
-        }
-    };
     CLdifReader file;
     ASSERT_TRUE(file.Read(kWithRefusal));
     m_dir.MarkLog();
+    // The server stops before the first request comes, so that it never
+    // answers it, however quickly it would.
+    ASSERT_TRUE(m_dir.Pause());
+    int polls = 0;
+    m_host.m_onPoll = [&](int) {
+        if (++polls == 5)
+            m_session.Cancel();
+    };
     const CLdapSession::SImportTally tally = m_session.ImportRecords(file, false);
     m_host.m_onPoll = nullptr;
     ASSERT_TRUE(m_dir.Resume());
