@@ -82,10 +82,15 @@ TEST_P(FailoverTest, TheSecondServerAnswersWithinTheTimeOutWhileTheWindowAnswers
         EXPECT_GE(m_host.m_nPolls, 10);
     }
 
-    const std::string failure = c.bTimesOut ? "Error: Timed out: no answer from " + Entry(firstPort) + " in 2 seconds."
-                                            : "Cannot open connection to host '" + Entry(firstPort) + "'";
+    // A killed server's port is free again, and another test's listener that
+    // drops its connections may take it before the connect comes.
+    const bool bPortTaken = c.first == CFailedServer::killed && m_doc.m_messages.size() > 1 &&
+                            m_doc.m_messages[1] == "Binding to the server.";
+    const std::string failure = c.bTimesOut    ? "Error: Timed out: no answer from " + Entry(firstPort) + " in 2 seconds."
+                                : bPortTaken ? "Error: Can't contact LDAP server"
+                                             : "Cannot open connection to host '" + Entry(firstPort) + "'";
     std::vector<std::string> lines{"Connecting to the server: " + Entry(firstPort)};
-    if (c.bBindSent)
+    if (c.bBindSent || bPortTaken)
         lines.push_back("Binding to the server.");
     lines.insert(lines.end(), {failure, "Connecting to the server: " + Entry(Second().Port()),
                                "Binding to the server.", "Connected to the server: " + Entry(Second().Port())});

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <memory>
 
 using ::testing::Contains;
@@ -244,6 +246,9 @@ TEST_F(ImportTest, CancelAbandonsTheRequestInFlightAndSendsNoMore)
                             "Import cancelled: the request for cn=First,ou=Research,o=Acme,c=GB (line 1) was "
                             "abandoned; the server may have carried it out.",
                             "Imported: 0 added, 0 modified, 0 deleted, 0 renamed, 0 refused."));
+    // The resumed server logs the abandon once it reads it.
+    for (int i = 0; i < 100 && m_dir.ReceivedAbandons().empty(); ++i)
+        usleep(20000);
     EXPECT_EQ(m_dir.ReceivedAbandons().size(), 1u) << m_dir.LogSinceMark();
     EXPECT_THAT(m_dir.LogSinceMark(), Not(HasSubstr("DEL dn=")));
     EXPECT_TRUE(DirectoryValues("cn=Last,ou=Research,o=Acme,c=GB", "cn").empty());
