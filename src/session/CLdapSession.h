@@ -132,7 +132,20 @@ public:
     int BrowseUnderUFN(bool bApprox, const std::string& text);
 
     // Retrieval and browse.
-    void LookUpDN(CDN& name, int& code, bool& bAborted, int& count, int& level, std::string& base);
+    // What one resolution knows of the aliases on its name's path: those it
+    // followed, and whether its base is a part the server matched that was
+    // not read yet. Such a part may be an alias: most servers answer a
+    // lookup through one with no such object and the alias as the matched
+    // part. An alias has nothing below it, so the part is read only when
+    // the level search below it finds nothing.
+    struct SAliasPath {
+        std::vector<std::string> followed;
+        bool bBaseUnread = false;
+    };
+    // With bFromAlias, base is known to be an alias on the name's path:
+    // the lookup starts by following it.
+    void LookUpDN(CDN& name, int& code, bool& bAborted, int& count, int& level, std::string& base,
+                  SAliasPath& path, bool bFromAlias = false);
     static int CountDNComponents(const std::string& dn);
     bool RetrieveAttributes(CEntry& entry);
     static void ReadAttributes(CEntry& entry, LDAP* ld, LDAPMessage* result);
@@ -209,7 +222,7 @@ private:
     static constexpr int kMaxAttrs = 250;
     // Referrals followed one from another at most.
     static constexpr std::size_t kMaxReferralHops = 4;
-    // Aliases one name lookup follows at most.
+    // Aliases one resolution follows at most.
     static constexpr std::size_t kMaxAliasSteps = 8;
 
     // How one search ended: its last result code (LDAP_SUCCESS when it was
@@ -419,9 +432,9 @@ private:
     // Read without dereferencing; false when the read fails, and with
     // bAborted set once the user has cancelled it.
     bool IsAliasEntry(const std::string& dn, bool& bAborted);
-    // Notes the alias that a lookup is about to follow; false, with the error
-    // line, when it was followed before in this lookup (a loop) or the
-    // lookup has followed kMaxAliasSteps aliases already.
+    // Notes the alias that a resolution is about to follow; false, with the
+    // error line, when it was followed before in this resolution (a loop) or
+    // the resolution has followed kMaxAliasSteps aliases already.
     bool TakeAliasStep(std::vector<std::string>& aliases, const std::string& alias);
     void ReportAliasProblem(const std::string& alias);
     // A server's text as one log line: line breaks and tabs become blanks,
@@ -435,6 +448,15 @@ private:
     // with the alias itself.
     enum EAliasStep { aliasFollowed, aliasNotFollowed, aliasRefused };
     EAliasStep FollowAlias(CDN& name, int level, std::string& base, int& code, bool& bAborted, CLdapResult& result);
+    // One component of name at level, resolved below base by the level
+    // searches, and the rest of the name then looked up below the match;
+    // false once the miss, the error or the cancel is logged.
+    bool ResolveComponent(CDN& name, bool bApprox, int& level, std::string& base, SAliasPath& path);
+    // Nothing was found below base, a part the server matched: when it is
+    // an alias, it is followed and the name looked up again (bFollowed).
+    // False once the error or the cancel is logged.
+    bool FollowUnreadAlias(CDN& name, int& level, std::string& base, SAliasPath& path, int& count,
+                           bool& bFollowed);
     // A base search of dn for the attribute list: true with the result, or
     // false once the abort or error line is logged.
     bool SearchBaseEntry(const std::string& dn, CLdapResult& result);

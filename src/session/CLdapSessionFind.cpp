@@ -206,7 +206,8 @@ bool CLdapSession::ResolveUFN(CDN& name, bool bApprox)
     int code = 0;
     bool bAborted = false;
     int count = 0;
-    LookUpDN(name, code, bAborted, count, level, base);
+    SAliasPath path;
+    LookUpDN(name, code, bAborted, count, level, base, path);
     if (code != LDAP_SUCCESS || bAborted)
         return false;
     if (count == 1)
@@ -216,7 +217,7 @@ bool CLdapSession::ResolveUFN(CDN& name, bool bApprox)
     if (level == 0 && name.GetSize() > 0 && !m_rootDSE.IsTreeFromRoot()) {
         if (!ResolveNamingContext(name, level, base))
             return false;
-        LookUpDN(name, code, bAborted, count, level, base);
+        LookUpDN(name, code, bAborted, count, level, base, path);
         if (code != LDAP_SUCCESS || bAborted)
             return false;
         if (count == 1)
@@ -224,45 +225,82 @@ bool CLdapSession::ResolveUFN(CDN& name, bool bApprox)
     }
 
     while (level < name.GetSize()) {
-        const std::string value = name.GetRDNValue(level + 1, 1);
-        const std::string valueText = T61ToAnsi(value);
-        bool bSubtree = true;
-        const std::string list = ChooseLevelAttributes(name, level, value, bSubtree);
-
-        bool bExact = true;
-        while (true) {
-            AddMessage(std::string(bExact ? "Searching (exact) for: " : "Searching (approx) for: ") + valueText +
-                       " under " + (base.empty() ? std::string("root") : base));
-            SearchLevel(base, value, LDAP_SCOPE_ONELEVEL, list, bExact, code, bAborted, count, name, level);
-            if (code != LDAP_SUCCESS || bAborted)
-                return false;
-            if (count == 0 && bSubtree) {
-                SearchLevel(base, value, LDAP_SCOPE_SUBTREE, list, bExact, code, bAborted, count, name, level);
-                if (code == LDAP_UNWILLING_TO_PERFORM) {
-                    code = LDAP_SUCCESS;
-                    count = 0;
-                    bSubtree = false;
-                } else if (code != LDAP_SUCCESS || bAborted) {
-                    return false;
-                }
-            }
-            if (count == 0 && bApprox && bExact) {
-                bExact = false;
-                continue;
-            }
-            break;
-        }
-        if (count == 0) {
-            AddMessage("No match searching for: " + valueText + " in attribute(s): " + list + ".");
+        if (!ResolveComponent(name, bApprox, level, base, path))
             return false;
-        }
-        if (level < name.GetSize()) {
-            LookUpDN(name, code, bAborted, count, level, base);
-            if (code != LDAP_SUCCESS || bAborted)
-                return false;
-        }
     }
     return true;
+}
+
+bool CLdapSession::ResolveComponent(CDN& name, bool bApprox, int& level, std::string& base, SAliasPath& path)
+{
+    const std::string value = name.GetRDNValue(level + 1, 1);
+    const std::string valueText = T61ToAnsi(value);
+    bool bSubtree = true;
+    const std::string list = ChooseLevelAttributes(name, level, value, bSubtree);
+    int code = 0;
+    bool bAborted = false;
+    int count = 0;
+
+    bool bExact = true;
+    while (true) {
+        AddMessage(std::string(bExact ? "Searching (exact) for: " : "Searching (approx) for: ") + valueText +
+                   " under " + (base.empty() ? std::string("root") : base));
+        SearchLevel(base, value, LDAP_SCOPE_ONELEVEL, list, bExact, code, bAborted, count, name, level);
+        if (code != LDAP_SUCCESS || bAborted)
+            return false;
+        if (count == 0 && path.bBaseUnread) {
+            bool bFollowed = false;
+            if (!FollowUnreadAlias(name, level, base, path, count, bFollowed))
+                return false;
+            if (bFollowed)
+                return true;
+        }
+        if (count == 0 && bSubtree) {
+            SearchLevel(base, value, LDAP_SCOPE_SUBTREE, list, bExact, code, bAborted, count, name, level);
+            if (code == LDAP_UNWILLING_TO_PERFORM) {
+                code = LDAP_SUCCESS;
+                count = 0;
+                bSubtree = false;
+            } else if (code != LDAP_SUCCESS || bAborted) {
+                return false;
+            }
+        }
+        if (count == 0 && bApprox && bExact) {
+            bExact = false;
+            continue;
+        }
+        break;
+    }
+    if (count == 0) {
+        AddMessage("No match searching for: " + valueText + " in attribute(s): " + list + ".");
+        return false;
+    }
+    if (level < name.GetSize()) {
+        LookUpDN(name, code, bAborted, count, level, base, path);
+        if (code != LDAP_SUCCESS || bAborted)
+            return false;
+    }
+    return true;
+}
+
+bool CLdapSession::FollowUnreadAlias(CDN& name, int& level, std::string& base, SAliasPath& path, int& count,
+                                     bool& bFollowed)
+{
+    path.bBaseUnread = false;
+    bFollowed = false;
+    bool bAborted = false;
+    const bool bAlias = IsAliasEntry(base, bAborted);
+    if (bAborted)
+        return false;
+    if (!bAlias)
+        return true;
+    const std::string alias = base;
+    int code = LDAP_SUCCESS;
+    LookUpDN(name, code, bAborted, count, level, base, path, true);
+    // An alias without a usable target leaves the base as it was, for the
+    // wider searches below it.
+    bFollowed = base != alias;
+    return code == LDAP_SUCCESS && !bAborted;
 }
 
 bool CLdapSession::ResolveNamingContext(CDN& name, int& level, std::string& base)

@@ -86,38 +86,43 @@ std::vector<std::string> CLdapSession::TakeNamedDNs(LDAPMessage* result)
 
 // ---------------------------------------------------------------- name lookup
 
-void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, int& level, std::string& base)
+void CLdapSession::LookUpDN(CDN& name, int& code, bool& bAborted, int& count, int& level, std::string& base,
+                            SAliasPath& path, bool bFromAlias)
 {
     code = LDAP_SUCCESS;
     bAborted = false;
     count = 0;
+    path.bBaseUnread = false;
     SetDeref(LDAP_DEREF_NEVER);
 
     CLdapResult result;
-    std::vector<std::string> aliases;
+    bool bAlias = bFromAlias;
     while (true) {
-        const std::string dn = name.Format(1);
-        if (SearchAndWait(dn, LDAP_SCOPE_BASE, kAnyObject, m_objectclassList, 0, result) == LDAP_USER_CANCELLED) {
-            AddMessage("Search aborted.");
-            bAborted = true;
-            return;
-        }
-        code = ConvertResult(result.Get());
-
-        bool bDereferenced = false;
-        if (code != LDAP_SUCCESS && IsNameProblem(GetErrorNumber())) {
-            const bool bMatched = TakeMatchedPart(name, level, base);
-            // Most servers report an alias on the path as no such object
-            // with the alias as the matched part, never with 36; base now
-            // holds that part.
-            const bool bAlias = code == LDAP_ALIAS_DEREF_PROBLEM || (bMatched && IsAliasEntry(base, bAborted));
-            if (bAborted)
-                return;
-            if (!bAlias) {
-                code = LDAP_SUCCESS;
+        if (!bAlias) {
+            const std::string dn = name.Format(1);
+            if (SearchAndWait(dn, LDAP_SCOPE_BASE, kAnyObject, m_objectclassList, 0, result) ==
+                LDAP_USER_CANCELLED) {
+                AddMessage("Search aborted.");
+                bAborted = true;
                 return;
             }
-            if (!TakeAliasStep(aliases, base)) {
+            code = ConvertResult(result.Get());
+            if (code != LDAP_SUCCESS && IsNameProblem(GetErrorNumber())) {
+                const bool bMatched = TakeMatchedPart(name, level, base);
+                // A partial match; the matched part may still be an alias
+                // (see SAliasPath), which the level search below it tells.
+                if (code != LDAP_ALIAS_DEREF_PROBLEM) {
+                    path.bBaseUnread = bMatched;
+                    code = LDAP_SUCCESS;
+                    return;
+                }
+                bAlias = true;
+            }
+        }
+        bool bDereferenced = false;
+        if (bAlias) {
+            bAlias = false;
+            if (!TakeAliasStep(path.followed, base)) {
                 code = LDAP_ALIAS_DEREF_PROBLEM;
                 return;
             }

@@ -57,15 +57,19 @@ TEST_F(FindTest, ContinuesBelowTheMatchedPartAndStoresTheEntry)
                                               "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
                                               "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
                                               "Retrieving attributes.", "Added."));
-    // The whole name as typed; the part the server matched, as the server
-    // wrote it, read to see whether it is an alias; the level search below
-    // it, then the read.
-    EXPECT_THAT(Dir().ReceivedBases(),
-                ElementsAre("cn=keldorn,ou=tekra,o=vsk,c=se", "ou=Tekra,o=VSK,c=SE", "ou=Tekra,o=VSK,c=SE",
-                            "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
-    EXPECT_THAT(Dir().ReceivedFilters(), ElementsAre("(objectClass=*)", "(objectClass=*)",
-                                                     "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
-                                                     "(objectClass=*)"));
+    // Three searches and no more: the whole name as typed; the level search
+    // below the part the server matched, as the server wrote it; the read.
+    // The matched part is not read to see whether it is an alias, since the
+    // level search found an entry below it.
+    EXPECT_THAT(Dir().ReceivedBases(), ElementsAre("cn=keldorn,ou=tekra,o=vsk,c=se", "ou=Tekra,o=VSK,c=SE",
+                                                   "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
+    EXPECT_THAT(Dir().ReceivedFilters(),
+                ElementsAre("(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(objectClass=*)"));
+    const auto searches = Dir().ReceivedSearches();
+    ASSERT_EQ(searches.size(), 3u);
+    EXPECT_EQ(searches[0].nScope, LDAP_SCOPE_BASE);
+    EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_ONELEVEL);
+    EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_BASE);
 
     ASSERT_EQ(m_doc.m_nEntries, 1);
     const CEntry& entry = *m_doc.m_entries[0];
@@ -91,14 +95,16 @@ TEST_F(FindTest, ResolvesLevelByLevelAndGrowsTheNameBySubtreeMatches)
                 ElementsAre("Searching for: keldorn,stockholm,se", "Searching (exact) for: stockholm under c=SE",
                             "Found: o=VSK,c=SE", "Searching (exact) for: keldorn under o=VSK,c=SE",
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
-    // Each lookup's matched part is read before the level search below it.
+    // A lookup's matched part is read, to see whether it is an alias, only
+    // when the one-level search below it finds nothing: o=VSK, before the
+    // subtree search.
     EXPECT_THAT(Dir().ReceivedFilters(),
-                ElementsAre("(objectClass=*)", "(objectClass=*)",
-                            "(|(o=stockholm)(l=stockholm)(st=stockholm)(cn=stockholm))", "(objectClass=*)",
+                ElementsAre("(objectClass=*)", "(|(o=stockholm)(l=stockholm)(st=stockholm)(cn=stockholm))",
                             "(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
-                            "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(objectClass=*)"));
+                            "(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
+                            "(objectClass=*)"));
     EXPECT_THAT(Dir().ReceivedBases(),
-                ElementsAre("cn=keldorn,o=stockholm,c=se", "c=SE", "c=SE", "cn=keldorn,o=VSK,c=SE", "o=VSK,c=SE",
+                ElementsAre("cn=keldorn,o=stockholm,c=se", "c=SE", "cn=keldorn,o=VSK,c=SE", "o=VSK,c=SE",
                             "o=VSK,c=SE", "o=VSK,c=SE", "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
     ASSERT_EQ(m_doc.m_nEntries, 1);
     EXPECT_EQ(m_doc.m_entries[0]->m_dn.GetSize(), 4);
@@ -125,9 +131,8 @@ TEST_F(FindTest, PartialMatchOfTwoComponentsContinuesAtLevelTwo)
                             "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
     EXPECT_THAT(Dir().ReceivedFilters(),
-                ElementsAre("(objectClass=*)", "(objectClass=*)", "(|(ou=stockholm)(l=stockholm)(cn=stockholm))",
-                            "(objectClass=*)", "(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
-                            "(objectClass=*)"));
+                ElementsAre("(objectClass=*)", "(|(ou=stockholm)(l=stockholm)(cn=stockholm))", "(objectClass=*)",
+                            "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(objectClass=*)"));
 }
 
 TEST_F(FindTest, AliasOnThePathIsFollowedToTheEntryBehindIt)
@@ -136,19 +141,26 @@ TEST_F(FindTest, AliasOnThePathIsFollowedToTheEntryBehindIt)
     // such object and the alias as the matched part.
     ASSERT_TRUE(m_session.SearchFor(false, "keldorn,teknik,vsk,se"));
     EXPECT_THAT(m_doc.m_messages,
-                ElementsAre("Searching for: keldorn,teknik,vsk,se", "Dereferencing: ou=Teknik,o=VSK,c=SE",
-                            "Dereferenced to: ou=Tekra,o=VSK,c=SE",
+                ElementsAre("Searching for: keldorn,teknik,vsk,se",
+                            "Searching (exact) for: keldorn under ou=Teknik,o=VSK,c=SE",
+                            "Dereferencing: ou=Teknik,o=VSK,c=SE", "Dereferenced to: ou=Tekra,o=VSK,c=SE",
                             "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
-    // The matched part is read as it is, then dereferenced; the rest of the
-    // name is looked up below the target without dereferencing again.
+    // Nothing lies below the matched part, so it is read as it is, then
+    // dereferenced; the rest of the name is looked up below the target
+    // without dereferencing again, and the target, a unit, is not read.
     EXPECT_THAT(Dir().ReceivedBases(),
                 ElementsAre("cn=keldorn,ou=teknik,o=vsk,c=se", "ou=Teknik,o=VSK,c=SE", "ou=Teknik,o=VSK,c=SE",
-                            "cn=keldorn,ou=Tekra,o=VSK,c=SE", "ou=Tekra,o=VSK,c=SE", "ou=Tekra,o=VSK,c=SE",
+                            "ou=Teknik,o=VSK,c=SE", "cn=keldorn,ou=Tekra,o=VSK,c=SE", "ou=Tekra,o=VSK,c=SE",
                             "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE"));
-    EXPECT_THAT(ReceivedDerefs(), ElementsAre(LDAP_DEREF_NEVER, LDAP_DEREF_NEVER, LDAP_DEREF_FINDING,
-                                              LDAP_DEREF_NEVER, LDAP_DEREF_NEVER, LDAP_DEREF_NEVER,
+    EXPECT_THAT(ReceivedDerefs(), ElementsAre(LDAP_DEREF_NEVER, LDAP_DEREF_NEVER, LDAP_DEREF_NEVER,
+                                              LDAP_DEREF_FINDING, LDAP_DEREF_NEVER, LDAP_DEREF_NEVER,
                                               LDAP_DEREF_NEVER));
+    const auto searches = Dir().ReceivedSearches();
+    ASSERT_EQ(searches.size(), 7u);
+    EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_ONELEVEL);
+    EXPECT_EQ(searches[1].nEntries, 0);
+    EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_BASE);
     ASSERT_EQ(m_doc.m_nEntries, 1);
     EXPECT_EQ(m_doc.m_entries[0]->m_dn.Format(1), "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE");
 }
@@ -207,18 +219,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "No match searching for: sweden in attribute(s): o,co,l."},
         // The last of two components also searches sn.
         SLevelCase{"SecondAndLast", "stockholm,se",
-                   {"(objectClass=*)", "(objectClass=*)",
-                    "(|(o=stockholm)(l=stockholm)(st=stockholm)(cn=stockholm)(sn=stockholm))", "(objectClass=*)"},
+                   {"(objectClass=*)", "(|(o=stockholm)(l=stockholm)(st=stockholm)(cn=stockholm)(sn=stockholm))",
+                    "(objectClass=*)"},
                    "Added."},
         // A typed type is the only attribute; at level 0 never the subtree.
         SLevelCase{"TypedAtTop", "l=London", {"(objectClass=*)", "(|(l=london))"},
                    "No match searching for: London in attribute(s): l."},
         SLevelCase{"TypedBelow", "l=Cambridge,gb",
-                   {"(objectClass=*)", "(objectClass=*)", "(|(l=cambridge))", "(|(l=cambridge))", "(objectClass=*)"},
+                   {"(objectClass=*)", "(|(l=cambridge))", "(objectClass=*)", "(|(l=cambridge))", "(objectClass=*)"},
                    "Added."},
         // A middle component without match, approximate matching off.
         SLevelCase{"MiddleWithoutMatch", "keldorn,nowhere,vsk,se",
-                   {"(objectClass=*)", "(objectClass=*)", "(|(ou=nowhere)(l=nowhere)(cn=nowhere))",
+                   {"(objectClass=*)", "(|(ou=nowhere)(l=nowhere)(cn=nowhere))", "(objectClass=*)",
                     "(|(ou=nowhere)(l=nowhere)(cn=nowhere))"},
                    "No match searching for: nowhere in attribute(s): ou,l,cn."}),
     [](const ::testing::TestParamInfo<SLevelCase>& testInfo) { return testInfo.param.name; });
@@ -239,11 +251,12 @@ TEST_F(FindTest, ApproximatePassRunsOnlyWhenApproxIsOn)
                             "Searching (approx) for: tekro under o=VSK,c=SE", "Found: ou=Tekra,o=VSK,c=SE",
                             "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
-    // Exact one level and subtree, then approximate one level.
+    // Exact one level, the read of the empty-handed matched part, exact
+    // subtree, then approximate one level.
     EXPECT_THAT(Dir().ReceivedFilters(),
-                ElementsAre("(objectClass=*)", "(objectClass=*)", "(|(ou=tekro)(l=tekro)(cn=tekro))",
+                ElementsAre("(objectClass=*)", "(|(ou=tekro)(l=tekro)(cn=tekro))", "(objectClass=*)",
                             "(|(ou=tekro)(l=tekro)(cn=tekro))", "(|(ou~=tekro)(l~=tekro)(cn~=tekro))",
-                            "(objectClass=*)", "(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
+                            "(objectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
                             "(objectClass=*)"));
 }
 

@@ -35,9 +35,8 @@ protected:
     void Queue(const Responder::SAnswer& answer) { m_responder.QueueAnswer(Responder::Search, answer); }
 
     // A server that matches nothing more of the name than was resolved: each
-    // lookup is answered with no such object below the path so far, then
-    // the read of that matched entry, no alias; each level search with the
-    // next entry of the path; then the read.
+    // lookup is answered with no such object below the path so far; each
+    // level search with the next entry of the path; then the read.
     void QueueLevelByLevel(const std::vector<std::string>& path, const Responder::SEntry& read)
     {
         std::string matched;
@@ -49,13 +48,13 @@ protected:
         Queue(Responder::Entries({read}));
     }
 
-    // A lookup answered with no such object and the matched part; a matched
-    // part is read next and turns out to be no alias.
-    void QueuePartialMatch(const std::string& matched)
+    // A lookup answered with no such object and the matched part.
+    void QueuePartialMatch(const std::string& matched) { Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, matched)); }
+
+    // The read of a matched part below which nothing was found: no alias.
+    void QueueNoAlias(const std::string& dn)
     {
-        Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, matched));
-        if (!matched.empty())
-            Queue(Responder::Entries({Entry(matched, {{"objectClass", {"top", "organization"}}})}));
+        Queue(Responder::Entries({Entry(dn, {{"objectClass", {"top", "organization"}}})}));
     }
 
     // The search requests after the bind, in order.
@@ -86,12 +85,12 @@ TEST_F(ResponderTest, TypicalFindResolvesEveryLevel)
                             "Searching (exact) for: keldorn under ou=Tekra,o=VSK,c=SE",
                             "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
     EXPECT_THAT(Filters(),
-                ElementsAre("(ObjectClass=*)", "(|(o=se)(co=se)(l=se)(c=se))", "(ObjectClass=*)", "(ObjectClass=*)",
-                            "(|(o=vsk)(l=vsk)(st=vsk)(cn=vsk))", "(ObjectClass=*)", "(ObjectClass=*)",
-                            "(|(ou=tekra)(l=tekra)(cn=tekra))", "(ObjectClass=*)", "(ObjectClass=*)",
-                            "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))", "(ObjectClass=*)"));
+                ElementsAre("(ObjectClass=*)", "(|(o=se)(co=se)(l=se)(c=se))", "(ObjectClass=*)",
+                            "(|(o=vsk)(l=vsk)(st=vsk)(cn=vsk))", "(ObjectClass=*)", "(|(ou=tekra)(l=tekra)(cn=tekra))",
+                            "(ObjectClass=*)", "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn))",
+                            "(ObjectClass=*)"));
     const auto searches = Searches();
-    ASSERT_EQ(searches.size(), 12u);
+    ASSERT_EQ(searches.size(), 9u);
     // Level searches one level below the resolved part, asking for objectclass only, never dereferencing.
     EXPECT_EQ(searches[1].strDN, "");
     EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_ONELEVEL);
@@ -100,15 +99,15 @@ TEST_F(ResponderTest, TypicalFindResolvesEveryLevel)
     // Each lookup sends the name with the resolved part as the server wrote it.
     EXPECT_EQ(searches[0].strDN, "cn=keldorn,ou=tekra,o=vsk,c=se");
     EXPECT_EQ(searches[2].strDN, "cn=keldorn,ou=tekra,o=vsk,c=SE");
-    EXPECT_EQ(searches[8].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
-    EXPECT_EQ(searches[8].nScope, LDAP_SCOPE_BASE);
-    // The matched part is read as it is, its objectclass only, to tell an alias.
-    EXPECT_EQ(searches[9].strDN, "ou=Tekra,o=VSK,c=SE");
-    EXPECT_EQ(searches[9].nScope, LDAP_SCOPE_BASE);
-    EXPECT_THAT(searches[9].attributes, ElementsAre("objectclass"));
-    EXPECT_EQ(searches[9].nDeref, LDAP_DEREF_NEVER);
+    EXPECT_EQ(searches[6].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
+    EXPECT_EQ(searches[6].nScope, LDAP_SCOPE_BASE);
+    // Every level search found its entry, so no matched part is read to tell an alias.
+    for (std::size_t i = 0; i + 1 < searches.size(); i += 2) {
+        EXPECT_EQ(searches[i].nScope, LDAP_SCOPE_BASE) << i;
+        EXPECT_EQ(searches[i + 1].nScope, LDAP_SCOPE_ONELEVEL) << i;
+    }
     // The read asks for the attribute list.
-    EXPECT_EQ(searches[11].attributes.size(), AttributeTable().size());
+    EXPECT_EQ(searches[8].attributes.size(), AttributeTable().size());
     ASSERT_EQ(m_doc.m_nEntries, 1);
     std::vector<std::string> cn;
     m_doc.m_entries[0]->GetValues("cn", cn);
@@ -138,7 +137,8 @@ TEST_F(ResponderTest, AliasOnThePathIsDereferenced)
 }
 
 // A lookup answered with no such object whose matched part is the alias
-// ou=Teknik; the read of that part answers whether it is one.
+// ou=Teknik; nothing is found one level below it, and the read of that part
+// answers whether it is one.
 struct SMatchedReadCase {
     const char* name;
     Responder::SAnswer read;
@@ -153,8 +153,9 @@ TEST_P(MatchedAliasTest, NoSuchObjectAtAnAliasIsDereferenced)
     const std::string teknik = "ou=Teknik,o=VSK,c=SE";
     const std::string found = c.bAlias ? "cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE" : "cn=Erik Keldorn," + teknik;
     Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, teknik));
+    Queue(Responder::Entries({}));
     Queue(c.read);
-    // The target, then the lookup below it; or the level search below the unit.
+    // The target, then the lookup below it; or the subtree search below the unit.
     if (c.bAlias)
         Queue(Responder::Entries({Entry("ou=Tekra,o=VSK,c=SE")}));
     Queue(Responder::Entries({Entry(found)}));
@@ -162,32 +163,38 @@ TEST_P(MatchedAliasTest, NoSuchObjectAtAnAliasIsDereferenced)
 
     ASSERT_TRUE(m_session.SearchFor(false, "keldorn,teknik,vsk,se"));
     const auto searches = Searches();
-    ASSERT_GE(searches.size(), 3u);
-    // The matched part is read as it is: base, objectclass only, no dereferencing.
+    ASSERT_GE(searches.size(), 5u);
+    // The level search below the matched part comes first.
     EXPECT_EQ(searches[1].strDN, teknik);
-    EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_BASE);
-    EXPECT_THAT(searches[1].attributes, ElementsAre("objectclass"));
-    EXPECT_EQ(searches[1].nDeref, LDAP_DEREF_NEVER);
+    EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_ONELEVEL);
+    // Then the matched part is read as it is: base, objectclass only, no dereferencing.
+    EXPECT_EQ(searches[2].strDN, teknik);
+    EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_BASE);
+    EXPECT_THAT(searches[2].attributes, ElementsAre("objectclass"));
+    EXPECT_EQ(searches[2].nDeref, LDAP_DEREF_NEVER);
     if (!c.bAlias) {
-        // A partial match as before, and a failed read is no error.
+        // A partial match as before, and a failed read is no error: the
+        // subtree search goes on below the unit.
         EXPECT_THAT(m_doc.m_messages,
                     ElementsAre("Searching for: keldorn,teknik,vsk,se",
                                 "Searching (exact) for: keldorn under ou=Teknik,o=VSK,c=SE",
                                 "Found: cn=Erik Keldorn,ou=Teknik,o=VSK,c=SE", "Retrieving attributes.", "Added."));
-        EXPECT_EQ(searches[2].strDN, teknik);
-        EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_ONELEVEL);
+        ASSERT_EQ(searches.size(), 5u);
+        EXPECT_EQ(searches[3].strDN, teknik);
+        EXPECT_EQ(searches[3].nScope, LDAP_SCOPE_SUBTREE);
         return;
     }
     // Followed as an alias problem would be.
     EXPECT_THAT(m_doc.m_messages,
-                ElementsAre("Searching for: keldorn,teknik,vsk,se", "Dereferencing: ou=Teknik,o=VSK,c=SE",
-                            "Dereferenced to: ou=Tekra,o=VSK,c=SE", "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE",
-                            "Retrieving attributes.", "Added."));
-    ASSERT_EQ(searches.size(), 5u);
-    EXPECT_EQ(searches[2].strDN, teknik);
-    EXPECT_EQ(searches[2].nDeref, LDAP_DEREF_FINDING);
-    EXPECT_EQ(searches[3].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
-    EXPECT_EQ(searches[3].nDeref, LDAP_DEREF_NEVER);
+                ElementsAre("Searching for: keldorn,teknik,vsk,se",
+                            "Searching (exact) for: keldorn under ou=Teknik,o=VSK,c=SE",
+                            "Dereferencing: ou=Teknik,o=VSK,c=SE", "Dereferenced to: ou=Tekra,o=VSK,c=SE",
+                            "Found: cn=Erik Keldorn,ou=Tekra,o=VSK,c=SE", "Retrieving attributes.", "Added."));
+    ASSERT_EQ(searches.size(), 6u);
+    EXPECT_EQ(searches[3].strDN, teknik);
+    EXPECT_EQ(searches[3].nDeref, LDAP_DEREF_FINDING);
+    EXPECT_EQ(searches[4].strDN, "cn=keldorn,ou=Tekra,o=VSK,c=SE");
+    EXPECT_EQ(searches[4].nDeref, LDAP_DEREF_NEVER);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,9 +268,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SAliasProblemCase{"EightAreFollowed", 8, SAliasProblemCase::chain, "ou=A8,o=VSK,c=SE"}),
     [](const ::testing::TestParamInfo<SAliasProblemCase>& testInfo) { return testInfo.param.name; });
 
+// Aliases met as matched parts, each leading to the next and the last back
+// to the first: the resolution knows them all, so the loop ends with one
+// error line however many lookups it took.
+TEST_F(ResponderTest, AliasLoopThroughMatchedPartsEndsWithOneErrorLine)
+{
+    const std::vector<std::string> aliases{"ou=A0,o=VSK,c=SE", "ou=A1,o=VSK,c=SE"};
+    std::vector<std::string> expected{"Searching for: keldorn,a0,vsk,se"};
+    for (std::size_t n = 0; n <= aliases.size(); ++n) {
+        const std::string& alias = aliases[n % aliases.size()];
+        Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, alias));
+        Queue(Responder::Entries({}));
+        Queue(Responder::Entries({Entry(alias, {{"objectClass", {"top", "alias"}}})}));
+        expected.push_back("Searching (exact) for: keldorn under " + alias);
+        if (n == aliases.size())
+            break;
+        const std::string& target = aliases[(n + 1) % aliases.size()];
+        Queue(Responder::Entries({Entry(target)}));
+        expected.push_back("Dereferencing: " + alias);
+        expected.push_back("Dereferenced to: " + target);
+    }
+    expected.push_back("Error: The alias ou=A0,o=VSK,c=SE cannot be dereferenced by this server.");
+
+    EXPECT_FALSE(m_session.SearchFor(false, "keldorn,a0,vsk,se"));
+    EXPECT_THAT(m_doc.m_messages, ElementsAreArray(expected));
+    EXPECT_TRUE(m_session.HasFailed());
+    // Per alias met: the lookup, the level search, the read, the
+    // dereferencing; the first alias met again is not dereferenced.
+    EXPECT_EQ(Searches().size(), 4 * aliases.size() + 3);
+}
+
 TEST_F(ResponderTest, CancelWhileReadingTheMatchedPart)
 {
     Queue(Responder::Result(LDAP_NO_SUCH_OBJECT, "ou=Teknik,o=VSK,c=SE"));
+    Queue(Responder::Entries({}));
     Queue(Responder::NeverAnswer());
     m_host.m_nPolls = 0;
     m_host.m_onPoll = [this](int n) {
@@ -274,10 +312,11 @@ TEST_F(ResponderTest, CancelWhileReadingTheMatchedPart)
     EXPECT_EQ(m_doc.m_messages.front(), "Searching for: keldorn,teknik,vsk,se");
     EXPECT_EQ(m_doc.m_messages.back(), "Search aborted.");
     EXPECT_EQ(m_doc.m_nEntries, 0);
-    // Bind, the root DSE, lookup, read, then the read was abandoned.
-    ASSERT_TRUE(m_responder.WaitForRequests(5, 2000));
+    // Bind, the root DSE, lookup, level search, read, then the read was abandoned.
+    ASSERT_TRUE(m_responder.WaitForRequests(6, 2000));
     EXPECT_EQ(m_responder.Requests().back().kind, Responder::Abandon);
-    EXPECT_EQ(Searches().size(), 2u);
+    EXPECT_EQ(Searches().size(), 3u);
+    EXPECT_EQ(Searches().back().nScope, LDAP_SCOPE_BASE);
 }
 
 // The guessed types of the resolved part give way to the server's: a
@@ -333,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "ou=Tekra,l=VSK,c=SE",
                           {Responder::Entries({Entry(kKeldorn)}),
                            Responder::Entries({Entry(kKeldorn, {{"cn", {"Erik Keldorn"}}})})},
-                          {"ou=Tekra,l=VSK,c=SE", "ou=Tekra,l=VSK,c=SE", kKeldorn},
+                          {"ou=Tekra,l=VSK,c=SE", kKeldorn},
                           "(|(cn=keldorn)(sn=keldorn)(ou=keldorn)(l=keldorn)(o=keldorn))",
                           {"Searching for: keldorn,tekra,vsk,se",
                            "Searching (exact) for: keldorn under ou=Tekra,l=VSK,c=SE", "Found: " + kKeldorn,
@@ -344,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "l=VSK,c=SE",
                           {Responder::Entries({Entry("ou=Tekra,l=VSK,c=SE")}), Responder::Entries({Entry(kKeldorn)}),
                            Responder::Entries({Entry(kKeldorn, {{"cn", {"Erik Keldorn"}}})})},
-                          {"l=VSK,c=SE", "l=VSK,c=SE", "cn=keldorn,ou=Tekra,l=VSK,c=SE", kKeldorn},
+                          {"l=VSK,c=SE", "cn=keldorn,ou=Tekra,l=VSK,c=SE", kKeldorn},
                           "(|(ou=tekra)(l=tekra)(cn=tekra)(o=tekra))",
                           {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under l=VSK,c=SE",
                            "Found: ou=Tekra,l=VSK,c=SE", "Found: " + kKeldorn, "Retrieving attributes.", "Added."}}),
@@ -358,10 +397,10 @@ TEST_F(ResponderTest, OrganisationAtTheRootChangesTheListsBelowIt)
 
     ASSERT_TRUE(m_session.SearchFor(false, "ann,north,sales,acme"));
     EXPECT_THAT(Filters(),
-                ElementsAre("(ObjectClass=*)", "(|(o=acme)(co=acme)(l=acme))", "(ObjectClass=*)", "(ObjectClass=*)",
-                            "(|(ou=sales)(l=sales)(st=sales)(cn=sales))", "(ObjectClass=*)", "(ObjectClass=*)",
-                            "(|(ou=north)(l=north)(cn=north))", "(ObjectClass=*)", "(ObjectClass=*)",
-                            "(|(cn=ann)(sn=ann)(ou=ann)(l=ann))", "(ObjectClass=*)"));
+                ElementsAre("(ObjectClass=*)", "(|(o=acme)(co=acme)(l=acme))", "(ObjectClass=*)",
+                            "(|(ou=sales)(l=sales)(st=sales)(cn=sales))", "(ObjectClass=*)",
+                            "(|(ou=north)(l=north)(cn=north))", "(ObjectClass=*)", "(|(cn=ann)(sn=ann)(ou=ann)(l=ann))",
+                            "(ObjectClass=*)"));
 }
 
 TEST_F(ResponderTest, CandidatesWithTheSameTextAreChosenByPosition)
@@ -388,6 +427,7 @@ TEST_F(ResponderTest, UnwillingSubtreeSearchCountsAsNoMatch)
 {
     QueuePartialMatch("o=VSK,c=SE");
     Queue(Responder::Result(LDAP_SUCCESS));
+    QueueNoAlias("o=VSK,c=SE");
     Queue(Responder::Result(LDAP_UNWILLING_TO_PERFORM, "", "subtree searches are not served"));
     Queue(Responder::Result(LDAP_SUCCESS));
 
@@ -396,9 +436,12 @@ TEST_F(ResponderTest, UnwillingSubtreeSearchCountsAsNoMatch)
                 ElementsAre("Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE",
                             "Searching (approx) for: tekra under o=VSK,c=SE",
                             "No match searching for: tekra in attribute(s): ou,l,cn."));
-    // The approximate pass searches one level only.
+    // The matched part is read once, after the first one-level search; the
+    // approximate pass searches one level only.
     const auto searches = Searches();
     ASSERT_EQ(searches.size(), 5u);
+    EXPECT_EQ(searches[2].strDN, "o=VSK,c=SE");
+    EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_BASE);
     EXPECT_EQ(searches[3].nScope, LDAP_SCOPE_SUBTREE);
     EXPECT_EQ(searches[4].nScope, LDAP_SCOPE_ONELEVEL);
     EXPECT_EQ(searches[4].strFilter, "(|(ou~=tekra)(l~=tekra)(cn~=tekra))");
@@ -620,7 +663,6 @@ TEST_P(NamelessEntryTest, IsSkippedAndLogged)
 
 const char* const kSkipped = "Skipped an entry with an empty name.";
 const Responder::SAnswer kVskMatched = Responder::Result(LDAP_NO_SUCH_OBJECT, "o=VSK,c=SE");
-const Responder::SAnswer kVskRead = Responder::Entries({Entry("o=VSK,c=SE", {{"objectClass", {"organization"}}})});
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, NamelessEntryTest,
@@ -646,7 +688,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"c=SE"},
                       {}},
         SNamelessCase{"LevelSearchWithSeveralNamedMatches",
-                      {kVskMatched, kVskRead,
+                      {kVskMatched,
                        Responder::Entries(
                            {Entry("cn=Ann,ou=A,o=VSK,c=SE"), Entry(""), Entry("cn=Ann,ou=B,o=VSK,c=SE")}),
                        Responder::Entries({Entry("cn=Ann,ou=B,o=VSK,c=SE", {{"cn", {"Ann"}}})})},
@@ -1076,14 +1118,13 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Searching for: keldorn,tekra,vsk,se"}},
         SDisconnectCase{"FindLookupBelowAMatchedPart",
                         {{Responder::Search, kVskMatched},
-                         {Responder::Search, kVskRead},
                          {Responder::Search, Responder::Entries({Entry("ou=Tekra,o=VSK,c=SE")})},
                          {Responder::Search, kGone}},
                         [](CLdapSession& s) { return s.SearchFor(false, "keldorn,tekra,vsk,se"); },
                         {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE",
                          "Found: ou=Tekra,o=VSK,c=SE"}},
         SDisconnectCase{"FindLevelSearch",
-                        {{Responder::Search, kVskMatched}, {Responder::Search, kVskRead}, {Responder::Search, kGone}},
+                        {{Responder::Search, kVskMatched}, {Responder::Search, kGone}},
                         [](CLdapSession& s) { return s.SearchFor(false, "keldorn,tekra,vsk,se"); },
                         {"Searching for: keldorn,tekra,vsk,se", "Searching (exact) for: tekra under o=VSK,c=SE"}},
         SDisconnectCase{"FindReadOfTheEntry",

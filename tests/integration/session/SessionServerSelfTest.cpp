@@ -151,10 +151,9 @@ TEST_F(ServerSelfTest, BrowseReadsPastContinuationReferences)
 TEST_F(ServerSelfTest, ALevelSearchReadsPastContinuationReferences)
 {
     Connect({""}, {});
-    // The lookup matches ou=Tekra; its read shows no alias; the level
-    // search sends a reference before the one match; then the read.
+    // The lookup matches ou=Tekra; the level search sends a reference
+    // before the one match; then the read.
     m_responder.QueueAnswer(Responder::Search, Responder::Result(LDAP_NO_SUCH_OBJECT, kTekra));
-    m_responder.QueueAnswer(Responder::Search, Responder::Entries({{kTekra, {{"objectClass", {"organizationalUnit"}}}}}));
     Responder::SAnswer level = Responder::Entries(People(1));
     level.references = {{0, {"ldap://b.example/ou=Labs,ou=Tekra,o=VSK,c=SE"}}};
     m_responder.QueueAnswer(Responder::Search, level);
@@ -182,7 +181,6 @@ TEST_F(ServerSelfTest, AnAdministrativeLimitKeepsTheEntriesThatCame)
 
     // A level search that meets it offers the matches that came, as partial.
     m_responder.QueueAnswer(Responder::Search, Responder::Result(LDAP_NO_SUCH_OBJECT, kTekra));
-    m_responder.QueueAnswer(Responder::Search, Responder::Entries({{kTekra, {{"objectClass", {"organizationalUnit"}}}}}));
     m_responder.QueueAnswer(Responder::Search, Responder::Entries(People(2), LDAP_ADMINLIMIT_EXCEEDED));
     m_responder.QueueAnswer(Responder::Search, Responder::Entries({People(2)[1]}));
     m_doc.ClearMessages();

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 
@@ -120,6 +121,23 @@ TEST_P(ServersTest, BrowseListsTheSameEntries)
     }
 }
 
+// A name that exists, four levels down: the whole-name lookup, the level
+// search below the part the server matched, the read; nothing else.
+TEST_P(ServersTest, AFindOfAnExistingNameSendsThreeSearches)
+{
+    ASSERT_TRUE(m_session.SearchFor(false, "keldorn,tekra,vsk,se")) << ::testing::PrintToString(m_doc.m_messages);
+    const auto searches = Dir().ReceivedSearches();
+    ASSERT_EQ(searches.size(), 3u) << Dir().LogSinceMark();
+    EXPECT_EQ(searches[0].nScope, LDAP_SCOPE_BASE);
+    EXPECT_EQ(searches[1].nScope, LDAP_SCOPE_ONELEVEL);
+    EXPECT_EQ(searches[1].nEntries, 1);
+    EXPECT_EQ(searches[2].nScope, LDAP_SCOPE_BASE);
+    // 389 Directory Server logs names in lower case.
+    std::string read = searches[2].strBase;
+    std::transform(read.begin(), read.end(), read.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    EXPECT_EQ(read, "cn=erik keldorn,ou=tekra,o=vsk,c=se");
+}
+
 // slapd dereferences the alias ou=Teknik; 389 Directory Server answers
 // with the alias itself, and the lookup ends at once with one line.
 TEST_P(ServersTest, AFindThroughAnAliasEndsOnEveryServer)
@@ -134,10 +152,13 @@ TEST_P(ServersTest, AFindThroughAnAliasEndsOnEveryServer)
     EXPECT_FALSE(bFound);
     EXPECT_TRUE(m_session.HasFailed());
     EXPECT_THAT(m_doc.m_messages,
-                ElementsAre("Searching for: keldorn,teknik,vsk,se", "Dereferencing: ou=teknik,o=vsk,c=se",
+                ElementsAre("Searching for: keldorn,teknik,vsk,se",
+                            "Searching (exact) for: keldorn under ou=teknik,o=vsk,c=se",
+                            "Dereferencing: ou=teknik,o=vsk,c=se",
                             "Error: The alias ou=teknik,o=vsk,c=se cannot be dereferenced by this server."));
-    // The name, the read of the alias, the one dereferencing search.
-    EXPECT_EQ(Dir().ReceivedSearches().size(), 3u) << Dir().LogSinceMark();
+    // The name, the level search that finds nothing below the alias, the
+    // read of the alias, the one dereferencing search.
+    EXPECT_EQ(Dir().ReceivedSearches().size(), 4u) << Dir().LogSinceMark();
 }
 
 TEST_P(ServersTest, BindsUnderANameWithTheRightPasswordOnly)
