@@ -6,10 +6,11 @@ set -e
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_BUILD_BENCH=ON
-cmake --build build-bench --target doc_bench file_bench session_bench window_bench entryview_bench
+cmake --build build-bench --target doc_bench file_bench session_bench find_bench window_bench entryview_bench
 build-bench/bin/doc_bench
 build-bench/bin/file_bench
 build-bench/bin/session_bench
+build-bench/bin/find_bench
 if command -v xvfb-run >/dev/null 2>&1; then
     xvfb-run -a build-bench/bin/window_bench
 else
