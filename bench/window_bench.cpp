@@ -17,8 +17,9 @@
 // ldapsearch does), no size or time limit.
 //
 // Prints for each unit the medians of both (and of the time until the Browse
-// command returned, for comparison, and the longest time over all runs that
-// the window went without taking its events), the ratio of the medians and the
+// command returned and its processor time, for comparison, ldapsearch's
+// processor time, and the longest time over all runs that the window went
+// without taking its events), the ratio of the medians and the
 // median of the pairs' ratios. Run it under Xvfb (xvfb-run -a): the read-back
 // needs an X server.
 
@@ -70,16 +71,17 @@ double Median(std::vector<double> values)
 }
 
 // window_browse's report: the time to the picture and the command's own
-// time and the longest time the window went without taking its events, in
-// ms; false when it is not there.
-bool ReadReport(const std::string& reportPath, double& pictureMs, double& commandMs, double& unansweredMs)
+// time, the longest time the window went without taking its events and the
+// command's processor time, in ms; false when it is not there.
+bool ReadReport(const std::string& reportPath, double& pictureMs, double& commandMs, double& unansweredMs,
+                double& cpuMs)
 {
     std::ifstream in(reportPath);
     std::string line;
     while (std::getline(in, line)) {
         int entries = 0;
-        if (std::sscanf(line.c_str(), "browse_ms=%lf entries=%d command_ms=%lf longest_unanswered_ms=%lf",
-                        &pictureMs, &entries, &commandMs, &unansweredMs) == 4 &&
+        if (std::sscanf(line.c_str(), "browse_ms=%lf entries=%d command_ms=%lf longest_unanswered_ms=%lf command_cpu_ms=%lf",
+                        &pictureMs, &entries, &commandMs, &unansweredMs, &cpuMs) == 5 &&
             entries == kEntries)
             return true;
     }
@@ -121,17 +123,19 @@ int main(int argc, char* argv[])
         ChildProcess::Run(ldapsearch, work / "ldapsearch.out", work / "ldapsearch.err");
         ChildProcess::Run(quor, work / "quor.out", work / "quor.err");
 
-        std::vector<double> quorMs, commandMs, ldapsearchMs, ratios;
+        std::vector<double> quorMs, commandMs, cpuMs, ldapsearchMs, ldapsearchCpuMs, ratios;
         double longestUnanswered = 0;
         for (int run = 0; run < runs; ++run) {
             double reference = 0;
             double window = -1;
             double command = -1;
             double unanswered = 0;
+            double cpu = 0;
+            double referenceCpu = 0;
             for (int turn = 0; turn < 2; ++turn) {
                 if ((turn == 0) == (run % 2 == 0)) {
                     if (ChildProcess::Run(quor, work / "quor.out", work / "quor.err").nExitCode != 0 ||
-                        !ReadReport(work / "quor.err", window, command, unanswered))
+                        !ReadReport(work / "quor.err", window, command, unanswered, cpu))
                         window = -1;
                 } else {
                     const ChildProcess::SRun one =
@@ -141,6 +145,7 @@ int main(int argc, char* argv[])
                         return 1;
                     }
                     reference = one.seconds * 1000.0;
+                    referenceCpu = one.cpuSeconds * 1000.0;
                 }
             }
             if (window < 0) {
@@ -150,14 +155,18 @@ int main(int argc, char* argv[])
             }
             quorMs.push_back(window);
             commandMs.push_back(command);
+            cpuMs.push_back(cpu);
+            ldapsearchCpuMs.push_back(referenceCpu);
             longestUnanswered = std::max(longestUnanswered, unanswered);
             ldapsearchMs.push_back(reference);
             ratios.push_back(window / reference);
         }
-        std::printf("%-8s (%s order): window %.1f ms (the command itself %.1f ms), ldapsearch %.1f ms, "
-                    "window_to_ldapsearch %.3f (median of pair ratios %.3f), longest_unanswered_ms %.1f\n",
-                    unit.name, unit.bShuffled ? "shuffled" : "name", Median(quorMs), Median(commandMs),
-                    Median(ldapsearchMs), Median(quorMs) / Median(ldapsearchMs), Median(ratios), longestUnanswered);
+        std::printf("%-8s (%s order): window %.1f ms (the command itself %.1f ms, processor %.1f ms), "
+                    "ldapsearch %.1f ms (processor %.1f ms), window_to_ldapsearch %.3f (median of pair ratios %.3f), "
+                    "longest_unanswered_ms %.1f\n",
+                    unit.name, unit.bShuffled ? "shuffled" : "name", Median(quorMs), Median(commandMs), Median(cpuMs),
+                    Median(ldapsearchMs), Median(ldapsearchCpuMs), Median(quorMs) / Median(ldapsearchMs),
+                    Median(ratios), longestUnanswered);
         std::fflush(stdout);
     }
     return 0;

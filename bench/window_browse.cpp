@@ -17,11 +17,13 @@
 //
 // Standard error gets one line
 //
-//     browse_ms=<ms> entries=<n> command_ms=<ms> readbacks=<n> during_command=<n>
+//     browse_ms=<ms> entries=<n> command_ms=<ms> longest_unanswered_ms=<ms> command_cpu_ms=<ms>
+//     readbacks=<n> during_command=<n>
 //
 // command_ms is the time from the click until the Browse command returned,
 // when the window's loop took its own turns again; longest_unanswered_ms the
-// longest time in it that the window went without taking its events.
+// longest time in it that the window went without taking its events;
+// command_cpu_ms the process's user and system time in it.
 //
 // The exit code is 0 when the document holds the expected entries, 1 when
 // not, 2 on wrong arguments.
@@ -43,6 +45,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +107,15 @@ qint64 FirstOfLastPicture(const std::vector<SReadBack>& reads)
     return reads[first].nanoseconds;
 }
 
+// The process's user and system time so far.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -143,11 +156,13 @@ int main(int argc, char* argv[])
     during.setInterval(static_cast<int>(kBrowseReadMs));
     during.setTimerType(Qt::PreciseTimer);
     QObject::connect(&during, &QTimer::timeout, [&] { reads.push_back({clock.nsecsElapsed(), readBack()}); });
+    const double cpuBefore = CpuSeconds();
     clock.start();
     during.start();
     browse.click();
     during.stop();
     const qint64 commandNs = clock.nsecsElapsed();
+    const double commandCpu = CpuSeconds() - cpuBefore;
     const std::size_t readsDuring = reads.size();
     Settle(readBack, clock, reads);
 
@@ -162,9 +177,9 @@ int main(int argc, char* argv[])
     }
     const double browseMs = static_cast<double>(FirstOfLastPicture(reads)) / 1e6;
     std::fprintf(stderr,
-                 "browse_ms=%.2f entries=%d command_ms=%.2f longest_unanswered_ms=%.1f readbacks=%zu "
-                 "during_command=%zu\n",
+                 "browse_ms=%.2f entries=%d command_ms=%.2f longest_unanswered_ms=%.1f command_cpu_ms=%.2f "
+                 "readbacks=%zu during_command=%zu\n",
                  browseMs, doc.m_nEntries, static_cast<double>(commandNs) / 1e6, static_cast<double>(longest) / 1e6,
-                 reads.size(), readsDuring);
+                 commandCpu * 1000.0, reads.size(), readsDuring);
     return doc.m_nEntries == expected ? 0 : 1;
 }
