@@ -48,9 +48,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -82,22 +82,6 @@ private:
     QWidget& m_rows;
 };
 
-// Turns the loop until the window's picture has stayed the same for
-// kStillMs; the read-backs are appended with their times on the clock.
-void Settle(const CListReadBack& readBack, const QElapsedTimer& clock, std::vector<SReadBack>& reads)
-{
-    while (clock.elapsed() < kGiveUpMs) {
-        QCoreApplication::processEvents();
-        reads.push_back({clock.nsecsElapsed(), readBack()});
-        std::size_t first = reads.size() - 1;
-        while (first > 0 && reads[first - 1].digest == reads.back().digest)
-            --first;
-        if (reads.back().nanoseconds - reads[first].nanoseconds >= kStillMs * 1000000)
-            return;
-        QThread::msleep(1);
-    }
-}
-
 // The time of the first read-back of the last run of equal pictures.
 qint64 FirstOfLastPicture(const std::vector<SReadBack>& reads)
 {
@@ -105,6 +89,21 @@ qint64 FirstOfLastPicture(const std::vector<SReadBack>& reads)
     while (first > 0 && reads[first - 1].digest == reads.back().digest)
         --first;
     return reads[first].nanoseconds;
+}
+
+// Turns the loop until the window's picture has stayed the same for
+// kStillMs, about a millisecond between turns; the read-backs are appended
+// with their times on the clock. False when it never settled.
+bool Settle(const CListReadBack& readBack, const QElapsedTimer& clock, std::vector<SReadBack>& reads)
+{
+    while (clock.elapsed() < kGiveUpMs) {
+        QCoreApplication::processEvents();
+        reads.push_back({clock.nsecsElapsed(), readBack()});
+        if (reads.back().nanoseconds - FirstOfLastPicture(reads) >= kStillMs * 1000000)
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
 }
 
 // The process's user and system time so far.
@@ -148,7 +147,10 @@ int main(int argc, char* argv[])
     std::vector<SReadBack> reads;
     QElapsedTimer idle;
     idle.start();
-    Settle(readBack, idle, reads);
+    if (!Settle(readBack, idle, reads)) {
+        std::fprintf(stderr, "the window did not come to rest\n");
+        return 1;
+    }
 
     reads.clear();
     QElapsedTimer clock;
@@ -164,7 +166,10 @@ int main(int argc, char* argv[])
     const qint64 commandNs = clock.nsecsElapsed();
     const double commandCpu = CpuSeconds() - cpuBefore;
     const std::size_t readsDuring = reads.size();
-    Settle(readBack, clock, reads);
+    if (!Settle(readBack, clock, reads)) {
+        std::fprintf(stderr, "the window did not come to rest after the Browse\n");
+        return 1;
+    }
 
     // The read-backs during the command come from a timer: the longest gap
     // between them is the longest the window went without taking its events.
