@@ -3,8 +3,12 @@
 // People of nine attributes below one base, as LDIF for the benchmarks'
 // own slapd.
 
+#include <algorithm>
+#include <numeric>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace PeopleLdif {
 
@@ -15,9 +19,18 @@ inline void WriteOrganisation(std::ostream& out)
            "dn: o=Bench,c=SE\nobjectClass: organization\no: Bench\n\n";
 }
 
-inline void WritePeople(std::ostream& out, const std::string& base, int entries)
+// The people in the order of their names, which is the order the document
+// keeps them in, or shuffled (the same order in every run). slapd answers a
+// one-level search in the order the entries were loaded.
+inline void WritePeople(std::ostream& out, const std::string& base, int entries, bool bShuffled = false)
 {
-    for (int i = 0; i < entries; ++i) {
+    std::vector<int> order(static_cast<std::size_t>(entries));
+    std::iota(order.begin(), order.end(), 0);
+    if (bShuffled) {
+        std::mt19937 random(29);
+        std::shuffle(order.begin(), order.end(), random);
+    }
+    for (const int i : order) {
         const std::string n = std::to_string(100000 + i).substr(1);
         out << "dn: cn=Person " << n << "," << base << "\n"
             << "objectClass: inetOrgPerson\n"

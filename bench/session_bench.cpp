@@ -15,6 +15,15 @@
 //                          just before the Browse (as it reports them itself)
 //                          / the bytes of the LDIF text ldapsearch wrote
 //   *_peak_rss_MB          each child's peak resident size (wait4)
+//
+// BM_PagedBrowseProcess: the same for 30,000 entries on a server set up as
+// deployed ones are (CSampleDirectory's deployed layout: an answer holds at
+// most 500 entries unless paged), quor_browse paging as the program does
+// against ldapsearch -E pr=500/noprompt; the people once in the order of
+// their names and once shuffled.
+//
+// QUOR_BROWSE names the quor_browse to run (default: the one built beside
+// this benchmark), so that an older build can be measured the same way.
 
 #include "ChildProcess.h"
 #include "PeopleLdif.h"
@@ -32,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,6 +50,9 @@ namespace {
 
 constexpr int kSmallUnit = 10000;
 constexpr int kLargeUnit = 30000;
+constexpr int kPagedUnit = 30000;
+const char* const kPagedBase = "ou=Paged,dc=example,dc=org";
+const char* const kShuffledBase = "ou=Shuffled,dc=example,dc=org";
 
 std::string BaseOf(int entries)
 {
@@ -80,6 +93,28 @@ CSampleDirectory& Directory()
     return directory;
 }
 
+// A deployed layout with the paged units added below its suffix.
+CSampleDirectory& PagedDirectory()
+{
+    static CSampleDirectory directory = [] {
+        const std::string path = WorkDir() + "/paged.ldif";
+        std::ofstream out(path);
+        out << "dn: " << kPagedBase << "\nobjectClass: organizationalUnit\nou: Paged\n\n";
+        PeopleLdif::WritePeople(out, kPagedBase, kPagedUnit);
+        out << "dn: " << kShuffledBase << "\nobjectClass: organizationalUnit\nou: Shuffled\n\n";
+        PeopleLdif::WritePeople(out, kShuffledBase, kPagedUnit, true);
+        out.close();
+        return CSampleDirectory::DeployedWith(CSampleDirectory::deployed, path);
+    }();
+    return directory;
+}
+
+std::string QuorBrowse()
+{
+    const char* path = std::getenv("QUOR_BROWSE");
+    return path && *path ? path : CConfigDir::ExecutableDir() + "/quor_browse";
+}
+
 // quor_browse's own report on standard error.
 bool ReadReport(const std::string& path, int& received, int& stored, long& before, long& peak)
 {
@@ -103,19 +138,17 @@ long FileSize(const std::string& path)
     return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
-void BM_BrowseProcess(benchmark::State& state)
+// Times quor_browse against ldapsearch (ldapsearchArgs: the options before
+// the attributes) in turns, one pair per iteration.
+void CompareProcesses(benchmark::State& state, const CSampleDirectory& directory, const std::string& base,
+                      int entries, std::vector<std::string> ldapsearchArgs)
 {
-    const int entries = static_cast<int>(state.range(0));
-    if (!Directory().IsRunning()) {
+    if (!directory.IsRunning()) {
         state.SkipWithError("the directory did not start");
         return;
     }
-    const std::string base = BaseOf(entries);
-    const std::string quorBrowse = CConfigDir::ExecutableDir() + "/quor_browse";
-    const std::vector<std::string> quorArgs = {quorBrowse, Directory().Host(), std::to_string(Directory().Port()),
+    const std::vector<std::string> quorArgs = {QuorBrowse(), directory.Host(), std::to_string(directory.Port()),
                                                base};
-    std::vector<std::string> ldapsearchArgs = {"ldapsearch", "-x", "-LLL", "-H", Directory().Url(),
-                                               "-b", base, "-s", "one"};
     const std::vector<std::string> types = RequestedTypes(CQuorDoc().m_attrNames);
     ldapsearchArgs.insert(ldapsearchArgs.end(), types.begin(), types.end());
     const std::string ldif = WorkDir() + "/ldapsearch.ldif";
@@ -175,11 +208,29 @@ void BM_BrowseProcess(benchmark::State& state)
     state.counters["browse_growth_MB"] = Median(growth) / (1024.0 * 1024.0);
     state.counters["growth_to_ldif"] = Median(growth) / ldifBytes;
 }
+void BM_BrowseProcess(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const std::string base = BaseOf(entries);
+    CompareProcesses(state, Directory(), base, entries,
+                     {"ldapsearch", "-x", "-LLL", "-H", Directory().Url(), "-b", base, "-s", "one"});
+}
 BENCHMARK(BM_BrowseProcess)
     ->Arg(kSmallUnit)
     ->Arg(kLargeUnit)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(11);
+
+// range(0): 1 for the shuffled unit.
+void BM_PagedBrowseProcess(benchmark::State& state)
+{
+    const std::string base = state.range(0) ? kShuffledBase : kPagedBase;
+    state.SetLabel(state.range(0) ? "shuffled" : "name order");
+    CompareProcesses(state, PagedDirectory(), base, kPagedUnit,
+                     {"ldapsearch", "-x", "-LLL", "-E", "pr=500/noprompt", "-H", PagedDirectory().Url(), "-b", base,
+                      "-s", "one"});
+}
+BENCHMARK(BM_PagedBrowseProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 } // namespace

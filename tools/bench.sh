@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks in Release and runs each of them; every ratio is
-# measured against its reference in the same run. The window's Browse runs
-# in a virtual X server when xvfb-run is there, else offscreen.
+# measured against its reference in the same run. The window's Browse reads
+# its picture back from an X server: a virtual one when xvfb-run is there,
+# else the display's; with neither it runs offscreen, where the picture is
+# Qt's own copy rather than a screen's.
 set -e
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
@@ -13,6 +15,8 @@ build-bench/bin/session_bench
 build-bench/bin/find_bench
 if command -v xvfb-run >/dev/null 2>&1; then
     xvfb-run -a build-bench/bin/window_bench
+elif [ -n "${DISPLAY:-}" ]; then
+    build-bench/bin/window_bench
 else
     QT_QPA_PLATFORM=offscreen build-bench/bin/window_bench
 fi

@@ -26,6 +26,9 @@
 #                    sample/deployed.conf is an entry of the data, bound by
 #                    the limits like everyone. Prints base=dc=example,dc=org.
 #   deployed-strict  the same data; the limit binds paged searches too.
+#                    In both, SAMPLEDIR_LDIF may name more entries for
+#                    dc=example,dc=org (for example generated ones for
+#                    benchmarks), loaded after that suffix's own.
 # deployed and deployed-strict may take turns in one DIR (DIR/layout names
 # the layout that loaded it); the sample's data and theirs may not.
 #
@@ -207,6 +210,7 @@ load_data() {
         # A load that fails leaves no database, so that the next start tries again.
         if ! (umask 077 && deployed_org_ldif "$hash" >"$org") ||
             ! slapadd_into "$dir" "dc=example,dc=org" "$org" ||
+            { [ -n "${SAMPLEDIR_LDIF:-}" ] && ! slapadd_into "$dir" "dc=example,dc=org" "$SAMPLEDIR_LDIF"; } ||
             ! slapadd_into "$dir" "dc=example,dc=com" "$here/sample/deployed-com.ldif"; then
             rm -rf "$org" "$dir/db" "$dir/db-com"
             fail "loading the $layout layout failed (the binddn of $conf must name an entry of sample/deployed.ldif)"
@@ -325,7 +329,6 @@ start)
         shift
     done
     if [ "$layout" != sample ]; then
-        [ -z "${SAMPLEDIR_LDIF:-}" ] || fail "SAMPLEDIR_LDIF applies to the sample layout only"
         conf="$here/sample/deployed.conf"
     fi
     [ $# -ge 1 ] || fail "usage: $usage"

@@ -365,6 +365,12 @@ void CMainFrame::ShowInitialUFN()
 
 void CMainFrame::PumpMessage()
 {
+    // A Browse waits for every entry in turn, and a turn of the event loop
+    // at each is a glib iteration of its own; a few milliseconds between
+    // turns answer the user as well.
+    if (m_sinceEventsTaken.isValid() && !m_sinceEventsTaken.hasExpired(kEventsTakenMs))
+        return;
+    m_sinceEventsTaken.start();
     // The count is redrawn a few times a second: a new text relays the
     // status bar out, which at every entry slowed a Browse many times over.
     if (IsBusyShown() && m_sinceEntriesShown.hasExpired(kEntriesShownMs))

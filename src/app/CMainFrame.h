@@ -344,6 +344,10 @@ private:
     QMenu* m_pConnectionMenu = nullptr;
     static constexpr int kEntriesShownMs = 100;
     QElapsedTimer m_sinceEntriesShown;
+    // The session asks for the window's events at every message it waits
+    // for; they are taken at most this often.
+    static constexpr int kEventsTakenMs = 4;
+    QElapsedTimer m_sinceEventsTaken;
     QLineEdit* m_pUFNBox = nullptr;
     // The UFN box's text before the running New, and the new entry's name
     // that the New put there.

@@ -281,6 +281,11 @@ CSampleDirectory::~CSampleDirectory()
     std::filesystem::remove_all(m_strDir, error);
 }
 
+CSampleDirectory CSampleDirectory::DeployedWith(Layout layout, const std::string& ldifPath)
+{
+    return CSampleDirectory(slapd, layout, ldifPath, std::string());
+}
+
 CSampleDirectory& CSampleDirectory::Shared(Server server)
 {
     if (server == ds389) {

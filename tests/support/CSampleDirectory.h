@@ -63,6 +63,10 @@ public:
     CSampleDirectory(const CSampleDirectory&) = delete;
     CSampleDirectory& operator=(const CSampleDirectory&) = delete;
 
+    // A deployed layout on slapd with the entries of ldifPath (below
+    // dc=example,dc=org) loaded besides its own.
+    static CSampleDirectory DeployedWith(Layout layout, const std::string& ldifPath);
+
     static CSampleDirectory& Shared(Server server = slapd);
     static CSampleDirectory& SharedTls();
     static CSampleDirectory& SharedDeployed(Server server = slapd);
