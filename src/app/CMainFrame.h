@@ -11,12 +11,12 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QPrinter>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class CBindAsDlg;
@@ -35,6 +35,7 @@ class QLineEdit;
 class QMenu;
 class QLabel;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
 class QStatusBar;
 class QTextBrowser;
@@ -327,6 +328,7 @@ private:
     void UpdateRecentFileMenu();
     bool SaveDocumentAs(const QString& path);
     void PrintActivePane(QPrinter* printer);
+    QPrinter* GetPrinter();
 
     CQuorDoc& m_doc;
     CLdapSession m_session;
@@ -356,7 +358,9 @@ private:
     QStringList m_recentFiles;
     QPointer<QWidget> m_pActiveView;
     QTextBrowser* m_pHelp = nullptr;
-    QPrinter m_printer;
+    // Made at the first print command: a printer asks the print system
+    // (CUPS) for its destinations, which the start must not wait for.
+    std::unique_ptr<QPrinter> m_pPrinter;
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_clipboardConnection;
     bool m_bClipboardText = false;
