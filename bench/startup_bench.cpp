@@ -11,12 +11,13 @@
 // of the earliest read-back equal to it. Then the child gets SIGTERM and must
 // exit. The read-backs cost both sides the same.
 //
-// Prints what is timed, both medians and their ratio:
-//   startup_to_minimal_qt <ratio>
+// Prints what is timed, the medians and, for each Quor, the ratio:
+//   startup_to_minimal_qt <ratio>  (<program>)
 //
 // Run it in an X server: xvfb-run -a -s "-screen 0 1280x900x24" startup_bench
-// [runs] [quor] [reference]; the programs default to those built beside the
-// benchmark, or QUOR_PROGRAM and QUOR_REFERENCE_PROGRAM.
+// [runs] [quor ...]; without a program named, the Quor that QUOR_PROGRAM
+// names or the one built beside the benchmark. The reference is
+// QUOR_REFERENCE_PROGRAM or the startup_reference beside it.
 
 #include <xcb/xcb.h>
 
@@ -267,18 +268,11 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string Beside(const char* self, const char* name)
+std::string ProgramPath(const char* variable, const char* self, const char* name)
 {
-    return (std::filesystem::absolute(self).parent_path() / name).string();
-}
-
-std::string ProgramPath(int argc, char* argv[], int index, const char* variable, const char* name)
-{
-    if (argc > index)
-        return argv[index];
     if (const char* value = std::getenv(variable); value && *value)
         return value;
-    return Beside(argv[0], name);
+    return (std::filesystem::absolute(self).parent_path() / name).string();
 }
 
 // The user's own settings file, as Quor finds it without QUOR_INI: it must be
@@ -300,8 +294,14 @@ std::string UserSettingsState()
 int main(int argc, char* argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
-    const std::string quor = ProgramPath(argc, argv, 2, "QUOR_PROGRAM", "quor");
-    const std::string reference = ProgramPath(argc, argv, 3, "QUOR_REFERENCE_PROGRAM", "startup_reference");
+    // Every program named, or the one built beside the benchmark; an old
+    // build and a new one can so be timed in the same run.
+    std::vector<std::string> programs;
+    for (int i = 2; i < argc; ++i)
+        programs.emplace_back(argv[i]);
+    if (programs.empty())
+        programs.push_back(ProgramPath("QUOR_PROGRAM", argv[0], "quor"));
+    programs.push_back(ProgramPath("QUOR_REFERENCE_PROGRAM", argv[0], "startup_reference"));
     CXConnection x;
     if (!x.IsOpen()) {
         std::fprintf(stderr, "startup_bench needs an X server (xvfb-run -a -s \"-screen 0 1280x900x24\" ...)\n");
@@ -312,20 +312,17 @@ int main(int argc, char* argv[])
     sched_getaffinity(0, sizeof cpus, &cpus);
     const std::string userSettings = UserSettingsState();
 
-    std::vector<double> quorTimes;
-    std::vector<double> referenceTimes;
+    std::vector<std::vector<double>> times(programs.size());
     for (int i = 0; i < runs; ++i) {
-        // Each goes first in every other pair.
-        const bool quorFirst = i % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool isQuor = (turn == 0) == quorFirst;
-            const std::string& program = isQuor ? quor : reference;
-            const std::optional<double> ms = TimeStart(x, program);
+        // The programs take turns, each going first in its own rounds.
+        for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+            const std::size_t p = (turn + static_cast<std::size_t>(i)) % programs.size();
+            const std::optional<double> ms = TimeStart(x, programs[p]);
             if (!ms) {
-                std::fprintf(stderr, "%s: no settled window, or no clean exit\n", program.c_str());
+                std::fprintf(stderr, "%s: no settled window, or no clean exit\n", programs[p].c_str());
                 return 1;
             }
-            (isQuor ? quorTimes : referenceTimes).push_back(*ms);
+            times[p].push_back(*ms);
         }
     }
     if (UserSettingsState() != userSettings) {
@@ -333,12 +330,14 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const double quorMedian = Median(quorTimes);
-    const double referenceMedian = Median(referenceTimes);
     std::printf("start-up to the drawn window (fork to the X server's final picture), %d runs each on %d cores\n",
                 runs, CPU_COUNT(&cpus));
-    std::printf("  %-40s median %8.1f ms\n", quor.c_str(), quorMedian);
-    std::printf("  %-40s median %8.1f ms\n", reference.c_str(), referenceMedian);
-    std::printf("startup_to_minimal_qt %.3f\n", quorMedian / referenceMedian);
+    const double referenceMedian = Median(times.back());
+    std::printf("  %-50s median %7.1f ms (reference)\n", programs.back().c_str(), referenceMedian);
+    for (std::size_t p = 0; p + 1 < programs.size(); ++p) {
+        const double median = Median(times[p]);
+        std::printf("  %-50s median %7.1f ms\n", programs[p].c_str(), median);
+        std::printf("startup_to_minimal_qt %.3f  (%s)\n", median / referenceMedian, programs[p].c_str());
+    }
     return 0;
 }
