@@ -8,7 +8,7 @@ set -e
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_BUILD_BENCH=ON
-cmake --build build-bench --target doc_bench file_bench session_bench find_bench window_bench entryview_bench
+cmake --build build-bench --target doc_bench file_bench session_bench find_bench window_bench entryview_bench startup_bench
 build-bench/bin/doc_bench
 build-bench/bin/file_bench
 build-bench/bin/session_bench
@@ -21,3 +21,13 @@ else
     QT_QPA_PLATFORM=offscreen build-bench/bin/window_bench
 fi
 QT_QPA_PLATFORM=offscreen build-bench/bin/entryview_bench
+# Start-up needs a real X server to read the window back from; also on two
+# of the cores this script may use.
+if command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a -s "-screen 0 1280x900x24" build-bench/bin/startup_bench
+    two=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' \
+        | awk -F- '{ for (i = $1; i <= (NF > 1 ? $2 : $1); i++) print i }' | head -n 2 | paste -sd, -)
+    taskset -c "$two" xvfb-run -a -s "-screen 0 1280x900x24" build-bench/bin/startup_bench
+else
+    echo "startup_bench skipped: it needs xvfb-run"
+fi

@@ -15,7 +15,9 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUOR_FUZZ=ON >/dev/null
 cmake --build build-fuzz
 export LC_ALL=C.UTF-8
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# As the tests: libldap and libcrypto are opened at their first use, and the
+# leak check misreads the thread storage of a library opened that late.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 targets="document attribcfg layoutcfg defaultcfg profile connections names charset friendlydn filter filtertext url entryset ldapentry ldif"
 failed=""

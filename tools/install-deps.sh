@@ -2,10 +2,11 @@
 # Installs the Debian 12 packages that building, testing and the demo need.
 set -e
 # The validators of the installed desktop files: desktop-file-utils, appstream,
-# libxml2-utils, shared-mime-info and groff-base. The demo's check drives Quor
+# libxml2-utils, shared-mime-info and groff-base. The start-up benchmark reads
+# windows back from the X server through libxcb. The demo's check drives Quor
 # in Xvfb with xdotool. 389-ds-base is the second directory server of the tests.
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libldap-dev libicu-dev libgtest-dev libgmock-dev \
-libbenchmark-dev slapd ldap-utils openssl libssl-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk xvfb xauth xdotool clang-14 libclang-rt-14-dev \
+libbenchmark-dev slapd ldap-utils openssl libssl-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk xvfb xauth xdotool libxcb1-dev clang-14 libclang-rt-14-dev \
 desktop-file-utils appstream libxml2-utils shared-mime-info groff-base 389-ds-base"
 missing=""
 for p in $PACKAGES; do

@@ -20,10 +20,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace CommandIds;
@@ -41,7 +43,6 @@ CMainFrame::CMainFrame(CQuorDoc& doc, QWidget* parent)
                                 [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     m_clipboardConnection =
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::OnClipboardChanged);
-    m_bClipboardText = ClipboardHoldsText();
     LoadRecentFiles();
     UpdateTitle();
     UpdateCommandUI();
@@ -299,6 +300,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_pDlgBarContents && event->type() == QEvent::LayoutRequest)
         UpdateMinimumWidth();
     return CPersistentFrame::eventFilter(watched, event);
+}
+
+void CMainFrame::paintEvent(QPaintEvent* event)
+{
+    CPersistentFrame::paintEvent(event);
+    if (m_bClipboardAsked)
+        return;
+    m_bClipboardAsked = true;
+    QTimer::singleShot(0, this, &CMainFrame::OnClipboardChanged);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

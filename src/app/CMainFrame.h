@@ -11,12 +11,12 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QPrinter>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class CBindAsDlg;
@@ -35,6 +35,7 @@ class QLineEdit;
 class QMenu;
 class QLabel;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
 class QStatusBar;
 class QTextBrowser;
@@ -203,6 +204,9 @@ protected:
     virtual bool DoPreparePrinting(QPrinter* printer);
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The first paint asks for the clipboard once it is done (see
+    // m_bClipboardAsked).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The settings file's section of the frame's settings.
@@ -327,6 +331,7 @@ private:
     void UpdateRecentFileMenu();
     bool SaveDocumentAs(const QString& path);
     void PrintActivePane(QPrinter* printer);
+    QPrinter* GetPrinter();
 
     CQuorDoc& m_doc;
     CLdapSession m_session;
@@ -360,10 +365,17 @@ private:
     QStringList m_recentFiles;
     QPointer<QWidget> m_pActiveView;
     QTextBrowser* m_pHelp = nullptr;
-    QPrinter m_printer;
+    // Made at the first print command: a printer asks the print system
+    // (CUPS) for its destinations, which the start must not wait for.
+    std::unique_ptr<QPrinter> m_pPrinter;
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_clipboardConnection;
     bool m_bClipboardText = false;
+    // The clipboard's data is first asked for after the window's first
+    // picture, its changes are followed from the start: the question goes
+    // to the clipboard's owner, which may take its time, and nothing in that
+    // picture depends on the answer.
+    bool m_bClipboardAsked = false;
     // Directory commands running (a modal choice can nest inside one).
     int m_nRunning = 0;
     // The window was asked to close while a wait ran.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QShortcut>
@@ -239,6 +240,13 @@ void CMainFrame::PrintActivePane(QPrinter* printer)
         pane->PrintPages(printer);
 }
 
+QPrinter* CMainFrame::GetPrinter()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>();
+    return m_pPrinter.get();
+}
+
 bool CMainFrame::DoPreparePrinting(QPrinter* printer)
 {
     QPrintDialog dialog(printer, this);
@@ -247,13 +255,13 @@ bool CMainFrame::DoPreparePrinting(QPrinter* printer)
 
 void CMainFrame::OnFilePrint()
 {
-    if (DoPreparePrinting(&m_printer))
-        PrintActivePane(&m_printer);
+    if (QPrinter* printer = GetPrinter(); DoPreparePrinting(printer))
+        PrintActivePane(printer);
 }
 
 void CMainFrame::OnFilePrintPreview()
 {
-    QPrintPreviewDialog preview(&m_printer, this);
+    QPrintPreviewDialog preview(GetPrinter(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* printer) { PrintActivePane(printer); });
     preview.exec();
@@ -261,7 +269,7 @@ void CMainFrame::OnFilePrintPreview()
 
 void CMainFrame::OnFilePrintSetup()
 {
-    QPageSetupDialog dialog(&m_printer, this);
+    QPageSetupDialog dialog(GetPrinter(), this);
     dialog.exec();
 }
 

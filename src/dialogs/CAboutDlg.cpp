@@ -39,6 +39,9 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 
 QIcon CAboutDlg::ProgramIcon()
 {
+    // The letter is drawn as strokes, not set in a font: the icon is made
+    // before the window first shows, and a bold face would be loaded for it
+    // alone.
     QIcon icon;
     for (const int size : {16, 32, 48}) {
         QPixmap pixmap(size, size);
@@ -48,12 +51,11 @@ QIcon CAboutDlg::ProgramIcon()
         painter.setBrush(QColor(0, 0, 128));
         painter.setPen(Qt::NoPen);
         painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPixelSize(size * 3 / 4);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Q"));
+        QPen pen(Qt::white, size / 8.0, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(size * 0.22, size * 0.18, size * 0.56, size * 0.60));
+        painter.drawLine(QPointF(size * 0.56, size * 0.62), QPointF(size * 0.80, size * 0.86));
         painter.end();
         icon.addPixmap(pixmap);
     }

@@ -61,7 +61,10 @@ bool CLdapSession::OpenSocket(const CServerAddress& address, const CConnectionSe
     // the TLS handshake too gives up after the network time-out.
     timeval connectTimeout{m_nConnectTimeout, 0};
     ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &connectTimeout);
-    ldap_set_option(ld, LDAP_OPT_CONNECT_ASYNC, LDAP_OPT_ON);
+    // Any pointer but null turns an option on; LDAP_OPT_ON names a variable
+    // of the library, which is opened only at the first call.
+    static const int kOptionOn = 1;
+    ldap_set_option(ld, LDAP_OPT_CONNECT_ASYNC, &kOptionOn);
     if (address.GetMode() != CConnectionSecurity::none && !SetTlsOptions(security))
         return false;
     // A name that does not resolve, or a refusal that comes at once, ends

@@ -187,15 +187,19 @@ void TestMainFrameEnabling::clearDocumentWaitsUntilACancelledWaitHasReturned()
 void TestMainFrameEnabling::pasteFollowsTheClipboardFromTheStart()
 {
     QClipboard* clipboard = QApplication::clipboard();
+    // The clipboard is asked once the window has first been drawn.
     clipboard->clear();
     {
         CShell shell;
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.frame));
+        QTest::qWait(20);
         QVERIFY(!shell.frame.GetAction(kEditPaste)->isEnabled());
     }
     clipboard->setText(QStringLiteral("vsk,se"));
     {
         CShell shell;
-        QVERIFY(shell.frame.GetAction(kEditPaste)->isEnabled());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.frame));
+        QTRY_VERIFY(shell.frame.GetAction(kEditPaste)->isEnabled());
     }
     clipboard->clear();
 }

@@ -1,0 +1,58 @@
+#include "app/CMainFrame.h"
+#include "doc/CQuorDoc.h"
+#include "gui/app/CMainFrameFixture.h"
+#include "gui/support/ShellTestSupport.h"
+
+#include <QtTest>
+
+#include <link.h>
+
+#include <cstring>
+
+namespace {
+
+// Whether the process has mapped a library whose file name starts so.
+bool IsLoaded(const char* prefix)
+{
+    struct SSearch {
+        const char* prefix;
+        bool bFound = false;
+    } search{prefix};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& s = *static_cast<SSearch*>(data);
+            const char* slash = std::strrchr(info->dlpi_name, '/');
+            const char* name = slash ? slash + 1 : info->dlpi_name;
+            s.bFound = s.bFound || std::strncmp(name, s.prefix, std::strlen(s.prefix)) == 0;
+            return 0;
+        },
+        &search);
+    return search.bFound;
+}
+
+} // namespace
+
+// The window shows before libldap (and the TLS it sets up as it loads) and
+// libcrypto are loaded; the first directory command opens libldap.
+class TestLibrariesAtFirstUse : public CMainFrameFixture {
+    Q_OBJECT
+private slots:
+    void theWindowShowsWithoutThemAndAFindOpensLibldap();
+};
+
+void TestLibrariesAtFirstUse::theWindowShowsWithoutThemAndAFindOpensLibldap()
+{
+    UseSampleServer();
+    CShell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.frame));
+    QCoreApplication::processEvents();
+    QVERIFY(!IsLoaded("libldap"));
+    QVERIFY(!IsLoaded("libcrypto"));
+
+    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
+    QCOMPARE(shell.doc.m_nEntries, 1);
+    QVERIFY(IsLoaded("libldap"));
+}
+
+QTEST_MAIN(TestLibrariesAtFirstUse)
+#include "TestLibrariesAtFirstUse.moc"
