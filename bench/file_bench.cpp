@@ -2,6 +2,13 @@
 // side by side in one run: a load against fread of the saved file, a save
 // against fwrite and fsync of the same bytes into a new file in the same
 // folder. Each benchmark's counter is the ratio of the two medians.
+//
+// The two steps of an iteration take turns going first, and neither runs
+// while work the other left behind is still going: a save ends only when
+// its file and the rename are on the disk and the file it replaced is
+// freed, and after each iteration the untimed tidy step removes the
+// reference's file and flushes the folder, so that no step's clock pays
+// for the other's removal.
 
 #include "PeopleTree.h"
 #include "doc/CQuorDoc.h"
@@ -11,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
@@ -43,28 +51,42 @@ double Median(std::vector<double> times)
     return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
-// Runs both timed steps once per iteration, then the untimed tidy step, and
-// reports the program's median against the reference's.
+// The seconds one step takes; negative when it failed.
+template <class TStep>
+double TimeStep(TStep step)
+{
+    const Clock::time_point start = Clock::now();
+    const bool ok = step();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok ? seconds : -1;
+}
+
+// Runs both timed steps once per iteration, in turn first, then the untimed
+// tidy step, and reports the program's median against the reference's.
 template <class TOurs, class TReference, class TTidy>
 void SideBySide(benchmark::State& state, const char* ratioName, TOurs ours, TReference reference, TTidy tidy)
 {
     std::vector<double> ourTimes;
     std::vector<double> referenceTimes;
+    bool bOursFirst = true;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        if (!ours()) {
-            state.SkipWithError("the document step failed");
+        double ourTime = 0;
+        double referenceTime = 0;
+        if (bOursFirst) {
+            ourTime = TimeStep(ours);
+            referenceTime = TimeStep(reference);
+        } else {
+            referenceTime = TimeStep(reference);
+            ourTime = TimeStep(ours);
+        }
+        bOursFirst = !bOursFirst;
+        if (ourTime < 0 || referenceTime < 0) {
+            state.SkipWithError(ourTime < 0 ? "the document step failed" : "the reference step failed");
             return;
         }
-        const Clock::time_point middle = Clock::now();
-        if (!reference()) {
-            state.SkipWithError("the reference step failed");
-            return;
-        }
-        const Clock::time_point end = Clock::now();
-        ourTimes.push_back(std::chrono::duration<double>(middle - start).count());
-        referenceTimes.push_back(std::chrono::duration<double>(end - middle).count());
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        ourTimes.push_back(ourTime);
+        referenceTimes.push_back(referenceTime);
+        state.SetIterationTime(ourTime);
         tidy();
     }
     const double ourMedian = Median(ourTimes);
@@ -94,6 +116,18 @@ bool FwriteFsyncFile(const std::string& path, const std::string& bytes)
     ok = std::fflush(file) == 0 && ok;
     ok = ::fsync(::fileno(file)) == 0 && ok;
     return std::fclose(file) == 0 && ok;
+}
+
+// Removes a file and makes the removal durable, as a save makes its rename
+// durable, so that the next step's flush has none of it to write.
+void RemoveDurably(const std::string& path)
+{
+    std::remove(path.c_str());
+    const int folder = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 bool ReadWhole(const std::string& path, std::string& bytes)
@@ -132,6 +166,8 @@ void BM_LoadToFread(benchmark::State& state)
 }
 BENCHMARK(BM_LoadToFread)->Arg(2000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A save over the document's own file, as every save after the first is:
+// the rename replaces the previous file, whose blocks the save frees.
 void BM_SaveToFwriteFsync(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -147,11 +183,41 @@ void BM_SaveToFwriteFsync(benchmark::State& state)
     // the old one, the reference's file is removed after each write.
     SideBySide(
         state, "save_to_fwrite_fsync", [&] { return doc->SaveDocument(path); },
-        [&] { return FwriteFsyncFile(referencePath, bytes); }, [&] { std::remove(referencePath.c_str()); });
+        [&] { return FwriteFsyncFile(referencePath, bytes); }, [&] { RemoveDurably(referencePath); });
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
-    std::remove(path.c_str());
-    std::remove(referencePath.c_str());
+    RemoveDurably(path);
+    RemoveDurably(referencePath);
 }
 BENCHMARK(BM_SaveToFwriteFsync)->Arg(2000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first save of a document just built by insertions, as after a Browse:
+// its entries lie where the insertions left them, and no file is replaced.
+// The tidy step builds the next document and removes both files.
+void BM_FirstSaveToFwriteFsync(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = TempPath("quor-bench-first-save.qor");
+    const std::string referencePath = TempPath("quor-bench-first-fwrite.qor");
+    std::string bytes;
+    if (!MakeDocument(count)->SaveDocument(path) || !ReadWhole(path, bytes)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    RemoveDurably(path);
+    auto doc = MakeDocument(count);
+    SideBySide(
+        state, "first_save_to_fwrite_fsync", [&] { return doc->SaveDocument(path); },
+        [&] { return FwriteFsyncFile(referencePath, bytes); },
+        [&] {
+            doc.reset();
+            doc = MakeDocument(count);
+            RemoveDurably(path);
+            RemoveDurably(referencePath);
+        });
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    RemoveDurably(path);
+    RemoveDurably(referencePath);
+}
+BENCHMARK(BM_FirstSaveToFwriteFsync)->Arg(2000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

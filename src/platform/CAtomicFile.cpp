@@ -4,11 +4,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <future>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -53,22 +50,6 @@ int CreateTemp(const std::string& path, std::string& tempPath)
     return -1;
 }
 
-// The replaced file's blocks are freed when its last descriptor closes,
-// which may wait for the disk to discard them: a thread of its own closes
-// it, so the save does not wait. One at a time; the process's end waits
-// for the last.
-void CloseInBackground(int fd)
-{
-    static std::mutex mutex;
-    static std::future<void> closing;
-    const std::lock_guard<std::mutex> lock(mutex);
-    try {
-        closing = std::async(std::launch::async, [fd] { ::close(fd); });
-    } catch (const std::system_error&) {
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 bool CAtomicFile::WriteFile(const std::string& path, std::string_view bytes)
@@ -105,10 +86,6 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_vi
         ok = step(::fchmod(temp.Get(), old.st_mode & 07777) == 0);
     ok = ok && step(WriteAll(temp.Get(), bytes)) && step(::fsync(temp.Get()) == 0);
     ok = step(temp.Close()) && ok;
-    // Held open, the file the rename replaces is freed only when it closes.
-    CFileDescriptor replacedFile(ok && bReplacing && old.st_nlink == 1
-                                     ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
-                                     : -1);
     ok = ok && step(::rename(tempPath.c_str(), path.c_str()) == 0);
     if (!ok) {
         ::unlink(tempPath.c_str());
@@ -118,10 +95,6 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_vi
     const CFileDescriptor directory(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() >= 0)
         ::fsync(directory.Get());
-    if (replacedFile.Get() >= 0) {
-        CloseInBackground(replacedFile.Get());
-        replacedFile.Release();
-    }
     return replaced;
 }
 
