@@ -65,6 +65,12 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_vi
 
 CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_view bytes, int& nError)
 {
+    return Replace(path, [bytes](const Writer& write) { return write(bytes); }, nError);
+}
+
+CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::function<bool(const Writer&)>& produce,
+                                         int& nError)
+{
     std::string tempPath;
     CFileDescriptor temp(CreateTemp(path, tempPath));
     if (temp.Get() < 0) {
@@ -84,7 +90,19 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_vi
     const bool bReplacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     if (bReplacing)
         ok = step(::fchmod(temp.Get(), old.st_mode & 07777) == 0);
-    ok = ok && step(WriteAll(temp.Get(), bytes)) && step(::fsync(temp.Get()) == 0);
+    std::size_t written = 0;
+    const Writer write = [&temp, &written, &step](std::string_view part) {
+        if (!step(WriteAll(temp.Get(), part)))
+            return false;
+        // The part starts on its way to the disk while the next one is
+        // made, so that the flush has little left to wait for.
+        ::sync_file_range(temp.Get(), static_cast<off_t>(written), static_cast<off_t>(part.size()),
+                          SYNC_FILE_RANGE_WRITE);
+        written += part.size();
+        return true;
+    };
+    // A producer that gives up sets no error of its own.
+    ok = ok && produce(write) && step(::fsync(temp.Get()) == 0);
     ok = step(temp.Close()) && ok;
     ok = ok && step(::rename(tempPath.c_str(), path.c_str()) == 0);
     if (!ok) {
