@@ -6,11 +6,6 @@
 #include <cstddef>
 #include <memory>
 
-// A pass over the entries in order waits mostly for their parts to come
-// from memory, spread over the heap as they are: FetchAhead(entries, i),
-// called before entry i is used, asks for the parts of the next entries
-// ahead, each level of pointers an entry before it is followed.
-
 // The start and the end of an object, which may lie in two cache lines.
 template <class T>
 inline void PrefetchObject(const T* object)
@@ -19,6 +14,10 @@ inline void PrefetchObject(const T* object)
     __builtin_prefetch(reinterpret_cast<const char*>(object) + sizeof(T) - 1);
 }
 
+// A pass over the entries in order waits mostly for their parts to come
+// from memory, spread over the heap as they are: called before entry i is
+// used, this asks for the parts of the next entries ahead, each level of
+// pointers an entry before it is followed.
 inline void FetchAhead(const CBlockArray<std::unique_ptr<CEntry>>& entries, std::size_t i)
 {
     const std::size_t n = entries.size();
@@ -45,4 +44,3 @@ inline void FetchAhead(const CBlockArray<std::unique_ptr<CEntry>>& entries, std:
         }
     }
 }
-

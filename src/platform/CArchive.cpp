@@ -15,8 +15,8 @@ constexpr std::uint16_t kWideTag = 0x7FFF;
 constexpr std::uint32_t kWideClassTag = 0x80000000;
 // The room a storing archive takes first.
 constexpr std::size_t kFirstRoom = 4096;
-// The room of an archive that hands its bytes to a writer: small enough to
-// stay in the processor's cache between two writes.
+// The room of an archive that hands its bytes to a writer: few writes, and
+// room that stays in the processor's caches from one write to the next.
 constexpr std::size_t kWriteRoom = 1024 * 1024;
 
 const char* FaultText(CArchive::Fault fault)
