@@ -4,14 +4,17 @@
 // folder. Each benchmark's counter is the ratio of the two medians.
 //
 // The two steps of an iteration take turns going first, and neither runs
-// while work the other left behind is still going: a save ends only when
-// its file and the rename are on the disk and the file it replaced is
-// freed, and after each iteration the untimed tidy step removes the
-// reference's file and flushes the folder, so that no step's clock pays
-// for the other's removal.
+// while work the other left behind is still going: a save returns when its
+// file and the rename are on the disk, and the file it replaced is freed on
+// a thread of its own after that; the benchmark waits for the freeing
+// before the next step and reports the save with it too
+// (*_with_freeing). After each iteration the untimed tidy step removes the
+// reference's file and flushes the folder, so that no step's clock pays for
+// the other's removal.
 
 #include "PeopleTree.h"
 #include "doc/CQuorDoc.h"
+#include "platform/CAtomicFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -63,21 +67,36 @@ double TimeStep(TStep step)
 
 // Runs both timed steps once per iteration, in turn first, then the untimed
 // tidy step, and reports the program's median against the reference's.
+// After the program's step, settle (when given) waits for the work it left
+// running; the program's time with it is reported as ratioName +
+// "_with_freeing".
 template <class TOurs, class TReference, class TTidy>
-void SideBySide(benchmark::State& state, const char* ratioName, TOurs ours, TReference reference, TTidy tidy)
+void SideBySide(benchmark::State& state, const std::string& ratioName, TOurs ours,
+                const std::function<void()>& settle, TReference reference, TTidy tidy)
 {
     std::vector<double> ourTimes;
+    std::vector<double> settledTimes;
     std::vector<double> referenceTimes;
     bool bOursFirst = true;
     for (auto _ : state) {
         double ourTime = 0;
+        double settleTime = 0;
         double referenceTime = 0;
-        if (bOursFirst) {
+        const auto runOurs = [&] {
             ourTime = TimeStep(ours);
+            if (settle) {
+                settleTime = TimeStep([&] {
+                    settle();
+                    return true;
+                });
+            }
+        };
+        if (bOursFirst) {
+            runOurs();
             referenceTime = TimeStep(reference);
         } else {
             referenceTime = TimeStep(reference);
-            ourTime = TimeStep(ours);
+            runOurs();
         }
         bOursFirst = !bOursFirst;
         if (ourTime < 0 || referenceTime < 0) {
@@ -85,6 +104,7 @@ void SideBySide(benchmark::State& state, const char* ratioName, TOurs ours, TRef
             return;
         }
         ourTimes.push_back(ourTime);
+        settledTimes.push_back(ourTime + settleTime);
         referenceTimes.push_back(referenceTime);
         state.SetIterationTime(ourTime);
         tidy();
@@ -94,6 +114,8 @@ void SideBySide(benchmark::State& state, const char* ratioName, TOurs ours, TRef
     state.counters[ratioName] = ourMedian / referenceMedian;
     state.counters["quor_ms"] = ourMedian * 1e3;
     state.counters["reference_ms"] = referenceMedian * 1e3;
+    if (settle)
+        state.counters[ratioName + "_with_freeing"] = Median(settledTimes) / referenceMedian;
 }
 
 bool FreadFile(const std::string& path, std::size_t size)
@@ -155,7 +177,7 @@ void BM_LoadToFread(benchmark::State& state)
     // glibc would otherwise merge in the next load's first large request).
     auto doc = std::make_unique<CQuorDoc>();
     SideBySide(
-        state, "load_to_fread", [&] { return doc->LoadDocument(path) && doc->m_nEntries == count; },
+        state, "load_to_fread", [&] { return doc->LoadDocument(path) && doc->m_nEntries == count; }, nullptr,
         [&] { return FreadFile(path, size); },
         [&] {
             doc = std::make_unique<CQuorDoc>();
@@ -167,7 +189,8 @@ void BM_LoadToFread(benchmark::State& state)
 BENCHMARK(BM_LoadToFread)->Arg(2000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A save over the document's own file, as every save after the first is:
-// the rename replaces the previous file, whose blocks the save frees.
+// the rename replaces the previous file, whose blocks are freed after the
+// save returns (counted in *_with_freeing).
 void BM_SaveToFwriteFsync(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -182,7 +205,7 @@ void BM_SaveToFwriteFsync(benchmark::State& state)
     // Both write a new file each time: the save renames its new file over
     // the old one, the reference's file is removed after each write.
     SideBySide(
-        state, "save_to_fwrite_fsync", [&] { return doc->SaveDocument(path); },
+        state, "save_to_fwrite_fsync", [&] { return doc->SaveDocument(path); }, CAtomicFile::WaitForReplacedFiles,
         [&] { return FwriteFsyncFile(referencePath, bytes); }, [&] { RemoveDurably(referencePath); });
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
     RemoveDurably(path);
@@ -207,7 +230,7 @@ void BM_FirstSaveToFwriteFsync(benchmark::State& state)
     auto doc = MakeDocument(count);
     SideBySide(
         state, "first_save_to_fwrite_fsync", [&] { return doc->SaveDocument(path); },
-        [&] { return FwriteFsyncFile(referencePath, bytes); },
+        CAtomicFile::WaitForReplacedFiles, [&] { return FwriteFsyncFile(referencePath, bytes); },
         [&] {
             doc.reset();
             doc = MakeDocument(count);

@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -50,7 +53,41 @@ int CreateTemp(const std::string& path, std::string& tempPath)
     return -1;
 }
 
+// The replaced file's blocks are freed when its last descriptor closes,
+// which takes about as long as writing the file did: a thread of its own
+// closes it, so the save does not wait. One at a time; the process's end
+// waits for the last.
+struct SClosing {
+    std::mutex mutex;
+    std::future<void> last;
+};
+
+SClosing& Closing()
+{
+    static SClosing closing;
+    return closing;
+}
+
+void CloseInBackground(int fd)
+{
+    SClosing& closing = Closing();
+    const std::lock_guard<std::mutex> lock(closing.mutex);
+    try {
+        closing.last = std::async(std::launch::async, [fd] { ::close(fd); });
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 } // namespace
+
+void CAtomicFile::WaitForReplacedFiles()
+{
+    SClosing& closing = Closing();
+    const std::lock_guard<std::mutex> lock(closing.mutex);
+    if (closing.last.valid())
+        closing.last.wait();
+}
 
 bool CAtomicFile::WriteFile(const std::string& path, std::string_view bytes)
 {
@@ -104,6 +141,10 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::fun
     // A producer that gives up sets no error of its own.
     ok = ok && produce(write) && step(::fsync(temp.Get()) == 0);
     ok = step(temp.Close()) && ok;
+    // Held open, the file the rename replaces is freed only when it closes.
+    CFileDescriptor replacedFile(ok && bReplacing && old.st_nlink == 1
+                                     ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
+                                     : -1);
     ok = ok && step(::rename(tempPath.c_str(), path.c_str()) == 0);
     if (!ok) {
         ::unlink(tempPath.c_str());
@@ -113,6 +154,10 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::fun
     const CFileDescriptor directory(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() >= 0)
         ::fsync(directory.Get());
+    if (replacedFile.Get() >= 0) {
+        CloseInBackground(replacedFile.Get());
+        replacedFile.Release();
+    }
     return replaced;
 }
 

@@ -29,6 +29,9 @@ public:
     // writes them through the writer it gets, a part at a time, and returns
     // false to give the file up (nError stays 0 unless a write failed).
     static Result Replace(const std::string& path, const std::function<bool(const Writer&)>& produce, int& nError);
+    // A replaced file's blocks are freed after the replacement returns, on a
+    // thread of its own; this waits until the last replaced file is freed.
+    static void WaitForReplacedFiles();
     // Reads a whole regular file; false when it cannot be read.
     static bool ReadFile(const std::string& path, std::string& bytes);
 };
