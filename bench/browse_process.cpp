@@ -10,8 +10,9 @@
 //     received=<entries> stored=<entries> rss_before_kB=<n> peak_rss_kB=<n>
 //
 // where rss_before_kB is the resident size just before the Browse and
-// peak_rss_kB the process's peak resident size after it, both as the kernel
-// counts them. The exit code is 0 when the Browse ended without an error
+// peak_rss_kB the process's peak resident size during it, both as the
+// kernel counts them (the peak is reset to the resident size just before
+// the Browse, so that the start's own peak does not count). The exit code is 0 when the Browse ended without an error
 // line, 1 when it did not, 2 on wrong arguments.
 
 #include "doc/CQuorDoc.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
     }
+    // Writing 5 resets the peak to the resident size now.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKilobytes("VmRSS");
     const int received = session.BrowseUnderDN(argv[3]);
     const long peak = StatusKilobytes("VmHWM");

@@ -173,7 +173,8 @@ BENCHMARK(BM_LoadPeople)->Unit(benchmark::kMillisecond);
 // Heap held by the document per entry (entries with eight attributes,
 // their levels and display order), counted by the allocator, and the same
 // heap against the size of the document's LDIF export: the text the
-// entries come from.
+// entries come from. The allocator's count leaves out what it keeps for
+// itself; the process's own growth is session_bench's growth_to_ldif.
 void BM_MemoryPerEntry(benchmark::State& state)
 {
     const std::string path = TempPath("quor-bench-memory.ldif");

@@ -2,16 +2,28 @@
 // side by side in one run: a load against fread of the saved file, a save
 // against fwrite and fsync of the same bytes into a new file in the same
 // folder. Each benchmark's counter is the ratio of the two medians.
+//
+// The two steps of an iteration take turns going first, and neither runs
+// while work the other left behind is still going: a save returns when its
+// file and the rename are on the disk, and the file it replaced is freed on
+// a thread of its own after that; the benchmark waits for the freeing
+// before the next step and reports the save with it too
+// (*_with_freeing). After each iteration the untimed tidy step removes the
+// reference's file and flushes the folder, so that no step's clock pays for
+// the other's removal.
 
 #include "PeopleTree.h"
 #include "doc/CQuorDoc.h"
+#include "platform/CAtomicFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -43,28 +55,58 @@ double Median(std::vector<double> times)
     return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
-// Runs both timed steps once per iteration, then the untimed tidy step, and
-// reports the program's median against the reference's.
+// The seconds one step takes; negative when it failed.
+template <class TStep>
+double TimeStep(TStep step)
+{
+    const Clock::time_point start = Clock::now();
+    const bool ok = step();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok ? seconds : -1;
+}
+
+// Runs both timed steps once per iteration, in turn first, then the untimed
+// tidy step, and reports the program's median against the reference's.
+// After the program's step, settle (when given) waits for the work it left
+// running; the program's time with it is reported as ratioName +
+// "_with_freeing".
 template <class TOurs, class TReference, class TTidy>
-void SideBySide(benchmark::State& state, const char* ratioName, TOurs ours, TReference reference, TTidy tidy)
+void SideBySide(benchmark::State& state, const std::string& ratioName, TOurs ours,
+                const std::function<void()>& settle, TReference reference, TTidy tidy)
 {
     std::vector<double> ourTimes;
+    std::vector<double> settledTimes;
     std::vector<double> referenceTimes;
+    bool bOursFirst = true;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        if (!ours()) {
-            state.SkipWithError("the document step failed");
+        double ourTime = 0;
+        double settleTime = 0;
+        double referenceTime = 0;
+        const auto runOurs = [&] {
+            ourTime = TimeStep(ours);
+            if (settle) {
+                settleTime = TimeStep([&] {
+                    settle();
+                    return true;
+                });
+            }
+        };
+        if (bOursFirst) {
+            runOurs();
+            referenceTime = TimeStep(reference);
+        } else {
+            referenceTime = TimeStep(reference);
+            runOurs();
+        }
+        bOursFirst = !bOursFirst;
+        if (ourTime < 0 || referenceTime < 0) {
+            state.SkipWithError(ourTime < 0 ? "the document step failed" : "the reference step failed");
             return;
         }
-        const Clock::time_point middle = Clock::now();
-        if (!reference()) {
-            state.SkipWithError("the reference step failed");
-            return;
-        }
-        const Clock::time_point end = Clock::now();
-        ourTimes.push_back(std::chrono::duration<double>(middle - start).count());
-        referenceTimes.push_back(std::chrono::duration<double>(end - middle).count());
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        ourTimes.push_back(ourTime);
+        settledTimes.push_back(ourTime + settleTime);
+        referenceTimes.push_back(referenceTime);
+        state.SetIterationTime(ourTime);
         tidy();
     }
     const double ourMedian = Median(ourTimes);
@@ -72,6 +114,8 @@ void SideBySide(benchmark::State& state, const char* ratioName, TOurs ours, TRef
     state.counters[ratioName] = ourMedian / referenceMedian;
     state.counters["quor_ms"] = ourMedian * 1e3;
     state.counters["reference_ms"] = referenceMedian * 1e3;
+    if (settle)
+        state.counters[ratioName + "_with_freeing"] = Median(settledTimes) / referenceMedian;
 }
 
 bool FreadFile(const std::string& path, std::size_t size)
@@ -94,6 +138,18 @@ bool FwriteFsyncFile(const std::string& path, const std::string& bytes)
     ok = std::fflush(file) == 0 && ok;
     ok = ::fsync(::fileno(file)) == 0 && ok;
     return std::fclose(file) == 0 && ok;
+}
+
+// Removes a file and makes the removal durable, as a save makes its rename
+// durable, so that the next step's flush has none of it to write.
+void RemoveDurably(const std::string& path)
+{
+    std::remove(path.c_str());
+    const int folder = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 bool ReadWhole(const std::string& path, std::string& bytes)
@@ -121,7 +177,7 @@ void BM_LoadToFread(benchmark::State& state)
     // glibc would otherwise merge in the next load's first large request).
     auto doc = std::make_unique<CQuorDoc>();
     SideBySide(
-        state, "load_to_fread", [&] { return doc->LoadDocument(path) && doc->m_nEntries == count; },
+        state, "load_to_fread", [&] { return doc->LoadDocument(path) && doc->m_nEntries == count; }, nullptr,
         [&] { return FreadFile(path, size); },
         [&] {
             doc = std::make_unique<CQuorDoc>();
@@ -132,6 +188,9 @@ void BM_LoadToFread(benchmark::State& state)
 }
 BENCHMARK(BM_LoadToFread)->Arg(2000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A save over the document's own file, as every save after the first is:
+// the rename replaces the previous file, whose blocks are freed after the
+// save returns (counted in *_with_freeing).
 void BM_SaveToFwriteFsync(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -146,12 +205,42 @@ void BM_SaveToFwriteFsync(benchmark::State& state)
     // Both write a new file each time: the save renames its new file over
     // the old one, the reference's file is removed after each write.
     SideBySide(
-        state, "save_to_fwrite_fsync", [&] { return doc->SaveDocument(path); },
-        [&] { return FwriteFsyncFile(referencePath, bytes); }, [&] { std::remove(referencePath.c_str()); });
+        state, "save_to_fwrite_fsync", [&] { return doc->SaveDocument(path); }, CAtomicFile::WaitForReplacedFiles,
+        [&] { return FwriteFsyncFile(referencePath, bytes); }, [&] { RemoveDurably(referencePath); });
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
-    std::remove(path.c_str());
-    std::remove(referencePath.c_str());
+    RemoveDurably(path);
+    RemoveDurably(referencePath);
 }
 BENCHMARK(BM_SaveToFwriteFsync)->Arg(2000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first save of a document just built by insertions, as after a Browse:
+// its entries lie where the insertions left them, and no file is replaced.
+// The tidy step builds the next document and removes both files.
+void BM_FirstSaveToFwriteFsync(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = TempPath("quor-bench-first-save.qor");
+    const std::string referencePath = TempPath("quor-bench-first-fwrite.qor");
+    std::string bytes;
+    if (!MakeDocument(count)->SaveDocument(path) || !ReadWhole(path, bytes)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    RemoveDurably(path);
+    auto doc = MakeDocument(count);
+    SideBySide(
+        state, "first_save_to_fwrite_fsync", [&] { return doc->SaveDocument(path); },
+        CAtomicFile::WaitForReplacedFiles, [&] { return FwriteFsyncFile(referencePath, bytes); },
+        [&] {
+            doc.reset();
+            doc = MakeDocument(count);
+            RemoveDurably(path);
+            RemoveDurably(referencePath);
+        });
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    RemoveDurably(path);
+    RemoveDurably(referencePath);
+}
+BENCHMARK(BM_FirstSaveToFwriteFsync)->Arg(2000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

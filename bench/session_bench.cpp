@@ -7,13 +7,18 @@
 // are started by this benchmark, in turn, in every iteration; the reported
 // time is quor_browse's.
 //
+// quor_browse is the one built beside this benchmark, or the program the
+// environment variable QUOR_BROWSE names (to run this same benchmark against
+// another build).
+//
 // Counters, from the medians of the iterations:
 //   process_to_ldapsearch  quor_browse's wall time / ldapsearch's, of the two
 //                          runs of one iteration (so both met the same load)
 //   cpu_to_ldapsearch      the same for the processes' user and system time
-//   growth_to_ldif         quor_browse's peak resident size minus its size
-//                          just before the Browse (as it reports them itself)
-//                          / the bytes of the LDIF text ldapsearch wrote
+//   growth_to_ldif         quor_browse's peak resident size during the Browse
+//                          (VmHWM) minus its resident size just before it (as
+//                          it reports them itself) / the bytes of the LDIF
+//                          text ldapsearch wrote of the same entries
 //   *_peak_rss_MB          each child's peak resident size (wait4)
 //
 // BM_PagedBrowseProcess: the same for 30,000 entries on a server set up as

@@ -1,5 +1,6 @@
 #include "doc/CQuorDoc.h"
 
+#include "doc/FetchAhead.h"
 #include "doc/FindInsertPosition.h"
 #include "model/BinaryValue.h"
 #include "model/Charset.h"
@@ -127,6 +128,7 @@ void CQuorDoc::DeriveLevels()
     m_nMaxLevel = 0;
     m_levels.assign(m_entries.size(), 0);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        FetchAhead(m_entries, i);
         m_nEntries = static_cast<std::int16_t>(i + 1);
         ComputeLevel(static_cast<int>(i));
     }

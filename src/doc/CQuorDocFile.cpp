@@ -123,9 +123,7 @@ void CQuorDoc::FinishLoad()
 
 bool CQuorDoc::SaveDocument(const std::string& path, std::string& reason)
 {
-    CArchive ar(CCharset::DocumentSchema());
-    Serialize(ar);
-    if (!ar.SaveToFile(path, reason))
+    if (!CArchive::StoreToFile(path, CCharset::DocumentSchema(), [this](CArchive& ar) { Serialize(ar); }, reason))
         return false;
     SetPathName(path);
     SetModifiedFlag(false);

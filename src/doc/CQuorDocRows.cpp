@@ -1,5 +1,6 @@
 #include "doc/CQuorDoc.h"
 
+#include "doc/FetchAhead.h"
 #include "model/BinaryValue.h"
 
 #include <algorithm>
@@ -99,8 +100,10 @@ int CQuorDoc::GetRowWidth() const
 void CQuorDoc::RecalcRowWidth()
 {
     m_nRowWidth = 0;
-    for (const auto& pEntry : m_entries)
-        WidenRowWidth(*pEntry);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        FetchAhead(m_entries, i);
+        WidenRowWidth(*m_entries[i]);
+    }
 }
 
 void CQuorDoc::WidenRowWidth(const CEntry& entry)

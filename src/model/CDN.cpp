@@ -467,5 +467,14 @@ void CDN::Serialize(CArchive& ar)
         return;
     }
     ShareParents();
-    previous = m_rdns;
+    // The parents are mostly the ones already held: only the others change
+    // hands, which spares their counts.
+    if (previous.size() != m_rdns.size()) {
+        previous = m_rdns;
+        return;
+    }
+    for (std::size_t e = 0; e < m_rdns.size(); ++e) {
+        if (&*previous[e] != &*m_rdns[e])
+            previous[e] = m_rdns[e];
+    }
 }

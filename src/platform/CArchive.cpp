@@ -15,6 +15,25 @@ constexpr std::uint16_t kWideTag = 0x7FFF;
 constexpr std::uint32_t kWideClassTag = 0x80000000;
 // The room a storing archive takes first.
 constexpr std::size_t kFirstRoom = 4096;
+// The room of an archive that hands its bytes to a writer: few writes, and
+// room that stays in the processor's caches from one write to the next.
+constexpr std::size_t kWriteRoom = 1024 * 1024;
+
+const char* FaultText(CArchive::Fault fault)
+{
+    switch (fault) {
+    case CArchive::tooManyItems:
+        return "A list holds more than 65535 items (the values of one attribute, for example).";
+    case CArchive::stringTooLong:
+        return "A value is longer than 4294967295 bytes.";
+    case CArchive::tooManyNumbers:
+        return "The document needs more than 2147483646 class and object numbers.";
+    case CArchive::noFault:
+    case CArchive::badData:
+        break;
+    }
+    return "The document's data could not be written.";
+}
 
 } // namespace
 
@@ -22,6 +41,12 @@ CArchive::CArchive(std::uint16_t schema)
     : m_mode(store)
     , m_nSchema(schema)
 {
+}
+
+CArchive::CArchive(std::uint16_t schema, std::function<bool(std::string_view)> write)
+    : CArchive(schema)
+{
+    m_write = std::move(write);
 }
 
 CArchive::CArchive(std::string bytes)
@@ -39,18 +64,7 @@ void CArchive::Fail(Fault fault)
 
 const char* CArchive::GetFaultText() const
 {
-    switch (m_fault) {
-    case tooManyItems:
-        return "A list holds more than 65535 items (the values of one attribute, for example).";
-    case stringTooLong:
-        return "A value is longer than 4294967295 bytes.";
-    case tooManyNumbers:
-        return "The document needs more than 2147483646 class and object numbers.";
-    case noFault:
-    case badData:
-        break;
-    }
-    return "The document's data could not be written.";
+    return FaultText(m_fault);
 }
 
 // ---------------------------------------------------------------- writing
@@ -62,9 +76,25 @@ std::string CArchive::GetBytes() const
     return m_bytes;
 }
 
+bool CArchive::Flush()
+{
+    if (m_pos > 0 && !Failed() && m_write && !m_write(StoredBytes()))
+        Fail(badData);
+    if (m_write)
+        m_pos = 0;
+    return !Failed();
+}
+
 void CArchive::MakeRoom(std::size_t n)
 {
-    const std::size_t room = std::max({m_pos + n, 2 * m_nRoom, kFirstRoom});
+    // An archive with a writer hands over what it holds and fills the same
+    // room again; only a longer string needs more.
+    if (m_write) {
+        Flush();
+        if (n <= m_nRoom)
+            return;
+    }
+    const std::size_t room = m_write ? std::max(n, kWriteRoom) : std::max({m_pos + n, 2 * m_nRoom, kFirstRoom});
     char* const grown = static_cast<char*>(std::realloc(m_pOut.get(), room));
     if (!grown)
         throw std::bad_alloc();
@@ -314,5 +344,27 @@ bool CArchive::SaveToFile(const std::string& path, std::string& reason) const
         return true;
     }
     reason = std::generic_category().message(nError);
+    return false;
+}
+
+bool CArchive::StoreToFile(const std::string& path, std::uint16_t schema, const std::function<void(CArchive&)>& store,
+                           std::string& reason)
+{
+    Fault fault = noFault;
+    const auto produce = [&](const CAtomicFile::Writer& write) {
+        CArchive ar(schema, write);
+        store(ar);
+        ar.Flush();
+        fault = ar.m_fault;
+        return fault == noFault;
+    };
+    int nError = 0;
+    if (CAtomicFile::Replace(path, produce, nError) == CAtomicFile::replaced) {
+        reason.clear();
+        return true;
+    }
+    // A limit of the encoding tells more than the write it stopped.
+    const bool bLimit = fault != noFault && fault != badData;
+    reason = bLimit || nError == 0 ? FaultText(fault) : std::generic_category().message(nError);
     return false;
 }

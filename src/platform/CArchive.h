@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ public:
     // A storing archive that writes into memory; schema: the number its
     // class headers carry.
     explicit CArchive(std::uint16_t schema = kFirstSchema);
+    // A storing archive that hands its bytes to write a part at a time, as
+    // they are made, instead of keeping them all; a write that fails fails
+    // the archive.
+    CArchive(std::uint16_t schema, std::function<bool(std::string_view)> write);
     // A loading archive that reads the given bytes.
     explicit CArchive(std::string bytes);
 
@@ -73,7 +78,8 @@ public:
     // the data could not be written.
     const char* GetFaultText() const;
 
-    // The bytes written so far (storing), or the bytes to read (loading).
+    // The bytes written so far and not yet handed to a writer (storing), or
+    // the bytes to read (loading).
     std::string GetBytes() const;
     // True when every byte was read (loading).
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
@@ -387,6 +393,14 @@ public:
     // failure reason tells why: GetFaultText() when the archive failed, else
     // the system's text for the error of the step that failed.
     bool SaveToFile(const std::string& path, std::string& reason) const;
+    // The same for the bytes that store writes into an archive of the given
+    // schema, which go to the new file while they are made: the file's size
+    // is never held in memory.
+    static bool StoreToFile(const std::string& path, std::uint16_t schema, const std::function<void(CArchive&)>& store,
+                            std::string& reason);
+    // Hands the bytes not yet written to the archive's writer; false when
+    // the archive failed.
+    bool Flush();
 
 private:
     // The storing buffer's room is taken with realloc, which neither clears
@@ -484,6 +498,8 @@ private:
     // Storing: the bytes written, then spare room, m_nRoom bytes in all.
     std::unique_ptr<char, FreeBuffer> m_pOut;
     std::size_t m_nRoom = 0;
+    // Storing: where the bytes go when the room is full, if anywhere.
+    std::function<bool(std::string_view)> m_write;
     // Loading: the bytes to read.
     std::string m_bytes;
     // Storing: how many bytes are written. Loading: the next one to read.

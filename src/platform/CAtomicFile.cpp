@@ -54,22 +54,40 @@ int CreateTemp(const std::string& path, std::string& tempPath)
 }
 
 // The replaced file's blocks are freed when its last descriptor closes,
-// which may wait for the disk to discard them: a thread of its own closes
-// it, so the save does not wait. One at a time; the process's end waits
-// for the last.
+// which takes about as long as writing the file did: a thread of its own
+// closes it, so the save does not wait. One at a time; the process's end
+// waits for the last.
+struct SClosing {
+    std::mutex mutex;
+    std::future<void> last;
+};
+
+SClosing& Closing()
+{
+    static SClosing closing;
+    return closing;
+}
+
 void CloseInBackground(int fd)
 {
-    static std::mutex mutex;
-    static std::future<void> closing;
-    const std::lock_guard<std::mutex> lock(mutex);
+    SClosing& closing = Closing();
+    const std::lock_guard<std::mutex> lock(closing.mutex);
     try {
-        closing = std::async(std::launch::async, [fd] { ::close(fd); });
+        closing.last = std::async(std::launch::async, [fd] { ::close(fd); });
     } catch (const std::system_error&) {
         ::close(fd);
     }
 }
 
 } // namespace
+
+void CAtomicFile::WaitForReplacedFiles()
+{
+    SClosing& closing = Closing();
+    const std::lock_guard<std::mutex> lock(closing.mutex);
+    if (closing.last.valid())
+        closing.last.wait();
+}
 
 bool CAtomicFile::WriteFile(const std::string& path, std::string_view bytes)
 {
@@ -83,6 +101,12 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_vi
 }
 
 CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_view bytes, int& nError)
+{
+    return Replace(path, [bytes](const Writer& write) { return write(bytes); }, nError);
+}
+
+CAtomicFile::Result CAtomicFile::Replace(const std::string& path, const std::function<bool(const Writer&)>& produce,
+                                         int& nError)
 {
     std::string tempPath;
     CFileDescriptor temp(CreateTemp(path, tempPath));
@@ -103,7 +127,19 @@ CAtomicFile::Result CAtomicFile::Replace(const std::string& path, std::string_vi
     const bool bReplacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     if (bReplacing)
         ok = step(::fchmod(temp.Get(), old.st_mode & 07777) == 0);
-    ok = ok && step(WriteAll(temp.Get(), bytes)) && step(::fsync(temp.Get()) == 0);
+    std::size_t written = 0;
+    const Writer write = [&temp, &written, &step](std::string_view part) {
+        if (!step(WriteAll(temp.Get(), part)))
+            return false;
+        // The part starts on its way to the disk while the next one is
+        // made, so that the flush has little left to wait for.
+        ::sync_file_range(temp.Get(), static_cast<off_t>(written), static_cast<off_t>(part.size()),
+                          SYNC_FILE_RANGE_WRITE);
+        written += part.size();
+        return true;
+    };
+    // A producer that gives up sets no error of its own.
+    ok = ok && produce(write) && step(::fsync(temp.Get()) == 0);
     ok = step(temp.Close()) && ok;
     // Held open, the file the rename replaces is freed only when it closes.
     CFileDescriptor replacedFile(ok && bReplacing && old.st_nlink == 1

@@ -495,6 +495,40 @@ TEST(CArchive, RefusesToSaveWhenFailedOrLoading)
     EXPECT_EQ(dir.Count(), 1u);
 }
 
+// What a document writes: many records, short strings and two strings
+// longer than the room a streaming archive fills before each write.
+void StoreLargeDocument(CArchive& ar)
+{
+    for (int round = 0; round < 3000; ++round)
+        ar.WriteObjectArray(ExampleEntries());
+    ar.WriteString(std::string(3 * 1024 * 1024, 'x'));
+    for (int n = 0; n < 100000; ++n)
+        ar.WriteString("value " + std::to_string(n));
+    ar.WriteString(std::string(70000, 'y'));
+    ar.WriteLong(42);
+}
+
+// A file stored while it is made holds exactly the bytes an archive in
+// memory makes, and replaces the old file as a save from memory does.
+TEST(CArchive, StoreToFileWritesTheBytesOfAnArchiveInMemory)
+{
+    CArchive memory;
+    StoreLargeDocument(memory);
+    ASSERT_FALSE(memory.Failed());
+    TempDir dir;
+    const std::string path = dir / "doc.qor";
+    TempDir::Write(path, "old");
+    ::chmod(path.c_str(), 0640);
+    std::string reason = "unchanged";
+    ASSERT_TRUE(CArchive::StoreToFile(path, CArchive::kFirstSchema, StoreLargeDocument, reason));
+    EXPECT_EQ(reason, "");
+    EXPECT_TRUE(TempDir::Read(path) == memory.GetBytes()) << "the stored file differs from the archive's bytes";
+    EXPECT_EQ(dir.Count(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 // Runs body in a child process (limits and identity changes stay there);
 // true when body returned true.
 bool InChild(const std::function<bool()>& body)
@@ -568,6 +602,40 @@ TEST(CArchive, AFailedSaveLeavesTheOldFileAndSaysWhy)
         EXPECT_FALSE(ar.SaveToFile(dir / "none/doc.qor", reason));
         EXPECT_EQ(reason, std::strerror(ENOENT));
         EXPECT_EQ(dir.Count(), 0u);
+    }
+}
+
+// A file stored while it is made and given up part way, by a write that
+// fails or by a limit of the encoding, leaves the old file and says why.
+TEST(CArchive, AStoreThatStopsPartWayLeavesTheOldFileAndSaysWhy)
+{
+    const struct {
+        const char* what;
+        std::function<void(CArchive&)> store;
+        rlimit fileSize;
+        std::string reason;
+    } cases[] = {
+        {"a write fails", StoreLargeDocument, {100000, 100000}, std::strerror(EFBIG)},
+        {"a list is too long after a megabyte is written",
+         [](CArchive& ar) {
+             ar.WriteString(std::string(2 * 1024 * 1024, 'x'));
+             ar.WriteStringArray(std::vector<std::string>(65536));
+         },
+         {RLIM_INFINITY, RLIM_INFINITY}, "A list holds more than 65535 items (the values of one attribute, for example)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir / "doc.qor";
+        TempDir::Write(path, "old");
+        EXPECT_TRUE(InChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            std::string reason;
+            return ::setrlimit(RLIMIT_FSIZE, &c.fileSize) == 0 &&
+                   !CArchive::StoreToFile(path, CArchive::kFirstSchema, c.store, reason) && reason == c.reason;
+        }));
+        EXPECT_EQ(TempDir::Read(path), "old");
+        EXPECT_EQ(dir.Count(), 1u);
     }
 }
 
