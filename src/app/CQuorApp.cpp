@@ -4,10 +4,12 @@
 #include "dialogs/CAboutDlg.h"
 #include "doc/CQuorDoc.h"
 #include "kit/CDialogLook.h"
+#include "kit/CToolbarExtensionStyle.h"
 #include "platform/CProfile.h"
 #include "session/CSessionSettings.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 #include <QUrl>
 
 #include <cstdio>
@@ -20,6 +22,7 @@ bool CQuorApp::InitInstance(const QStringList& arguments, const QString& startUr
 {
     // Dialogs and message boxes: light grey with black text.
     CDialogLook::Install(*qApp);
+    QApplication::setStyle(new CToolbarExtensionStyle(QStyleFactory::create(QApplication::style()->name())));
     QApplication::setApplicationName(QStringLiteral("Quor"));
     QApplication::setApplicationVersion(QStringLiteral(QUOR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUOR_APP_ID));

@@ -1,7 +1,6 @@
 #include "dialogs/CAboutDlg.h"
 
 #include <QDialogButtonBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>

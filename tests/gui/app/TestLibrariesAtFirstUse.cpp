@@ -1,8 +1,11 @@
 #include "app/CMainFrame.h"
+#include "app/CQuorApp.h"
+#include "app/CommandIds.h"
 #include "doc/CQuorDoc.h"
 #include "gui/app/CMainFrameFixture.h"
-#include "gui/support/ShellTestSupport.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <link.h>
@@ -32,8 +35,9 @@ bool IsLoaded(const char* prefix)
 
 } // namespace
 
-// The window shows before libldap (and the TLS it sets up as it loads) and
-// libcrypto are loaded; the first directory command opens libldap.
+// The window shows, started as the program starts it, before libldap (and
+// the TLS it sets up as it loads), libcrypto and any image format plug-in
+// are loaded; the first directory command opens libldap.
 class TestLibrariesAtFirstUse : public CMainFrameFixture {
     Q_OBJECT
 private slots:
@@ -43,14 +47,19 @@ private slots:
 void TestLibrariesAtFirstUse::theWindowShowsWithoutThemAndAFindOpensLibldap()
 {
     UseSampleServer();
-    CShell shell;
-    QVERIFY(QTest::qWaitForWindowExposed(&shell.frame));
+    CQuorApp app;
+    QVERIFY(app.InitInstance({QStringLiteral("quor")}));
+    CMainFrame& frame = *app.GetMainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QCoreApplication::processEvents();
     QVERIFY(!IsLoaded("libldap"));
     QVERIFY(!IsLoaded("libcrypto"));
+    for (const char* plugin : {"libqgif", "libqico", "libqjpeg"})
+        QVERIFY2(!IsLoaded(plugin), plugin);
 
-    Find(shell, QStringLiteral("keldorn,tekra,vsk,se"));
-    QCOMPARE(shell.doc.m_nEntries, 1);
+    frame.GetUFNBox()->setText(QStringLiteral("keldorn,tekra,vsk,se"));
+    frame.GetBarButton(CommandIds::kFind)->click();
+    QCOMPARE(app.GetDocument()->m_nEntries, 1);
     QVERIFY(IsLoaded("libldap"));
 }
 
