@@ -13,6 +13,7 @@
 #include "panes/CSplitter.h"
 #include "platform/CProfile.h"
 #include "session/CConnectionList.h"
+#include "session/LdapLibrary.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -305,10 +306,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 void CMainFrame::paintEvent(QPaintEvent* event)
 {
     CPersistentFrame::paintEvent(event);
-    if (m_bClipboardAsked)
+    if (m_bFirstPainted)
         return;
-    m_bClipboardAsked = true;
-    QTimer::singleShot(0, this, &CMainFrame::OnClipboardChanged);
+    m_bFirstPainted = true;
+    QTimer::singleShot(0, this, [this] {
+        OnClipboardChanged();
+        // While the user reads the window: a fresh process's first Find or
+        // Browse would otherwise pay for the library's loading.
+        OpenLdapLibrary();
+    });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

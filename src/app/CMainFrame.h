@@ -204,8 +204,8 @@ protected:
     virtual bool DoPreparePrinting(QPrinter* printer);
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The first paint asks for the clipboard once it is done (see
-    // m_bClipboardAsked).
+    // The first paint asks for the clipboard and opens libldap once it is
+    // done (see m_bFirstPainted).
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -371,11 +371,11 @@ private:
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_clipboardConnection;
     bool m_bClipboardText = false;
-    // The clipboard's data is first asked for after the window's first
-    // picture, its changes are followed from the start: the question goes
-    // to the clipboard's owner, which may take its time, and nothing in that
-    // picture depends on the answer.
-    bool m_bClipboardAsked = false;
+    // The clipboard's data is first asked for, and libldap opened, after the
+    // window's first picture; the clipboard's changes are followed from the
+    // start. The question goes to the clipboard's owner, which may take its
+    // time, and nothing in that picture depends on either.
+    bool m_bFirstPainted = false;
     // Directory commands running (a modal choice can nest inside one).
     int m_nRunning = 0;
     // The window was asked to close while a wait ran.

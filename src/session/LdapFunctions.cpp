@@ -1,6 +1,8 @@
 // libldap's functions as the session calls them, forwarded to the library
 // opened at the first call (see CSharedLibrary).
 
+#include "session/LdapLibrary.h"
+
 #include "platform/CSharedLibrary.h"
 
 #include <ldap.h>
@@ -14,6 +16,11 @@ const CSharedLibrary& Ldap()
 }
 
 } // namespace
+
+void OpenLdapLibrary()
+{
+    Ldap();
+}
 
 #define QUOR_FORWARD(...) QUOR_FORWARD_TO(Ldap(), __VA_ARGS__)
 

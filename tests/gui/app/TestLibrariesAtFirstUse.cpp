@@ -35,32 +35,59 @@ bool IsLoaded(const char* prefix)
 
 } // namespace
 
-// The window shows, started as the program starts it, before libldap (and
-// the TLS it sets up as it loads), libcrypto and any image format plug-in
-// are loaded; the first directory command opens libldap.
+// Started as the program starts, the window draws its first picture before
+// libldap (and the TLS it sets up as it loads), libcrypto or any image format
+// plug-in is loaded; libldap is opened once the window is drawn, before the
+// first directory command.
 class TestLibrariesAtFirstUse : public CMainFrameFixture {
     Q_OBJECT
 private slots:
-    void theWindowShowsWithoutThemAndAFindOpensLibldap();
+    void theFirstPictureComesBeforeThemAndLibldapBeforeTheFirstFind();
 };
 
-void TestLibrariesAtFirstUse::theWindowShowsWithoutThemAndAFindOpensLibldap()
+namespace {
+
+// What was loaded when the watched widget was first painted.
+class CFirstPaintProbe : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !bPainted) {
+            bPainted = true;
+            bLdap = IsLoaded("libldap");
+            bCrypto = IsLoaded("libcrypto");
+            bImagePlugin = IsLoaded("libqgif") || IsLoaded("libqico") || IsLoaded("libqjpeg");
+        }
+        return false;
+    }
+
+    bool bPainted = false;
+    bool bLdap = true;
+    bool bCrypto = true;
+    bool bImagePlugin = true;
+};
+
+} // namespace
+
+void TestLibrariesAtFirstUse::theFirstPictureComesBeforeThemAndLibldapBeforeTheFirstFind()
 {
     UseSampleServer();
+    CFirstPaintProbe probe;
     CQuorApp app;
     QVERIFY(app.InitInstance({QStringLiteral("quor")}));
     CMainFrame& frame = *app.GetMainFrame();
+    frame.installEventFilter(&probe);
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QCoreApplication::processEvents();
-    QVERIFY(!IsLoaded("libldap"));
-    QVERIFY(!IsLoaded("libcrypto"));
-    for (const char* plugin : {"libqgif", "libqico", "libqjpeg"})
-        QVERIFY2(!IsLoaded(plugin), plugin);
+    QTRY_VERIFY(probe.bPainted);
+    QVERIFY(!probe.bLdap);
+    QVERIFY(!probe.bCrypto);
+    QVERIFY(!probe.bImagePlugin);
 
+    QTRY_VERIFY(IsLoaded("libldap"));
+    QVERIFY(!IsLoaded("libcrypto"));
     frame.GetUFNBox()->setText(QStringLiteral("keldorn,tekra,vsk,se"));
     frame.GetBarButton(CommandIds::kFind)->click();
     QCOMPARE(app.GetDocument()->m_nEntries, 1);
-    QVERIFY(IsLoaded("libldap"));
 }
 
 QTEST_MAIN(TestLibrariesAtFirstUse)
