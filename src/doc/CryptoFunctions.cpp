@@ -9,10 +9,11 @@
 
 namespace {
 
+// Made once and never destroyed (see CSharedLibrary).
 const CSharedLibrary& Crypto()
 {
-    static const CSharedLibrary library(QUOR_CRYPTO_SONAME);
-    return library;
+    static const CSharedLibrary* const library = new CSharedLibrary(QUOR_CRYPTO_SONAME);
+    return *library;
 }
 
 } // namespace

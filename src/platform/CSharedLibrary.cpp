@@ -5,25 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-void CSharedLibrary::SCloser::operator()(void* handle) const
-{
-    dlclose(handle);
-}
-
 CSharedLibrary::CSharedLibrary(const char* soname)
     : m_soname(soname)
-    // Never unloaded: the library keeps its own state in its globals and may
-    // have left handlers behind (at exit, thread keys) that must stay mapped.
+    // Never unloaded (see the class).
     , m_handle(dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
 {
-    if (!m_handle)
+    if (m_handle == nullptr)
         Fail("cannot open it");
 }
 
 void* CSharedLibrary::Function(const char* name) const
 {
     dlerror();
-    void* function = dlsym(m_handle.get(), name);
+    void* function = dlsym(m_handle, name);
     if (function == nullptr)
         Fail(name);
     return function;
@@ -32,7 +26,7 @@ void* CSharedLibrary::Function(const char* name) const
 void CSharedLibrary::Fail(const char* what) const
 {
     const char* reason = dlerror();
-    std::fprintf(stderr, "quor: error while loading shared library %s (%s): %s\n", m_soname.c_str(), what,
+    std::fprintf(stderr, "quor: error while loading shared library %s (%s): %s\n", m_soname, what,
                  reason ? reason : "not found");
     std::fflush(stderr);
     std::_Exit(127);

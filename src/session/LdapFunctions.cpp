@@ -9,10 +9,11 @@
 
 namespace {
 
+// Made once and never destroyed (see CSharedLibrary).
 const CSharedLibrary& Ldap()
 {
-    static const CSharedLibrary library(QUOR_LDAP_SONAME);
-    return library;
+    static const CSharedLibrary* const library = new CSharedLibrary(QUOR_LDAP_SONAME);
+    return *library;
 }
 
 } // namespace
